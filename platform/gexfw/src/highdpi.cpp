@@ -1,0 +1,28 @@
+#include "gexfw/highdpi.h"
+
+#include <atomic>
+
+#include "gexfw/testing.h"
+
+namespace {
+std::atomic<bool> g_active{false};
+std::atomic<double> g_factor{1.0};
+}  // namespace
+
+bool GEXHighDpi::isActive() {
+    return g_active.load();
+}
+
+// One factor for every screen: the stand-in has no monitors of different densities.
+qreal GEXHighDpi::factor(QWidget*) {
+    return g_active.load() ? g_factor.load() : 1.0;
+}
+
+namespace gexfw::testing {
+
+void setHighDpi(bool active, qreal factor) {
+    g_active.store(active);
+    g_factor.store(factor);
+}
+
+}  // namespace gexfw::testing

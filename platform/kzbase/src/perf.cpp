@@ -1,0 +1,77 @@
+#include "kzbase/perf.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kzbase/testing.h"
+
+namespace {
+
+struct PerfState {
+    std::mutex mutex;
+    std::vector<std::string> strings;
+    std::vector<kzbase::testing::PerfRecord> records;
+};
+
+PerfState& state() {
+    static PerfState* s = new PerfState;
+    return *s;
+}
+
+std::atomic<int> g_perfLevel{0};
+
+}  // namespace
+
+namespace Perf {
+
+uint16_t AddToStrTable(const char* text) {
+    std::string s = text ? text : "";
+    PerfState& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    for (size_t i = 0; i < st.strings.size(); ++i) {
+        if (st.strings[i] == s)
+            return static_cast<uint16_t>(i + 1);
+    }
+    st.strings.push_back(s);
+    return static_cast<uint16_t>(st.strings.size());
+}
+
+int GetPerfLogLevel() {
+    return g_perfLevel.load(std::memory_order_relaxed);
+}
+
+void Record(int kind, uint16_t level, uint16_t nameId, uint16_t extraId) {
+    PerfState& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    st.records.push_back({kind, level, nameId, extraId});
+}
+
+}  // namespace Perf
+
+namespace kzbase::testing {
+
+std::vector<PerfRecord> perfRecords() {
+    PerfState& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    return st.records;
+}
+
+void clearPerf() {
+    PerfState& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    st.records.clear();
+}
+
+void setPerfLogLevel(int level) {
+    g_perfLevel.store(level);
+}
+
+std::string perfString(uint16_t id) {
+    PerfState& st = state();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    return id >= 1 && id <= st.strings.size() ? st.strings[id - 1] : std::string();
+}
+
+}  // namespace kzbase::testing

@@ -1,0 +1,24 @@
+// Modules: loading libraries by name, module handles and file names.
+// A module handle is the base address of the loaded object, as on Windows.
+// Library names in the Windows form ("lumoquarn2.dll") are looked up under the
+// platform's name ("liblumoquarn2.so"): first beside the program, then where the
+// dynamic loader searches.
+#pragma once
+
+#include "win32/types.h"
+
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+
+extern "C" {
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+HMODULE LoadLibraryW(LPCWSTR fileName);
+HMODULE LoadLibraryA(LPCSTR fileName);
+BOOL FreeLibrary(HMODULE module);
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+}

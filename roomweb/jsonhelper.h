@@ -1,0 +1,48 @@
+// Typed, default-tolerant access to the members of a JSON object, and member adding
+// through the owning document's allocator. All texts inside the JSON are UTF-8.
+// Holds neither the value nor the allocator.
+#pragma once
+
+#ifndef RAPIDJSON_HAS_STDSTRING
+#define RAPIDJSON_HAS_STDSTRING 1
+#endif
+#include <rapidjson/document.h>
+
+#include <QString>
+#include <string>
+
+class JsonHelper {
+public:
+    using Allocator = rapidjson::Document::AllocatorType;
+
+    JsonHelper(rapidjson::Value& value, Allocator& allocator);
+    explicit JsonHelper(rapidjson::Document& document);
+
+    // A missing member, a value that is not an object or a member of the wrong kind
+    // gives the default.
+    int getInt(const char* name, int defaultValue) const;
+    unsigned getUint(const char* name, unsigned defaultValue) const;
+    QString getQString(const char* name, const QString& defaultValue) const;
+    std::string getString(const char* name, const std::string& defaultValue) const;
+    std::wstring getWString(const char* name, const std::wstring& defaultValue) const;
+
+    // Members are added in call order; names are copied. A null value becomes an empty
+    // object first; a value of any other kind is left alone.
+    JsonHelper& addInt(const char* name, int value);
+    JsonHelper& addInt64(const char* name, qint64 value);
+    JsonHelper& addUint(const char* name, unsigned value);
+    JsonHelper& addString(const char* name, const char* bytes, size_t length);
+    JsonHelper& addQString(const char* name, const QString& value);
+    JsonHelper& addWString(const char* name, const std::wstring& value);
+    JsonHelper& addValue(const char* name, rapidjson::Value& value);
+
+    // The value written compactly.
+    std::string toString() const;
+
+private:
+    const rapidjson::Value* member(const char* name) const;
+    JsonHelper& add(const char* name, rapidjson::Value& value);
+
+    rapidjson::Value* m_value;
+    Allocator* m_allocator;
+};

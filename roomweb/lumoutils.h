@@ -1,0 +1,49 @@
+// Small free functions shared across the plug-in.
+#pragma once
+
+#include <windows.h>
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <string>
+
+class QObject;
+class QPixmap;
+class QWidget;
+
+namespace lumoutils {
+
+// The module's folder (its file name cut before the last separator).
+std::wstring GetModuleDir(HMODULE module);
+// APPLICATION_ROOT_PATH, cached once read; empty (and asked again next time) while unset.
+std::wstring GetLumoWorkingDir();
+
+std::string base64Encode(const void* data, size_t length);
+// Stops at the first "=" or the first character outside the alphabet.
+std::string base64Decode(const std::string& text);
+QString pixmapToBase64(const QPixmap& pixmap);
+
+// GUI thread only: they measure with one shared font.
+QString defaultNick(const QString& name);
+QString nickOrDefault(const QString& name, const QString& fallback);
+
+// Blends c towards white: f = 1 keeps the colour, f = 0 gives white.
+QColor scaledColor(const QColor& c, float f);
+// Full-width ASCII forms (U+FF01 to U+FF5E) and the ideographic space become their
+// ordinary forms; every other unit stays.
+QString toHalfWidth(const QString& text);
+
+}  // namespace lumoutils
+
+// The length scaled by the widget's DPI factor when high-DPI scaling is on.
+int dpiScaled(int length, QWidget* widget);
+// Uids as JavaScript numbers.
+QList<qreal> toQrealList(const QList<quint64>& uids);
+// True when the folder of `filePath` exists or could be made.
+bool ensureFileFolder(const QString& filePath);
+// {"ret": saved, "path": filePath}.
+QVariantMap saveCaptureAsJpeg(const QPixmap& pixmap, const QString& filePath, int quality);
+// The application-data folder, asked of the "WindowsApi" object beside `caller`.
+QString appDataPathFromWindowsApi(QObject* caller);
