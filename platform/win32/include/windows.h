@@ -3,5 +3,6 @@
 #pragma once
 
 #include "win32/types.h"
+#include "win32/handles.h"
 #include "win32/module.h"
 #include "win32/process.h"

@@ -1,7 +1,9 @@
 // Test controls of the Windows API stand-in. Only tests and stand-in programs include this.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "win32/types.h"
 
@@ -18,5 +20,27 @@ void reset();
 HMODULE moduleOf(const void* address);
 // The platform file name under which a Windows library name is looked for.
 std::string platformLibraryName(const std::string& windowsName);
+
+// Processes started with CreateProcessW, in order.
+struct StartedProcess {
+    std::string application;
+    std::string commandLine;
+    std::string currentDirectory;
+    DWORD creationFlags = 0;
+    DWORD processId = 0;
+};
+std::vector<StartedProcess> startedProcesses();
+void clearStartedProcesses();
+// While on, CreateProcessW starts nothing real: each start gets a fake process with a
+// pid of its own, running until endFakeProcess.
+void setFakeProcesses(bool fake);
+// Called after every successful start (real or fake).
+void setProcessStartHook(std::function<void(const StartedProcess&)> hook);
+// A fake running process (a peer for tests); OpenProcess finds it by its pid.
+DWORD createFakeProcess();
+// Ends a fake process with the exit code; false for a pid that is not a fake process.
+bool endFakeProcess(DWORD pid, DWORD exitCode);
+// The arguments of a Windows command line, split as the C runtime does.
+std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 }  // namespace win32::testing
