@@ -90,8 +90,11 @@ DWORD waitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, 
             }
         } else {
             for (size_t i = 0; i < objects.size(); ++i) {
-                if (objects[i]->isSignaled())
-                    return objects[i]->acquire() + static_cast<DWORD>(i);
+                if (!objects[i]->isSignaled())
+                    continue;
+                const DWORD taken = objects[i]->acquire();
+                if (taken != WAIT_TIMEOUT)
+                    return taken + static_cast<DWORD>(i);
             }
         }
         if (extra && extra(extraContext))

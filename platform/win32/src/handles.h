@@ -17,7 +17,8 @@ public:
     // Whether a wait on this object would be satisfied now.
     virtual bool isSignaled() = 0;
     // Called once a wait was satisfied by this object (a mutex takes ownership here).
-    // Returns WAIT_OBJECT_0 or WAIT_ABANDONED.
+    // Returns WAIT_OBJECT_0 or WAIT_ABANDONED, or WAIT_TIMEOUT when another waiter took
+    // the object in between (the wait goes on).
     virtual DWORD acquire() { return WAIT_OBJECT_0; }
     // True when the state can change without notifyStateChanged().
     virtual bool needsPolling() const { return false; }

@@ -24,6 +24,7 @@ namespace {
 struct ModuleState {
     std::mutex mutex;
     std::map<HMODULE, std::string> fileNameOverrides;
+    std::map<std::string, HMODULE> aliases;  // lower-case Windows name
     std::set<std::string> hiddenExports;
 };
 
@@ -151,11 +152,21 @@ HMODULE getModuleHandle(const std::string& name) {
     if (name.empty())
         return mainModule();
     std::string base = lower(baseName(name));
+    {
+        ModuleState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.aliases.find(base);
+        if (it != s.aliases.end())
+            return it->second;
+    }
     if (isSystemLibrary(base))
         return win32::testing::moduleOf(reinterpret_cast<const void*>(&GetModuleHandleW));
     HMODULE h = findLoaded(win32::testing::platformLibraryName(base));
     if (!h)
         h = findLoaded(base);
+    // A program is named with ".exe" on Windows and without on this platform.
+    if (!h && base.size() > 4 && base.compare(base.size() - 4, 4, ".exe") == 0)
+        h = findLoaded(base.substr(0, base.size() - 4));
     if (!h)
         SetLastError(ERROR_MOD_NOT_FOUND);
     return h;
@@ -225,10 +236,17 @@ void hideExport(const std::string& procName, bool hidden) {
         s.hiddenExports.erase(procName);
 }
 
+void addModuleAlias(const std::string& windowsName, HMODULE module) {
+    ModuleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.aliases[lower(windowsName)] = module;
+}
+
 void reset() {
     ModuleState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.fileNameOverrides.clear();
+    s.aliases.clear();
     s.hiddenExports.clear();
 }
 

@@ -1,7 +1,14 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
 #include <unistd.h>
+
+#include "win32/testing.h"
 
 #include "wide.h"
 
@@ -51,6 +58,144 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
 
 DWORD GetCurrentProcessId() {
     return static_cast<DWORD>(getpid());
+}
+
+}  // extern "C"
+
+// The command line and the process times.
+namespace {
+
+struct CommandLineState {
+    std::mutex mutex;
+    std::wstring override;
+    std::wstring current;
+    uint64_t creationTime = 0;
+    bool failTimes = false;
+};
+
+CommandLineState& commandLineState() {
+    static auto* s = new CommandLineState;
+    return *s;
+}
+
+// Quotes an argument the way the C runtime splits it again.
+std::wstring quoteArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, L'\\');
+    return out + L"\"";
+}
+
+std::wstring realCommandLine() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::wstring line;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        if (!line.empty())
+            line += L' ';
+        line += quoteArgument(fromUtf8(all.substr(start, end - start)));
+        start = end + 1;
+    }
+    return line;
+}
+
+// Creation time from the kernel: boot time plus the start tick of the process.
+uint64_t realCreationTime() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22)
+            startTicks = std::stoull(field);
+    }
+    std::ifstream procStat("/proc/stat");
+    std::string key;
+    unsigned long long bootTime = 0;
+    while (procStat >> key) {
+        if (key == "btime") {
+            procStat >> bootTime;
+            break;
+        }
+    }
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const uint64_t unixMs = bootTime * 1000 + startTicks * 1000 / uint64_t(ticksPerSecond);
+    return (unixMs + 11644473600000ull) * 10000;
+}
+
+}  // namespace
+
+namespace win32::testing {
+
+void setCommandLine(const std::wstring& commandLine) {
+    std::lock_guard<std::mutex> lock(commandLineState().mutex);
+    commandLineState().override = commandLine;
+}
+
+void setProcessCreationTime(uint64_t fileTime) {
+    std::lock_guard<std::mutex> lock(commandLineState().mutex);
+    commandLineState().creationTime = fileTime;
+}
+
+void failProcessTimes(bool fail) {
+    std::lock_guard<std::mutex> lock(commandLineState().mutex);
+    commandLineState().failTimes = fail;
+}
+
+}  // namespace win32::testing
+
+extern "C" {
+
+// The returned buffer stays valid until the next call that changes the command line.
+LPWSTR GetCommandLineW() {
+    CommandLineState& s = commandLineState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::wstring wanted = s.override.empty() ? realCommandLine() : s.override;
+    if (wanted != s.current)
+        s.current = wanted;
+    return s.current.data();
+}
+
+BOOL GetProcessTimes(HANDLE process, LPFILETIME creationTime, LPFILETIME exitTime,
+                     LPFILETIME kernelTime, LPFILETIME userTime) {
+    CommandLineState& s = commandLineState();
+    uint64_t created;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.failTimes || process != GetCurrentProcess()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        created = s.creationTime ? s.creationTime : realCreationTime();
+    }
+    for (LPFILETIME t : {creationTime, exitTime, kernelTime, userTime}) {
+        if (t)
+            *t = FILETIME{0, 0};
+    }
+    if (creationTime) {
+        creationTime->dwLowDateTime = static_cast<DWORD>(created);
+        creationTime->dwHighDateTime = static_cast<DWORD>(created >> 32);
+    }
+    return TRUE;
 }
 
 }  // extern "C"

@@ -57,6 +57,11 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 DWORD GetCurrentProcessId();
 HANDLE GetCurrentProcess();
+// The process's command line in the Windows form (arguments quoted where needed).
+LPWSTR GetCommandLineW();
+// Only the creation time of the calling process is known; the other times are 0.
+BOOL GetProcessTimes(HANDLE process, LPFILETIME creationTime, LPFILETIME exitTime,
+                     LPFILETIME kernelTime, LPFILETIME userTime);
 
 // Starts a process: the program is the application name, else the command line's first
 // argument; a Windows path is tried with '/' and without ".exe". hThread is a handle on

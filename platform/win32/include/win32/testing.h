@@ -13,8 +13,21 @@ namespace win32::testing {
 void overrideModuleFileName(HMODULE module, const std::string& path);
 // GetProcAddress answers null for `procName` while hidden, on every module.
 void hideExport(const std::string& procName, bool hidden);
-// Drops every override and hidden export.
+// GetModuleHandle of `windowsName` answers `module` (a program or library that the test
+// process stands for), until reset.
+void addModuleAlias(const std::string& windowsName, HMODULE module);
+// Drops every override, alias and hidden export.
 void reset();
+
+// GetCommandLineW answers this text until set again; empty goes back to the real one.
+void setCommandLine(const std::wstring& commandLine);
+// GetProcessTimes reports this creation time (100 ns units since 1601) until set to 0;
+// failProcessTimes makes it fail.
+void setProcessCreationTime(uint64_t fileTime);
+void failProcessTimes(bool fail);
+
+// Marks the named mutex as abandoned by its owner thread; false when no such mutex exists.
+bool abandonMutex(const std::string& name);
 
 // The module that contains `address`, as GetModuleHandleExW with FROM_ADDRESS finds it.
 HMODULE moduleOf(const void* address);

@@ -41,6 +41,12 @@ struct HWND__;
 typedef HWND__* HWND;
 typedef intptr_t (*FARPROC)();
 
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+typedef FILETIME* LPFILETIME;
+
 #ifndef TRUE
 #define TRUE 1
 #endif

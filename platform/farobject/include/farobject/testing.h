@@ -1,0 +1,29 @@
+// Test controls of the remote-object stand-in. Only tests and stand-in programs include this.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <string>
+
+namespace farobject::testing {
+
+struct NodeInfo {
+    std::string connectionString;
+    std::string nodeName;
+    std::string transport;
+    QList<QObject*> objects;  // registered, in order; null once an object is gone
+};
+
+// Nodes alive now, in the order they were made.
+QList<NodeInfo> nodes();
+// The live node of that name; false when there is none.
+bool findNode(const std::string& nodeName, NodeInfo* info);
+// What happened to nodes, in order: "create <node>", "register <node> <object name>",
+// "delete <node>".
+QStringList events();
+void clearEvents();
+// Called with every event as it happens.
+void setEventSink(std::function<void(const QString&)> sink);
+
+}  // namespace farobject::testing

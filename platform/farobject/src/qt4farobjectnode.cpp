@@ -1,0 +1,115 @@
+#include "farobject/qt4farobjectnode.h"
+
+#include <QMutex>
+#include <QObject>
+
+#include "farobject/testing.h"
+
+namespace {
+
+struct NodeRegistry {
+    QMutex mutex;
+    QList<weftrpc::Qt4FarObjectNode*> nodes;
+    QStringList events;
+    std::function<void(const QString&)> sink;
+};
+
+NodeRegistry& registry() {
+    static auto* r = new NodeRegistry;
+    return *r;
+}
+
+void event(const QString& text) {
+    std::function<void(const QString&)> sink;
+    {
+        QMutexLocker lock(&registry().mutex);
+        registry().events.append(text);
+        sink = registry().sink;
+    }
+    if (sink)
+        sink(text);
+}
+
+}  // namespace
+
+namespace weftrpc {
+
+// Publishing stays inside the process: nothing is sent to a service centre.
+Qt4FarObjectNode::Qt4FarObjectNode(const std::string& connectionString, const std::string& nodeName,
+                                   const std::string& transport)
+    : m_connectionString(connectionString), m_nodeName(nodeName), m_transport(transport) {
+    {
+        QMutexLocker lock(&registry().mutex);
+        registry().nodes.append(this);
+    }
+    event(QStringLiteral("create ") + QString::fromStdString(nodeName));
+}
+
+Qt4FarObjectNode::~Qt4FarObjectNode() {
+    {
+        QMutexLocker lock(&registry().mutex);
+        registry().nodes.removeAll(this);
+    }
+    event(QStringLiteral("delete ") + QString::fromStdString(m_nodeName));
+}
+
+bool Qt4FarObjectNode::registerObject(QObject* object) {
+    if (!object)
+        return false;
+    m_objects.append(object);
+    event(QStringLiteral("register %1 %2")
+              .arg(QString::fromStdString(m_nodeName), object->objectName()));
+    return true;
+}
+
+}  // namespace weftrpc
+
+namespace farobject::testing {
+
+namespace {
+NodeInfo infoOf(const weftrpc::Qt4FarObjectNode* node) {
+    NodeInfo info;
+    info.connectionString = node->connectionString();
+    info.nodeName = node->nodeName();
+    info.transport = node->transport();
+    for (const auto& o : node->objects())
+        info.objects.append(o.data());
+    return info;
+}
+}  // namespace
+
+QList<NodeInfo> nodes() {
+    QMutexLocker lock(&registry().mutex);
+    QList<NodeInfo> out;
+    for (auto* n : registry().nodes)
+        out.append(infoOf(n));
+    return out;
+}
+
+bool findNode(const std::string& nodeName, NodeInfo* info) {
+    for (const NodeInfo& n : nodes()) {
+        if (n.nodeName == nodeName) {
+            if (info)
+                *info = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList events() {
+    QMutexLocker lock(&registry().mutex);
+    return registry().events;
+}
+
+void clearEvents() {
+    QMutexLocker lock(&registry().mutex);
+    registry().events.clear();
+}
+
+void setEventSink(std::function<void(const QString&)> sink) {
+    QMutexLocker lock(&registry().mutex);
+    registry().sink = std::move(sink);
+}
+
+}  // namespace farobject::testing
