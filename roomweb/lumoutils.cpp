@@ -171,6 +171,23 @@ QString toHalfWidth(const QString& text) {
 
 }  // namespace lumoutils
 
+namespace lumo {
+
+QString joinPath(std::initializer_list<QString> parts)
+{
+    QString out;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char('/')) && !out.endsWith(QLatin1Char('\\')))
+            out += QLatin1Char('/');
+        out += part;
+    }
+    return out;
+}
+
+}  // namespace lumo
+
 int dpiScaled(int length, QWidget* widget) {
     if (!GEXHighDpi::isActive())
         return length;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <initializer_list>
 #include <string>
 
 class QObject;
@@ -36,6 +37,12 @@ QColor scaledColor(const QColor& c, float f);
 QString toHalfWidth(const QString& text);
 
 }  // namespace lumoutils
+
+namespace lumo {
+// Joins path parts with single separators. Windows accepts '/' as well, so one form
+// serves both platforms; a part's own trailing separator is not doubled.
+QString joinPath(std::initializer_list<QString> parts);
+}  // namespace lumo
 
 // The length scaled by the widget's DPI factor when high-DPI scaling is on.
 int dpiScaled(int length, QWidget* widget);

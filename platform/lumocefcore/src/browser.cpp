@@ -8,8 +8,8 @@ namespace {
 QAtomicInt g_nextCefId{1};
 }
 
-LumoCefBrowser::LumoCefBrowser(const QString& url, QObject* parent)
-    : QObject(parent), m_cefId(g_nextCefId.fetchAndAddRelaxed(1)), m_url(url) {}
+LumoCefBrowser::LumoCefBrowser(const BrowserWindowOptions& options, QObject* parent)
+    : QObject(parent), m_cefId(g_nextCefId.fetchAndAddRelaxed(1)), m_options(options) {}
 
 LumoCefBrowser::~LumoCefBrowser() = default;
 

@@ -26,7 +26,17 @@ struct ModuleState {
     std::map<HMODULE, std::string> fileNameOverrides;
     std::map<std::string, HMODULE> aliases;  // lower-case Windows name
     std::set<std::string> hiddenExports;
+    std::map<HMODULE, int> loadCounts;  // references taken by LoadLibrary
 };
+
+using DllEntry = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+
+void callEntryPoint(void* handle, HMODULE module, DWORD reason)
+{
+    auto entry = reinterpret_cast<DllEntry>(dlsym(handle, "DllMain"));
+    if (entry)
+        entry(module, reason, nullptr);
+}
 
 ModuleState& state() {
     static ModuleState s;
@@ -199,7 +209,16 @@ HMODULE loadLibrary(const std::string& name) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return loadedBaseOf(handle);
+    HMODULE module = loadedBaseOf(handle);
+    bool first;
+    {
+        ModuleState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        first = ++s.loadCounts[module] == 1;
+    }
+    if (first)
+        callEntryPoint(handle, module, DLL_PROCESS_ATTACH);
+    return module;
 }
 
 DWORD copyOut(const std::string& text, char* buffer, DWORD size) {
@@ -346,6 +365,18 @@ BOOL FreeLibrary(HMODULE module) {
     void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle)
         return FALSE;
+    bool last = false;
+    {
+        ModuleState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.loadCounts.find(module);
+        if (it != s.loadCounts.end() && --it->second == 0) {
+            s.loadCounts.erase(it);
+            last = true;
+        }
+    }
+    if (last)
+        callEntryPoint(handle, module, DLL_PROCESS_DETACH);
     dlclose(handle);  // the reference taken just now
     dlclose(handle);  // the reference LoadLibrary took
     return TRUE;

@@ -43,4 +43,16 @@ void clearPerf();
 void setPerfLogLevel(int level);
 std::string perfString(uint16_t id);
 
+// Event-stream notes, in order.
+struct EventNote {
+    std::string function;  // "addEvent", "singleEvent", "newEventStream" or "reportEventStream"
+    std::string stream;
+    std::string event;
+    int64_t timeMs = 0;
+    std::string extra;
+    bool hasExtra = false;
+};
+std::vector<EventNote> eventNotes();
+void clearEventNotes();
+
 }  // namespace kzbase::testing

@@ -4,14 +4,30 @@
 #include <QObject>
 #include <QString>
 
+// The options of a new browser window. Sizes and positions are in pixels of the screen.
+struct BrowserWindowOptions {
+    QString url;
+    bool frameless = false;
+    bool transparent = false;
+    bool resizable = true;
+    bool topMost = false;
+    bool visible = true;
+    int x = 0;
+    int y = 0;
+    int border = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class LumoCefBrowser : public QObject {
     Q_OBJECT
 public:
-    explicit LumoCefBrowser(const QString& url, QObject* parent = nullptr);
+    explicit LumoCefBrowser(const BrowserWindowOptions& options, QObject* parent = nullptr);
     ~LumoCefBrowser() override;
 
     int cefId() const { return m_cefId; }
-    QString url() const { return m_url; }
+    QString url() const { return m_options.url; }
+    const BrowserWindowOptions& options() const { return m_options; }
     bool isClosed() const { return m_closed; }
 
     void close();
@@ -22,6 +38,6 @@ signals:
 
 private:
     int m_cefId;
-    QString m_url;
+    BrowserWindowOptions m_options;
     bool m_closed = false;
 };

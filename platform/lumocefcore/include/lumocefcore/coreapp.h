@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
+
+#include "lumocefcore/browser.h"
 
 namespace client {
 
@@ -43,6 +46,8 @@ public:
     void setFileDailogDelegate(client::FileDialogDelegate* delegate);
     client::FileDialogDelegate* fileDialogDelegate() const { return m_fileDialogDelegate; }
     LumoCefSignalObject* getSignalObject() { return &m_signalObject; }
+    // A browser in a window of its own (not docked anywhere).
+    QSharedPointer<LumoCefBrowser> createPopupBrowser(const BrowserWindowOptions& options);
     // The remote-debugging port, 0 when debugging is off.
     int debugPort() const;
 

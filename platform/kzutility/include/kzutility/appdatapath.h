@@ -1,0 +1,10 @@
+// The client's application-data folders.
+#pragma once
+
+#include <string>
+
+class AppDataPath {
+public:
+    // The component store of the client, with a trailing separator.
+    static std::wstring GetLumoComstorePath();
+};

@@ -1,0 +1,7 @@
+#include "lumoremotewindowservice.h"
+
+// The name the clients look for.
+LumoRemoteWindowService::LumoRemoteWindowService(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("remoteowindowservice"));
+}

@@ -1,0 +1,365 @@
+#include "roomwebapp.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QResource>
+#include <QTimer>
+
+#include "client/commonservice.h"
+#include "eventstream.h"
+#include "farobject/qt4farobjectnode.h"
+#include "friend/common/base/channelaccess.h"
+#include "friend/common/base/comroot.h"
+#include "friend/common/base/comservice.h"
+#include "friend/common/base/namedevents.h"
+#include "jsapi/localstorage/lumolocalstorage.h"
+#include "jsapi/lumoroot.h"
+#include "kzutility/appdatapath.h"
+#include "logrecord.h"
+#include "lumocefbrowsercreator.h"
+#include "lumocefcore/browser.h"
+#include "lumocefcore/coreapp.h"
+#include "lumocefcore/reports.h"
+#include "lumocefv8bind2/v8bindapp.h"
+#include "lumofiledialogdelegate.h"
+#include "lumoremotewindowservice.h"
+#include "lumoremotewindowserviceclient.h"
+#include "lumoutils.h"
+#include "perfscope.h"
+#include "remoteobjectnodes.h"
+#include "systeminfo/hardwareapi.h"
+#include "systeminfo/softwareapi.h"
+
+static const char* const kTag = "cefchannel";
+
+std::atomic<bool> g_channelLefted{false};
+
+namespace {
+
+RoomwebApp* g_app = nullptr;
+HINSTANCE g_moduleHandle = nullptr;
+
+constexpr char kMonitorSwitch[] = "miscrosvr_invokedelay_monitory_switch";
+constexpr uint32_t kGameFeatureSplit = 2100000000u;
+constexpr uint32_t kGameFeatureMinimum = 0x30000;
+
+}  // namespace
+
+RoomwebApp* RoomwebApp::instance()
+{
+    if (!g_app)
+        g_app = new RoomwebApp;
+    return g_app;
+}
+
+void RoomwebApp::destroy()
+{
+    delete std::exchange(g_app, nullptr);
+}
+
+bool RoomwebApp::exists()
+{
+    return g_app != nullptr;
+}
+
+HINSTANCE RoomwebApp::moduleHandle()
+{
+    return g_moduleHandle;
+}
+
+void RoomwebApp::setModuleHandle(HINSTANCE module)
+{
+    g_moduleHandle = module;
+}
+
+RoomwebApp::RoomwebApp()
+    : QObject(nullptr),
+      m_coreApp(LumoCefCoreApp::getInstance()),
+      m_v8BindApp(LumoCefV8BindApp2::getInstance())
+{
+    m_browserCreator = new LumoCefBrowserCreator(this);
+    m_fileDialogDelegate = new LumoFileDialogDelegate;
+    const quint64 uid = currentMyUid();
+    LUMO_LOG(kTag, 1) << "RoomwebApp uid = " << uid;
+    m_coreApp->setWinIdGeneratorModeAndParam(true, isOsr(), uid ? uid : getMyUid());
+    m_coreApp->setFileDailogDelegate(m_fileDialogDelegate);
+}
+
+RoomwebApp::~RoomwebApp()
+{
+    LUMO_LOG(kTag, 1) << "~RoomwebApp";
+    delete std::exchange(m_report, nullptr);
+    // The core keeps the delegate it was given: take it back before freeing it.
+    m_coreApp->setFileDailogDelegate(nullptr);
+    delete std::exchange(m_fileDialogDelegate, nullptr);
+    _deleteEntryNode();
+    _deleteEntryObjects();
+    _deleteNodes();
+    if (m_monitorSwitchMutex)
+        CloseHandle(std::exchange(m_monitorSwitchMutex, nullptr));
+    // The folder registered at init, not one looked up anew: a newer package folder may
+    // have appeared since.
+    if (!m_jsResourceDir.isEmpty())
+        QResource::unregisterResource(m_jsResourceDir + QStringLiteral("/jspkg.rcc"), QString());
+    m_prefetchBrowser.reset();
+    m_mainBrowser.reset();
+    m_comRoot.reset();
+    ComRootHolder::release();
+}
+
+bool RoomwebApp::init(bool preload)
+{
+    PERF_SCOPE(1, "RoomwebApp::init", "");
+    if (m_inited)
+        return true;
+    lumo::eventNote("RoomwebApp::init");
+    LUMO_LOG(kTag, 1) << "cefchannel service init, preload=" << preload;
+    if (!_initComRoot())
+        return false;
+    LUMO_LOG("native_perform_test", 1)
+        << "time: " << qint64(QDateTime::currentMSecsSinceEpoch()) << ", load cef finish";
+    _registerJsResource();
+
+    if (m_coreApp) {
+        const char* const service = lumo::kChannelServiceEvents;
+        lumo::subscribeNamedEvent(service, "channelBeenJoined", this, "on_channelJoined");
+        lumo::subscribeNamedEvent(service, "channelBeenLeft", this, "on_channelLeft");
+        lumo::subscribeNamedEvent(service, "channelTemplateChanged", this,
+                                  "on_channelTemplateChanged");
+        lumo::subscribeNamedEvent(service, "openBrowserWindow", this, "on_openBrowserWindow");
+        connect(m_coreApp->getSignalObject(), &LumoCefSignalObject::onRenderProcessTerminated,
+                this, &RoomwebApp::on_onRenderProcessTerminated);
+        connect(m_coreApp, &LumoCefCoreApp::browserCreated, this,
+                &RoomwebApp::on_onBrowserCreated);
+    }
+
+    // The only place where CEF is started in the client process.
+    if (!LumoCefBrowserCreator::moduleHandle()) {
+        LumoCefBrowserCreator::setModuleHandle(moduleHandle());
+        m_browserCreator->initCef();
+    }
+
+    m_report = new LumoQuarnReport;
+    m_report->startReportSDK("ieaxab", lumo::toClientText(lumoutils::productVersionForStat()).c_str(),
+                             "");
+    m_report->setUid(currentMyUid());
+    m_report->appendCommonMoreInfo("client_name", componentName().toLatin1().constData());
+    m_report->appendCommonMoreInfo(
+        "temp_id", QByteArray::number(subChannelTemplateId(currentSubSid())).constData());
+
+    if (auto center = getServiceInterface<ILumoConfigCenter>(m_comRoot, "com.lumo.commonservice")) {
+        if (center->isReady()) {
+            std::string value;
+            if (center->getValue(kMonitorSwitch, value))
+                _applyMonitorSwitch(QString::fromStdString(value));
+        } else {
+            connect(center.get(), &ILumoConfigCenter::configReadyNotify, this,
+                    &RoomwebApp::on_configReadyNotify, Qt::UniqueConnection);
+        }
+    }
+
+    _createMainNode();
+    if (!m_windowServiceClient)
+        m_windowServiceClient = new LumoRemoteWindowServiceClient(QStringLiteral("lumocefosr"));
+
+    if (preload)
+        _initCefNetwork();
+    else
+        initCefWeb();
+    m_inited = true;
+    return true;
+}
+
+bool RoomwebApp::_initComRoot()
+{
+    if (!m_comRoot)
+        m_comRoot = ComRootHolder::get();
+    return static_cast<bool>(m_comRoot);
+}
+
+void RoomwebApp::_registerJsResource()
+{
+    m_jsResourceDir = QDir(jsPackageDir()).absolutePath();
+    LUMO_LOG("Channel", 1) << "_registerJsResource, dir=" << m_jsResourceDir;
+    QResource::registerResource(m_jsResourceDir + QStringLiteral("/jspkg.rcc"), QString());
+}
+
+void RoomwebApp::_initCefNetwork()
+{
+    if (m_inited || m_prefetchBrowser)
+        return;
+    BrowserWindowOptions options;
+    options.frameless = true;
+    options.transparent = false;
+    options.resizable = false;
+    options.topMost = false;
+    options.visible = false;
+    options.x = 0;
+    options.y = 0;
+    options.border = dpiScaled(2, nullptr);
+    options.width = dpiScaled(10, nullptr);
+    options.height = dpiScaled(10, nullptr);
+    m_prefetchBrowser = m_browserCreator->createPopupBrowser(prefetchPageUrl(), options);
+    LUMO_LOG("Channel", 1) << "create browser to init cef network";
+    QTimer::singleShot(15000, this, &RoomwebApp::on_closeBrowserForNetwork);
+}
+
+void RoomwebApp::on_closeBrowserForNetwork()
+{
+    LUMO_LOG("Channel", 1) << "on_closeBrowserForNetwork";
+    if (m_prefetchBrowser) {
+        LUMO_LOG("Channel", 1) << "close browser for network";
+        m_prefetchBrowser->close();
+        m_prefetchBrowser.reset();
+    }
+}
+
+void RoomwebApp::on_configReadyNotify(const std::map<std::string, std::string>& config)
+{
+    auto it = config.find(kMonitorSwitch);
+    if (it != config.end())
+        _applyMonitorSwitch(QString::fromStdString(it->second));
+}
+
+// The mutex's existence is the signal to the client's helper; nothing waits on it here.
+void RoomwebApp::_applyMonitorSwitch(const QString& value)
+{
+    if (m_monitorSwitchMutex || value.toUInt() != 0)
+        return;
+    m_monitorSwitchMutex = CreateMutexA(nullptr, FALSE, kMonitorSwitch);
+}
+
+void RoomwebApp::_createMainNode()
+{
+    if (!m_mainNode) {
+        m_mainNode = new weftrpc::Qt4FarObjectNode(serviceCenterConnectionString().toStdString(),
+                                                   "lumocefmain", "alpc");
+    }
+}
+
+void RoomwebApp::_deleteNodes()
+{
+    delete std::exchange(m_windowServiceClient, nullptr);
+    delete std::exchange(m_mainNode, nullptr);
+}
+
+QObject* RoomwebApp::localStorage() const
+{
+    return m_localStorage.data();
+}
+
+bool RoomwebApp::isOsr() const
+{
+    return m_osr || QString::fromWCharArray(GetCommandLineW()).contains(QStringLiteral("--osr=true"));
+}
+
+// The window-id generator was set up at construction, before the host could say it is
+// the OSR host: it is told again, so that the two processes never share window ids.
+void RoomwebApp::setOsr()
+{
+    if (m_osr)
+        return;
+    m_osr = true;
+    const quint64 uid = currentMyUid();
+    m_coreApp->setWinIdGeneratorModeAndParam(true, true, uid ? uid : getMyUid());
+}
+
+QString RoomwebApp::rootText() const
+{
+    return m_root ? m_root->property("quarnVersion").toString() : QString();
+}
+
+int RoomwebApp::debugPort() const
+{
+    return m_coreApp ? m_coreApp->debugPort() : 0;
+}
+
+LumoRemoteWindowServiceWrapper* RoomwebApp::remoteWindowService() const
+{
+    return m_windowServiceClient ? m_windowServiceClient->wrapper() : nullptr;
+}
+
+void RoomwebApp::focusBrowser()
+{
+    if (m_mainBrowser)
+        m_mainBrowser->focusBrowser();
+}
+
+QString RoomwebApp::configValue(const QString& key) const
+{
+    auto center = getComService<ILumoConfigCenter>("com.lumo.commonservice");
+    std::string value;
+    if (!center || !center->isReady() || !center->getValue(key.toStdString().c_str(), value))
+        return QString();
+    return QString::fromStdString(value);
+}
+
+QString RoomwebApp::testIniAllInfo() const
+{
+    QObject* utility = m_root ? m_root->findChild<QObject*>(QStringLiteral("Utility")) : nullptr;
+    QString info;
+    if (utility) {
+        QMetaObject::invokeMethod(utility, "getTestIniAllInfo", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QString, info));
+    }
+    return info;
+}
+
+void RoomwebApp::notifyHostExit()
+{
+    if (m_root)
+        m_root->notifyHostExit();
+}
+
+QSharedPointer<LumoCefBrowser> RoomwebApp::createPopupBrowser(const QString& url,
+                                                              const BrowserWindowOptions& options)
+{
+    return m_browserCreator->createPopupBrowser(url, options);
+}
+
+bool isInsideClientProcess()
+{
+    return GetModuleHandleA("lumo.exe") || GetModuleHandleA("lumo4.exe") ||
+           GetModuleHandleA("lumomainframe.dll");
+}
+
+QString jsPackageDir()
+{
+    const QString moduleDir =
+        QString::fromStdWString(lumoutils::GetModuleDir(RoomwebApp::moduleHandle()));
+    const QString marker = QStringLiteral("com.lumo.quarn2");
+    const int at = moduleDir.indexOf(marker);
+    if (at >= 0) {
+        const QString versionFolder = moduleDir.mid(at + marker.size() + 1);
+        const uint32_t own = versionFolder.toUInt();
+        const QString base = QString::fromStdWString(AppDataPath::GetLumoComstorePath()) +
+                             QStringLiteral("2052/com.lumo.gameglimmer");
+        uint32_t chosen = 0;
+        for (const QString& name :
+             QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+            bool ok = false;
+            const uint32_t value = name.toUInt(&ok);
+            if (!ok)
+                continue;
+            const bool fits = own >= kGameFeatureSplit
+                                  ? value >= kGameFeatureSplit
+                                  : value < kGameFeatureSplit && value >= kGameFeatureMinimum;
+            if (fits && value > chosen)
+                chosen = value;
+        }
+        const QString candidate = lumo::joinPath(
+            {base, QString::number(chosen), QStringLiteral("cefjspkg"), versionFolder});
+        if (QDir(candidate).exists(QStringLiteral("jspkg.rcc")))
+            return candidate;
+    }
+    return lumo::joinPath({moduleDir, QStringLiteral("localjspkg")});
+}
+
+int RoomwebApp::run()
+{
+    LUMO_LOG(kTag, 1) << "start cef cmd=" << GetCommandLineW();
+    if (!LumoCefBrowserCreator::moduleHandle())
+        LumoCefBrowserCreator::setModuleHandle(moduleHandle());
+    return m_browserCreator->run();
+}

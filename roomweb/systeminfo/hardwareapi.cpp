@@ -1,0 +1,6 @@
+#include "hardwareapi.h"
+
+HardwareApi::HardwareApi(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("LumoHardware"));
+}

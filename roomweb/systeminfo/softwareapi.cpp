@@ -1,0 +1,6 @@
+#include "softwareapi.h"
+
+SoftwareApi::SoftwareApi(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("LumoSoftware"));
+}
