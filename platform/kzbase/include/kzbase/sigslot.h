@@ -108,8 +108,9 @@ public:
         return m_connections.size();
     }
 
-    // Calls every connection made before the call, in connection order.
-    void emit(Args... args) {
+    // Calls every connection made before the call, in connection order. (No method named
+    // emit: Qt defines that word away.)
+    void operator()(Args... args) {
         std::vector<std::shared_ptr<ConnectionBase>> connections;
         {
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -118,7 +119,6 @@ public:
         for (const auto& c : connections)
             c->call(args...);
     }
-    void operator()(Args... args) { emit(args...); }
 
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
