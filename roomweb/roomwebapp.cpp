@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "client/commonservice.h"
+#include "client/configcenter.h"
+#include "clienttext.h"
 #include "eventstream.h"
 #include "farobject/qt4farobjectnode.h"
 #include "friend/common/base/channelaccess.h"
@@ -154,8 +156,10 @@ bool RoomwebApp::init(bool preload)
             if (center->getValue(kMonitorSwitch, value))
                 _applyMonitorSwitch(QString::fromStdString(value));
         } else {
-            connect(center.get(), &ILumoConfigCenter::configReadyNotify, this,
-                    &RoomwebApp::on_configReadyNotify, Qt::UniqueConnection);
+            // The centre's class declares the signal; the interface only promises it.
+            connect(center.get(), SIGNAL(configReadyNotify(std::map<std::string, std::string>)),
+                    this, SLOT(on_configReadyNotify(std::map<std::string, std::string>)),
+                    Qt::UniqueConnection);
         }
     }
 
@@ -362,4 +366,9 @@ int RoomwebApp::run()
     if (!LumoCefBrowserCreator::moduleHandle())
         LumoCefBrowserCreator::setModuleHandle(moduleHandle());
     return m_browserCreator->run();
+}
+
+LumoRoot* RoomwebApp::root() const
+{
+    return m_root.data();
 }

@@ -91,7 +91,7 @@ public:
     void applyWindowIdList(const QVariantList& ids);
 
     // The per-entry objects (null outside a channel entry).
-    LumoRoot* root() const { return m_root; }
+    LumoRoot* root() const;
     weftrpc::Qt4FarObjectNode* entryNode() const { return m_entryNode; }
     HANDLE monitorSwitchMutex() const { return m_monitorSwitchMutex; }
 

@@ -19,11 +19,13 @@ public:
 
 protected:
     IUnk* queryMore(const char* id) override {
+        // The object itself answers, so that an interface that is not its first base
+        // comes back at its own address (only the address travels in the result).
         auto it = interfaces.find(id);
-        if (it == interfaces.end())
+        void* raw = nullptr;
+        if (it == interfaces.end() || !it->second->QueryInterface(id, &raw))
             return nullptr;
-        it->second->AddRef();
-        return it->second.get();
+        return static_cast<IUnk*>(raw);
     }
 };
 
@@ -71,11 +73,7 @@ public:
         State& s = state();
         std::lock_guard<std::recursive_mutex> lock(s.mutex);
         auto it = s.rootInterfaces.find(id);
-        if (it == s.rootInterfaces.end())
-            return false;
-        it->second->AddRef();
-        *out = it->second.get();
-        return true;
+        return it != s.rootInterfaces.end() && it->second->QueryInterface(id, out);
     }
     int queryService(const char* name, int, IUnk** out) override {
         return queryServiceInto(name, out);

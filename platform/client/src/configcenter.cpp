@@ -1,0 +1,21 @@
+#include "client/testing_configcenter.h"
+
+namespace client::testing {
+
+bool ConfigCenter::getValue(const char* key, std::string& value)
+{
+    auto it = key ? values.find(key) : values.end();
+    if (it == values.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+void ConfigCenter::makeReady(const std::map<std::string, std::string>& config)
+{
+    values = config;
+    ready = true;
+    emit configReadyNotify(config);
+}
+
+}  // namespace client::testing
