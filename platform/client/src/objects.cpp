@@ -105,7 +105,8 @@ std::wstring Config::getText(const wchar_t* key) {
 
 comptr<IPropBagWrapper> ChannelUserList::getUserInfo(uint64_t uid) {
     auto it = users.find(uid);
-    return it == users.end() ? comptr<IPropBagWrapper>() : comptr<IPropBagWrapper>(it->second.get());
+    return it == users.end() ? comptr<IPropBagWrapper>()
+                             : comptr<IPropBagWrapper>(it->second.get());
 }
 
 int ChannelUserList::getUserRole(uint64_t uid, uint32_t channelId) {

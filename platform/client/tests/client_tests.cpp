@@ -62,7 +62,9 @@ class Probe : public QObject {
 public:
     QString text;
 public slots:
-    void on_tips(quint32 type, quint64 uid, QString t) { text = QString("%1 %2 %3").arg(type).arg(uid).arg(t); }
+    void on_tips(quint32 type, quint64 uid, QString t) {
+        text = QString("%1 %2 %3").arg(type).arg(uid).arg(t);
+    }
 };
 
 TEST_F(ClientTest, EventArgumentsAreConvertedToTheSlotsTypes) {

@@ -203,8 +203,8 @@ public:
     // called there, else queued); returns how many slots were called at once.
     int fire(const char* service, const char* event, const QVariantList& args);
     // The answer of invoke(service, iface, method, ...).
-    void setAnswer(const std::string& service, const std::string& iface,
-                   const std::string& method, const QVariant& answer);
+    void setAnswer(const std::string& service, const std::string& iface, const std::string& method,
+                   const QVariant& answer);
 
     std::vector<Subscription> subscriptions;
     std::vector<Call> calls;
