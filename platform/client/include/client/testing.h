@@ -98,6 +98,7 @@ private:
         std::wstring text;
         std::string raw;
     };
+    PropBag& put(const wchar_t* name, Value value);
     const Value* find(NAME_ID id) const;
     std::map<std::wstring, Value> m_values;
 };
