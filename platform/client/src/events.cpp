@@ -67,6 +67,7 @@ bool DebusHelper::subscribe(const char* service, const char* event, QObject* rec
     return true;
 }
 
+// Partial: no client endpoints; answers only what was set with setAnswer.
 QVariant DebusHelper::invoke(const char* service, const char* iface, const char* method,
                              QVariantList args) {
     Call call{service ? service : "", iface ? iface : "", method ? method : "", args};
