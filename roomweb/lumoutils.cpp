@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "client/commonservice.h"
+#include "friend/common/base/comservice.h"
 #include "gexfw/highdpi.h"
 #include "logrecord.h"
 
@@ -145,6 +147,13 @@ QString nickOrDefault(const QString& name, const QString& fallback) {
     static const QFont font(QStringLiteral("SimSun"), 12);
     static const QFontMetrics metrics(font);
     return metrics.horizontalAdvance(name) == 0 ? fallback : name;
+}
+
+QString productVersionForStat() {
+    comptr<ILumoConfig> config = getComService<ILumoConfig>(lumo::service::kCommonService);
+    if (!config)
+        return QString();
+    return QString::fromStdWString(config->getText(L"ProductVersionForStat"));
 }
 
 // Factors outside 0 to 1 would give components outside 0 to 255 (an invalid colour),

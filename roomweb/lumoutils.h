@@ -29,6 +29,9 @@ QString pixmapToBase64(const QPixmap& pixmap);
 QString defaultNick(const QString& name);
 QString nickOrDefault(const QString& name, const QString& fallback);
 
+// The client's "ProductVersionForStat" configuration text; empty without the service.
+QString productVersionForStat();
+
 // Blends c towards white: f = 1 keeps the colour, f = 0 gives white.
 QColor scaledColor(const QColor& c, float f);
 // Full-width ASCII forms (U+FF01 to U+FF5E) and the ideographic space become their

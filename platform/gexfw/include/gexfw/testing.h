@@ -1,11 +1,34 @@
 // Test controls of the UI-framework stand-in. Only tests and stand-in programs include this.
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
 #include <QtGlobal>
+#include <functional>
 
 namespace gexfw::testing {
 
 // High-DPI scaling is off with factor 1 until set.
 void setHighDpi(bool active, qreal factor);
+
+// A call that reached the bus, answered or not.
+struct BusCall {
+    QString service;
+    QString iface;
+    QString method;
+    QVariantList args;
+};
+
+// directCall(service, iface, method, args) answers what `answer` gives (an empty
+// function removes the answer).
+void setBusAnswer(const QString& service, const QString& iface, const QString& method,
+                  std::function<QVariant(const QVariantList&)> answer);
+void setBusAnswer(const QString& service, const QString& iface, const QString& method,
+                  const QVariant& value);
+QList<BusCall> busCalls();
+// Drops every answer and recorded call.
+void resetBus();
 
 }  // namespace gexfw::testing

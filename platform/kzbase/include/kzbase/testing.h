@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class IKZComMgr;
+class IUnk;
+
 namespace kzbase::testing {
 
 struct LogLine {
@@ -42,5 +45,15 @@ std::vector<PerfRecord> perfRecords();
 void clearPerf();
 void setPerfLogLevel(int level);
 std::string perfString(uint16_t id);
+
+// comMgr() answers through `manager` (not owned) until another is installed; null goes
+// back to the manager that finds nothing.
+void installComMgr(IKZComMgr* manager);
+// coCreateComInstance(componentId) returns what `factory` makes (a new object carrying
+// one reference); an empty function removes the component.
+void setComponentFactory(const std::string& componentId, std::function<IUnk*()> factory);
+
+// Calls of insert_name_id since the process started.
+int insertNameIdCalls();
 
 }  // namespace kzbase::testing

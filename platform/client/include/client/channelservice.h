@@ -1,0 +1,63 @@
+// Interfaces of the client's channel service ("com.lumo.channelservice").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "client/propbag.h"
+#include "kzbase/unk.h"
+
+class ILumoChannelInfomation : public IUnk {
+public:
+    // slot 4: the sub-channel's bag, null for an unknown sub-channel.
+    virtual comptr<IPropBagWrapper> getSubChannelInfo(uint32_t subSid) = 0;
+    virtual uint32_t getAsid() = 0;    // slot 5: short (display) number of the channel
+    virtual uint32_t getSid() = 0;     // slot 6: top channel id, 0 outside a channel
+    virtual uint32_t getSubSid() = 0;  // slot 7: the own user's sub-channel
+
+protected:
+    ~ILumoChannelInfomation() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelInfomation)
+
+class ILumoChannelUserList : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    // slot 8: the user's bag, null for a user not in the channel.
+    virtual comptr<IPropBagWrapper> getUserInfo(uint64_t uid) = 0;
+    KZ_UNUSED_SLOT(9)
+    KZ_UNUSED_SLOT(10)
+    KZ_UNUSED_SLOT(11)
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    KZ_UNUSED_SLOT(17)
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    KZ_UNUSED_SLOT(20)
+    KZ_UNUSED_SLOT(21)
+    KZ_UNUSED_SLOT(22)
+    KZ_UNUSED_SLOT(23)
+    KZ_UNUSED_SLOT(24)
+    // slot 25: the user's role number in that channel, 0 when unknown.
+    virtual int getUserRole(uint64_t uid, uint32_t channelId) = 0;
+
+protected:
+    ~ILumoChannelUserList() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelUserList)
+
+class ILumoTemplateInfo : public IUnk {
+public:
+    // slot 4: the template's name into `name`; empty for an unknown template.
+    virtual void getTemplateName(uint32_t templateId, std::wstring& name) = 0;
+
+protected:
+    ~ILumoTemplateInfo() = default;
+};
+KZ_INTERFACE_ID(ILumoTemplateInfo)

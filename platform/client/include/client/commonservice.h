@@ -1,0 +1,77 @@
+// Interfaces of the client's common service ("com.lumo.commonservice") and of the
+// component root itself.
+#pragma once
+
+#include <QVariant>
+#include <QVariantList>
+#include <cstdint>
+#include <string>
+
+#include "kzbase/unk.h"
+
+class QObject;
+
+class ILumoAuthentication : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    KZ_UNUSED_SLOT(10)
+    virtual uint64_t myUid() = 0;  // slot 11: 0 before login
+
+protected:
+    ~ILumoAuthentication() = default;
+};
+KZ_INTERFACE_ID(ILumoAuthentication)
+
+class ILumoConfig : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    KZ_UNUSED_SLOT(10)
+    KZ_UNUSED_SLOT(11)
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    virtual std::wstring getText(const wchar_t* key) = 0;  // slot 14: empty when unset
+
+protected:
+    ~ILumoConfig() = default;
+};
+KZ_INTERFACE_ID(ILumoConfig)
+
+// Named events and late-bound calls by name.
+class ILumoDebusHelper : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    // slot 5: when `event` of `service` fires, the client invokes the receiver's slot of
+    // that bare name on the GUI thread, with all of the event's arguments or none. The
+    // receiver is held weakly; nothing unsubscribes.
+    virtual bool subscribe(const char* service, const char* event, QObject* receiver,
+                           const char* slot) = 0;
+    // slot 6 (the late-bound call; its slot is not fixed by what plug-ins rely on).
+    virtual QVariant invoke(const char* service, const char* iface, const char* method,
+                            QVariantList args) = 0;
+
+protected:
+    ~ILumoDebusHelper() = default;
+};
+KZ_INTERFACE_ID(ILumoDebusHelper)
+
+// Facts about the web component, asked of the component root itself.
+class IKZComponentMiscInfo : public IUnk {
+public:
+    virtual std::wstring componentPath() = 0;  // slot 4: the component's version folder
+    KZ_UNUSED_SLOT(5)
+    virtual std::wstring componentDir() = 0;  // slot 6: the component's folder
+
+protected:
+    ~IKZComponentMiscInfo() = default;
+};
+KZ_INTERFACE_ID(IKZComponentMiscInfo)

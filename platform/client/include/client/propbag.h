@@ -1,0 +1,53 @@
+// The client's property bags: records whose fields are addressed by NAME_ID.
+#pragma once
+
+#include <cstdint>
+
+#include "kzbase/nameid.h"
+#include "kzbase/unk.h"
+
+// A read-only bag (a user, a channel or a sub-channel). Texts and raw bytes belong to
+// the bag and live as long as it does.
+class IPropBagWrapper : public IUnk {
+public:
+    virtual int has(const NAME_ID& id) = 0;                   // slot 4
+    virtual const wchar_t* getString(const NAME_ID& id) = 0;  // slot 5
+    virtual uint64_t getUInt64(const NAME_ID& id) = 0;        // slot 6
+    virtual uint32_t getUInt32(const NAME_ID& id) = 0;        // slot 7
+    KZ_UNUSED_SLOT(8)
+    virtual uint8_t getByte(const NAME_ID& id) = 0;                          // slot 9
+    virtual int getBool(const NAME_ID& id) = 0;                              // slot 10
+    virtual const uint8_t* getRaw(const NAME_ID& id, uint32_t& length) = 0;  // slot 11
+
+protected:
+    ~IPropBagWrapper() = default;
+};
+KZ_INTERFACE_ID(IPropBagWrapper)
+
+// A bag being filled with settings, keyed by text.
+class IPropBagWriter : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    virtual void setText(const wchar_t* key, const wchar_t* value) = 0;  // slot 6
+
+protected:
+    ~IPropBagWriter() = default;
+};
+KZ_INTERFACE_ID(IPropBagWriter)
+
+// The settings-bag component ("com.lumo.propbagset").
+class IPropBagSetWrapper : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    // slot 9: a new empty bag to fill.
+    virtual void newBag(comptr<IPropBagWriter>& out) = 0;
+
+protected:
+    ~IPropBagSetWrapper() = default;
+};
+KZ_INTERFACE_ID(IPropBagSetWrapper)
