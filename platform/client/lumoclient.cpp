@@ -1,11 +1,21 @@
-// The stand-in client program: loads roomweb by name, as the client does, and shows
-// what the library answers and what it logs through the client's logging.
+// The stand-in client program: sets up a client with a user in a channel, loads roomweb
+// by name, as the client does, and shows what the library answers and what it logs
+// through the client's logging.
 #include <windows.h>
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <string>
 
+#include "client/testing.h"
 #include "kzbase/testing.h"
+
+// roomweb has no exports for these reads yet, so the program asks the host-access code
+// linked into it directly; they answer from the same stand-in client as roomweb would.
+#include "channelaccess.h"
+#include "comroot.h"
+#include "hostidentity.h"
+#include "propbagreader.h"
 
 namespace {
 
@@ -21,12 +31,62 @@ void showLine(const kzbase::testing::LogLine& line) {
                 line.moduleName.c_str(), line.line, line.function.c_str(), line.textUtf8().c_str());
 }
 
+constexpr uint64_t kMyUid = 50012345678ull;
+constexpr uint32_t kSid = 88001;
+constexpr uint32_t kSubSid = 88002;
+
+// One user in the sub-channel of a channel, in a client whose web component is 2.1.2.
+client::testing::Client setUpClient() {
+    client::testing::Client c = client::testing::installClient();
+    c.component->path = L"C:/Lumo/components/com.lumo.quarn2/131330/";
+    c.component->dir = c.component->path;
+    c.auth->uid = kMyUid;
+    c.channel->sid = kSid;
+    c.channel->subSid = kSubSid;
+    c.channel->asid = 520;
+    c.channel->addSubChannel(kSubSid).setUInt32(L"dwTemplateId", 33);
+    c.templates->names[33] = L"Entertainment";
+    c.users->addUser(kMyUid)
+        .setString(L"strNickname", L"Morning Lark")
+        .setUInt32(L"dwUinfoJifen", 1200)
+        .setUInt32(L"dwPid", kSubSid)
+        .setUInt32(L"dwRole", 25);
+    c.users->setRole(kMyUid, kSubSid, 25);
+    return c;
+}
+
+void showHostReads() {
+    std::printf("lumoclient: host reads\n");
+    try {
+        std::printf("  lumo::myUid()          %llu\n",
+                    static_cast<unsigned long long>(lumo::myUid()));
+        std::printf("  lumo::versionNumber()  %u\n", lumo::versionNumber());
+    } catch (const std::exception& e) {
+        std::printf("  failed: %s\n", e.what());
+    }
+    std::printf("  lumo::versionString()  %s\n", qPrintable(lumo::versionString()));
+    std::printf("  channel                sid %u, sub-channel %u, number %u, template \"%s\"\n",
+                currentSid(), currentSubSid(), currentASid(),
+                qPrintable(channelTemplateName(subChannelTemplateId(currentSubSid()))));
+    comptr<ILumoChannelUserList> users = channelUserList();
+    if (!users)
+        return;
+    PropBagReader me(users->getUserInfo(currentMyUid()).get());
+    std::printf("  own bag                nickname \"%s\", level %lld, may type %s, may speak %s\n",
+                qPrintable(QString::fromWCharArray(me.nickname())), me.userLevel(),
+                me.isEnableTextInChannel() ? "yes" : "no",
+                me.isEnableVoiceInChannel() ? "yes" : "no");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     kzbase::testing::setLogSink(showLine);
+    client::testing::Client client = setUpClient();
 
     std::printf("lumoclient: loading roomweb.dll\n");
+    int namesBefore = kzbase::testing::insertNameIdCalls();
     HMODULE roomweb = LoadLibraryW(L"roomweb.dll");
     if (!roomweb) {
         std::printf("lumoclient: roomweb could not be loaded (error %u)\n", GetLastError());
@@ -34,7 +94,8 @@ int main() {
     }
     char path[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, path, sizeof path);
-    std::printf("lumoclient: loaded %s\n", path);
+    std::printf("lumoclient: loaded %s (%d property names registered at load)\n", path,
+                kzbase::testing::insertNameIdCalls() - namesBefore);
 
     int found = 0;
     for (const char* name : kExports) {
@@ -45,7 +106,11 @@ int main() {
     std::printf("lumoclient: %d of %zu exports present; %zu log lines written at load\n", found,
                 sizeof kExports / sizeof kExports[0], kzbase::testing::logLines().size());
 
+    showHostReads();
+
     FreeLibrary(roomweb);
     std::printf("lumoclient: unloaded roomweb\n");
+    ComRootHolder::release();
+    client::testing::resetClient();
     return 0;
 }

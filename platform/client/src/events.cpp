@@ -47,10 +47,10 @@ bool deliver(QObject* receiver, const std::string& slot, const QVariantList& arg
     }
     for (int i = 0; i < converted.size(); ++i) {
         const QVariant& v = converted.at(i);
-        generic[i] = method.parameterType(i) == QMetaType::QVariant
-                         ? QGenericArgument("QVariant", &v)
-                         : QGenericArgument(method.parameterTypes().at(i).constData(),
-                                            v.constData());
+        generic[i] =
+            method.parameterType(i) == QMetaType::QVariant
+                ? QGenericArgument("QVariant", &v)
+                : QGenericArgument(method.parameterTypes().at(i).constData(), v.constData());
     }
     return method.invoke(receiver, Qt::DirectConnection, generic[0], generic[1], generic[2],
                          generic[3], generic[4], generic[5], generic[6], generic[7], generic[8],
@@ -67,6 +67,7 @@ bool DebusHelper::subscribe(const char* service, const char* event, QObject* rec
     return true;
 }
 
+// Partial: no client endpoints; answers only what was set with setAnswer.
 QVariant DebusHelper::invoke(const char* service, const char* iface, const char* method,
                              QVariantList args) {
     Call call{service ? service : "", iface ? iface : "", method ? method : "", args};

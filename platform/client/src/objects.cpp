@@ -16,25 +16,19 @@ PropBag& PropBag::setUInt32(const wchar_t* name, uint32_t value) {
 }
 
 PropBag& PropBag::setUInt64(const wchar_t* name, uint64_t value) {
-    Value v;
-    v.number = value;
-    m_values[name] = v;
-    return *this;
+    return put(name, {false, value, {}, {}});
 }
 
 PropBag& PropBag::setString(const wchar_t* name, const std::wstring& value) {
-    Value v;
-    v.isText = true;
-    v.text = value;
-    m_values[name] = v;
-    return *this;
+    return put(name, {true, 0, value, {}});
 }
 
 PropBag& PropBag::setRaw(const wchar_t* name, const std::string& bytes) {
-    Value v;
-    v.isText = true;
-    v.raw = bytes;
-    m_values[name] = v;
+    return put(name, {true, 0, {}, bytes});
+}
+
+PropBag& PropBag::put(const wchar_t* name, Value value) {
+    m_values[name] = std::move(value);
     return *this;
 }
 
@@ -105,7 +99,8 @@ std::wstring Config::getText(const wchar_t* key) {
 
 comptr<IPropBagWrapper> ChannelUserList::getUserInfo(uint64_t uid) {
     auto it = users.find(uid);
-    return it == users.end() ? comptr<IPropBagWrapper>() : comptr<IPropBagWrapper>(it->second.get());
+    return it == users.end() ? comptr<IPropBagWrapper>()
+                             : comptr<IPropBagWrapper>(it->second.get());
 }
 
 int ChannelUserList::getUserRole(uint64_t uid, uint32_t channelId) {

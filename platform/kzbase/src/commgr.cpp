@@ -41,7 +41,7 @@ IKZComMgr* comMgr() {
     return installed ? installed : &empty;
 }
 
-// Partial: no aggregation; components exist only as factories registered by the client.
+// Partial: no aggregation; the only components are factories set through the testing header.
 bool coCreateComInstance(const char* componentId, IUnk* outer, IUnk** out) {
     if (!out)
         return false;

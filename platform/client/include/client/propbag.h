@@ -10,14 +10,14 @@
 // the bag and live as long as it does.
 class IPropBagWrapper : public IUnk {
 public:
-    virtual int has(const NAME_ID& id) = 0;                                    // slot 4
-    virtual const wchar_t* getString(const NAME_ID& id) = 0;                   // slot 5
-    virtual uint64_t getUInt64(const NAME_ID& id) = 0;                         // slot 6
-    virtual uint32_t getUInt32(const NAME_ID& id) = 0;                         // slot 7
+    virtual int has(const NAME_ID& id) = 0;                   // slot 4
+    virtual const wchar_t* getString(const NAME_ID& id) = 0;  // slot 5
+    virtual uint64_t getUInt64(const NAME_ID& id) = 0;        // slot 6
+    virtual uint32_t getUInt32(const NAME_ID& id) = 0;        // slot 7
     KZ_UNUSED_SLOT(8)
-    virtual uint8_t getByte(const NAME_ID& id) = 0;                            // slot 9
-    virtual int getBool(const NAME_ID& id) = 0;                                // slot 10
-    virtual const uint8_t* getRaw(const NAME_ID& id, uint32_t& length) = 0;    // slot 11
+    virtual uint8_t getByte(const NAME_ID& id) = 0;                          // slot 9
+    virtual int getBool(const NAME_ID& id) = 0;                              // slot 10
+    virtual const uint8_t* getRaw(const NAME_ID& id, uint32_t& length) = 0;  // slot 11
 
 protected:
     ~IPropBagWrapper() = default;

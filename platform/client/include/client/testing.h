@@ -98,6 +98,7 @@ private:
         std::wstring text;
         std::string raw;
     };
+    PropBag& put(const wchar_t* name, Value value);
     const Value* find(NAME_ID id) const;
     std::map<std::wstring, Value> m_values;
 };
@@ -203,8 +204,8 @@ public:
     // called there, else queued); returns how many slots were called at once.
     int fire(const char* service, const char* event, const QVariantList& args);
     // The answer of invoke(service, iface, method, ...).
-    void setAnswer(const std::string& service, const std::string& iface,
-                   const std::string& method, const QVariant& answer);
+    void setAnswer(const std::string& service, const std::string& iface, const std::string& method,
+                   const QVariant& answer);
 
     std::vector<Subscription> subscriptions;
     std::vector<Call> calls;

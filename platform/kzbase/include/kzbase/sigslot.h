@@ -125,9 +125,10 @@ public:
 
     void slot_disconnect(has_slots* receiver) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
-                                           [&](const auto& c) { return c->receiver() == receiver; }),
-                            m_connections.end());
+        m_connections.erase(
+            std::remove_if(m_connections.begin(), m_connections.end(),
+                           [&](const auto& c) { return c->receiver() == receiver; }),
+            m_connections.end());
     }
 
 private:

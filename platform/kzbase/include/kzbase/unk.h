@@ -28,9 +28,9 @@ protected:
 template <typename T>
 struct kz_interface_id;
 
-#define KZ_INTERFACE_ID(Name)                                     \
-    template <>                                                   \
-    struct kz_interface_id<Name> {                                \
+#define KZ_INTERFACE_ID(Name)                                         \
+    template <>                                                       \
+    struct kz_interface_id<Name> {                                    \
         static constexpr const char* text() { return #Name "_UUID"; } \
     };
 

@@ -69,8 +69,8 @@ void throw_helper<1>::nullInterface() {
     throw std::runtime_error(kText);
 }
 
-// The app owns the root once it exists (it takes it from the holder); until then the
-// holder is asked directly. RoomwebApp takes this lookup over when it is built.
+// The app's root is the holder's root. Until RoomwebApp exists the holder is asked
+// directly; the app takes this over (handing out its own reference, null without an app).
 comptr<IKZComRoot> getComRoot() {
     return ComRootHolder::get();
 }

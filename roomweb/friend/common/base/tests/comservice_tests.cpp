@@ -28,8 +28,8 @@ TEST_F(LookupTest, EveryFormFindsOrGivesNull) {
          [] { return bool(getComService<ILumoAuthentication>("com.lumo.commonservice")); }},
         {"getServiceInterface on comMgr",
          [] {
-             return bool(getServiceInterface<ILumoAuthentication>(comMgr(),
-                                                                  "com.lumo.commonservice"));
+             return bool(
+                 getServiceInterface<ILumoAuthentication>(comMgr(), "com.lumo.commonservice"));
          }},
         {"getServiceInterface on the root",
          [] {
@@ -79,7 +79,8 @@ TEST_F(LookupTest, FailedQueryLeavesOutAsItWasAndSuccessSwapsTheReference) {
 TEST_F(LookupTest, LookupsReleaseWhatTheyTook) {
     unsigned long before = client.auth->refCount();
     {
-        comptr<ILumoAuthentication> a = getComService<ILumoAuthentication>("com.lumo.commonservice");
+        comptr<ILumoAuthentication> a =
+            getComService<ILumoAuthentication>("com.lumo.commonservice");
         EXPECT_EQ(client.auth->refCount(), before + 1);
         comptr<ILumoAuthentication> b;
         com_service::queryServiceFromManager(comMgr(), "com.lumo.commonservice", 0, b);
@@ -90,8 +91,7 @@ TEST_F(LookupTest, LookupsReleaseWhatTheyTook) {
 
 TEST_F(LookupTest, CoCreateInstanceNeedsTheComponentAndTheInterface) {
     kzbase::testing::setComponentFactory("com.lumo.uidpropbag", [] {
-        return static_cast<IUnk*>(
-            static_cast<IPropBagWrapper*>(ct::make<ct::PropBag>().detach()));
+        return static_cast<IUnk*>(static_cast<IPropBagWrapper*>(ct::make<ct::PropBag>().detach()));
     });
     comptr<IPropBagWrapper> bag;
     EXPECT_TRUE(coCreateInstance("com.lumo.uidpropbag", nullptr, bag));
@@ -155,8 +155,7 @@ TEST_F(RootTest, GetServiceThrowsAfterLoggingWhenMissing) {
         {"missing interface",
          [] { com_service::getService<ILumoChannelInfomation>("com.lumo.commonservice"); }},
         {"missing service", [] { com_service::getService<ILumoConfig>("com.lumo.nothing"); }},
-        {"missing root interface",
-         [] { com_service::getService<ILumoAuthentication>(); }},
+        {"missing root interface", [] { com_service::getService<ILumoAuthentication>(); }},
     };
     for (const Case& c : cases) {
         LogCapture fresh;

@@ -33,10 +33,10 @@ const QVariantList kJoined = {88001u, QString("Hall"), 520u, 3u, 1u, QString(), 
 
 TEST_F(NamedEventTest, SlotsTakeAllArgumentsOrNone) {
     Receiver r;
-    EXPECT_TRUE(lumo::subscribeNamedEvent("ChannelService", "channelBeenJoined", &r,
-                                          "on_channelJoined"));
-    EXPECT_TRUE(lumo::subscribeNamedEvent("ChannelService", "channelBeenLeft", &r,
-                                          "on_channelLeft"));
+    EXPECT_TRUE(
+        lumo::subscribeNamedEvent("ChannelService", "channelBeenJoined", &r, "on_channelJoined"));
+    EXPECT_TRUE(
+        lumo::subscribeNamedEvent("ChannelService", "channelBeenLeft", &r, "on_channelLeft"));
     ASSERT_EQ(client.debus->subscriptions.size(), 2u);
     EXPECT_EQ(client.debus->subscriptions[0].slot, "on_channelJoined");
 
@@ -71,15 +71,14 @@ TEST_F(NamedEventTest, EventsFromAnotherThreadArriveOnTheGuiThread) {
 TEST_F(NamedEventTest, WithoutTheHelperNothingIsSubscribed) {
     Receiver r;
     ct::removeService("com.lumo.commonservice");
-    EXPECT_FALSE(lumo::subscribeNamedEvent("ChannelService", "channelBeenLeft", &r,
-                                           "on_channelLeft"));
+    EXPECT_FALSE(
+        lumo::subscribeNamedEvent("ChannelService", "channelBeenLeft", &r, "on_channelLeft"));
     EXPECT_TRUE(client.debus->subscriptions.empty());
 }
 
 TEST_F(NamedEventTest, LateBoundCallPassesItsArgumentsAndAnswer) {
     client.debus->setAnswer("ImService", "IMessenger", "getVip", QVariant(3));
-    comptr<ILumoDebusHelper> helper =
-        getComService<ILumoDebusHelper>("com.lumo.commonservice");
+    comptr<ILumoDebusHelper> helper = getComService<ILumoDebusHelper>("com.lumo.commonservice");
     EXPECT_EQ(debusHelperInvoke(helper.get(), "ImService", "IMessenger", "getVip", {7, "x"}),
               QVariant(3));
     ASSERT_EQ(client.debus->calls.size(), 1u);

@@ -19,11 +19,16 @@ TEST(NameIds, EveryNameIsRegisteredUnderItsOwnText) {
         const NAME_ID& id;
         const wchar_t* name;
     } rows[] = {
-        {nameid::bAnnoyUid, L"bAnnoyUid"},       {nameid::bSuperVipName2, L"bSuperVipName2"},
-        {nameid::bSuperVipName, L"bSuperVipName"}, {nameid::btVipLevel, L"btVipLevel"},
-        {nameid::dw64JiFen, L"dw64JiFen"},       {nameid::dwLumoId, L"dwLumoId"},
-        {nameid::dwTemplateId, L"dwTemplateId"}, {nameid::dwVipLiangNumber, L"dwVipLiangNumber"},
-        {nameid::strPluginExtent, L"strPluginExtent"}, {nameid::strSign, L"strSign"},
+        {nameid::bAnnoyUid, L"bAnnoyUid"},
+        {nameid::bSuperVipName2, L"bSuperVipName2"},
+        {nameid::bSuperVipName, L"bSuperVipName"},
+        {nameid::btVipLevel, L"btVipLevel"},
+        {nameid::dw64JiFen, L"dw64JiFen"},
+        {nameid::dwLumoId, L"dwLumoId"},
+        {nameid::dwTemplateId, L"dwTemplateId"},
+        {nameid::dwVipLiangNumber, L"dwVipLiangNumber"},
+        {nameid::strPluginExtent, L"strPluginExtent"},
+        {nameid::strSign, L"strSign"},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.id, 0);
@@ -35,24 +40,68 @@ TEST(NameIds, EveryNameIsRegisteredUnderItsOwnText) {
 
 TEST(NameIds, SixtyTwoDistinctNames) {
     const NAME_ID all[] = {
-        nameid::bAnnoyUid, nameid::bAuthenticated, nameid::bGuestEnableLimit,
-        nameid::bGuestVoice, nameid::bHasPasswd, nameid::bHideRecommendedLayer,
-        nameid::bHugeChannel, nameid::bIsAllTextDisable, nameid::bIsBindMobile,
-        nameid::bIsChargeCh, nameid::bIsGuestTextDisable, nameid::bIsIgnoreText,
-        nameid::bIsIgnoreVoice, nameid::bIsLimit, nameid::bIsSettle, nameid::bIsTextDisable,
-        nameid::bIsVip, nameid::bIsVoiceDisable, nameid::bMedalVioletGolenSession,
-        nameid::bPurpleDiamond, nameid::bSuperVipName2, nameid::bSuperVipName,
-        nameid::bVipChannelPurpleName, nameid::bVipChannelRedName, nameid::bVipFace,
-        nameid::bVisual, nameid::btSex, nameid::btStyle, nameid::btType, nameid::btVipLevel,
-        nameid::dw64JiFen, nameid::dwUid, nameid::dwLumoId, nameid::dwActive,
-        nameid::dwBrilliantVipGrade, nameid::dwGamming, nameid::dwGuestJoinMaiXu,
-        nameid::dwGuildLogo, nameid::dwInnerUserCount, nameid::dwMedalGrade, nameid::dwPid,
-        nameid::dwRank, nameid::dwReceptionId, nameid::dwRole, nameid::dwSid,
-        nameid::dwSmemberJifen, nameid::dwSortTipsType, nameid::dwSortValue,
-        nameid::dwSubChannelOrder, nameid::dwTemplateId, nameid::dwTestIcon,
-        nameid::dwUinfoJifen, nameid::dwUserCount, nameid::dwVipChannelTop, nameid::dwVipJifen,
-        nameid::dwVipLiangNumber, nameid::strBulletin, nameid::strGuildLogoUrl, nameid::strName,
-        nameid::strNickname, nameid::strPluginExtent, nameid::strSign,
+        nameid::bAnnoyUid,
+        nameid::bAuthenticated,
+        nameid::bGuestEnableLimit,
+        nameid::bGuestVoice,
+        nameid::bHasPasswd,
+        nameid::bHideRecommendedLayer,
+        nameid::bHugeChannel,
+        nameid::bIsAllTextDisable,
+        nameid::bIsBindMobile,
+        nameid::bIsChargeCh,
+        nameid::bIsGuestTextDisable,
+        nameid::bIsIgnoreText,
+        nameid::bIsIgnoreVoice,
+        nameid::bIsLimit,
+        nameid::bIsSettle,
+        nameid::bIsTextDisable,
+        nameid::bIsVip,
+        nameid::bIsVoiceDisable,
+        nameid::bMedalVioletGolenSession,
+        nameid::bPurpleDiamond,
+        nameid::bSuperVipName2,
+        nameid::bSuperVipName,
+        nameid::bVipChannelPurpleName,
+        nameid::bVipChannelRedName,
+        nameid::bVipFace,
+        nameid::bVisual,
+        nameid::btSex,
+        nameid::btStyle,
+        nameid::btType,
+        nameid::btVipLevel,
+        nameid::dw64JiFen,
+        nameid::dwUid,
+        nameid::dwLumoId,
+        nameid::dwActive,
+        nameid::dwBrilliantVipGrade,
+        nameid::dwGamming,
+        nameid::dwGuestJoinMaiXu,
+        nameid::dwGuildLogo,
+        nameid::dwInnerUserCount,
+        nameid::dwMedalGrade,
+        nameid::dwPid,
+        nameid::dwRank,
+        nameid::dwReceptionId,
+        nameid::dwRole,
+        nameid::dwSid,
+        nameid::dwSmemberJifen,
+        nameid::dwSortTipsType,
+        nameid::dwSortValue,
+        nameid::dwSubChannelOrder,
+        nameid::dwTemplateId,
+        nameid::dwTestIcon,
+        nameid::dwUinfoJifen,
+        nameid::dwUserCount,
+        nameid::dwVipChannelTop,
+        nameid::dwVipJifen,
+        nameid::dwVipLiangNumber,
+        nameid::strBulletin,
+        nameid::strGuildLogoUrl,
+        nameid::strName,
+        nameid::strNickname,
+        nameid::strPluginExtent,
+        nameid::strSign,
     };
     std::set<NAME_ID> distinct(std::begin(all), std::end(all));
     EXPECT_EQ(distinct.size(), size_t(nameid::kNameCount));
@@ -139,10 +188,12 @@ TEST_F(PermissionTest, TextRules) {
         {"negative role is a guest", -1, false, false, false, true, false},
     };
     for (const Row& row : rows) {
-        user().setUInt32(L"dwRole", uint32_t(row.role))
+        user()
+            .setUInt32(L"dwRole", uint32_t(row.role))
             .setBool(L"bIsIgnoreText", row.userIgnore)
             .setBool(L"bIsTextDisable", row.userDisable);
-        sub().setBool(L"bIsAllTextDisable", row.allDisable)
+        sub()
+            .setBool(L"bIsAllTextDisable", row.allDisable)
             .setBool(L"bIsGuestTextDisable", row.guestDisable);
         EXPECT_EQ(text(), row.allowed) << row.name;
     }
@@ -166,7 +217,8 @@ TEST_F(PermissionTest, VoiceRules) {
         {"member but disabled", 200, false, true, 1, false, false},
     };
     for (const Row& row : rows) {
-        user().setUInt32(L"dwRole", uint32_t(row.role))
+        user()
+            .setUInt32(L"dwRole", uint32_t(row.role))
             .setBool(L"bIsIgnoreVoice", row.userIgnore)
             .setBool(L"bIsVoiceDisable", row.userDisable);
         sub().setByte(L"btStyle", row.style).setBool(L"bGuestVoice", row.guestVoice);
