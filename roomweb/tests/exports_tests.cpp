@@ -1,0 +1,175 @@
+// The exports as the client reaches them: roomweb loaded by name and every export
+// resolved by name. The program links neither roomweb nor the client library directly.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "client/testing.h"
+#include "farobject/testing.h"
+#include "kzbase/testing.h"
+#include "logcapture.h"
+#include "lumocefcore/testing.h"
+#include "win32/testing.h"
+
+namespace ct = client::testing;
+namespace ft = farobject::testing;
+namespace lt = lumocefcore::testing;
+
+namespace {
+
+template <typename Fn>
+Fn resolve(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+class Exports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lt::reset();
+        ft::clearEvents();
+        client = ct::installClient();
+        client.auth->uid = 50001;
+        client.channel->sid = 88001;
+        roomweb = LoadLibraryW(L"roomweb.dll");
+        ASSERT_NE(roomweb, nullptr);
+        initCef = resolve<bool (*)()>(roomweb, "initCef");
+        preloadCef = resolve<bool (*)()>(roomweb, "preloadCef");
+        initCefWeb = resolve<void (*)()>(roomweb, "initCefWeb");
+        createCefWeb = resolve<void (*)()>(roomweb, "createCefWeb");
+        closeCefWeb = resolve<void (*)()>(roomweb, "closeCefWeb");
+        isUsedCefWeb = resolve<bool (*)()>(roomweb, "isUsedCefWeb");
+        flushStorage = resolve<bool (*)()>(roomweb, "flushStorage");
+        setPerfomeMonitorInfo =
+            resolve<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(roomweb, "setPerfomeMonitorInfo");
+        uninitCef = resolve<void (*)()>(roomweb, "uninitCef");
+        run = resolve<int (*)()>(roomweb, "Run");
+        initOsr = resolve<void (*)()>(roomweb, "InitVuzuViveduzeOsr");
+    }
+    void TearDown() override
+    {
+        if (roomweb)
+            FreeLibrary(roomweb);
+        ct::resetClient();
+        win32::testing::setCommandLine(L"");
+        lt::reset();
+    }
+
+    LogCapture log;
+    ct::Client client;
+    HMODULE roomweb = nullptr;
+    bool (*initCef)() = nullptr;
+    bool (*preloadCef)() = nullptr;
+    void (*initCefWeb)() = nullptr;
+    void (*createCefWeb)() = nullptr;
+    void (*closeCefWeb)() = nullptr;
+    bool (*isUsedCefWeb)() = nullptr;
+    bool (*flushStorage)() = nullptr;
+    void (*setPerfomeMonitorInfo)(uint64_t, uint32_t, int64_t, int64_t) = nullptr;
+    void (*uninitCef)() = nullptr;
+    int (*run)() = nullptr;
+    void (*initOsr)() = nullptr;
+};
+
+TEST_F(Exports, EveryExportIsThereUnderItsName)
+{
+    for (const char* name :
+         {"initCef", "preloadCef", "initCefWeb", "createCefWeb", "closeCefWeb", "isUsedCefWeb",
+          "flushStorage", "setPerfomeMonitorInfo", "uninitCef", "Run", "InitVuzuViveduzeOsr",
+          "DllMain"}) {
+        EXPECT_NE(GetProcAddress(roomweb, name), nullptr) << name;
+    }
+}
+
+TEST_F(Exports, LoadingAndUnloadingAloneMakesNoApp)
+{
+    EXPECT_TRUE(FreeLibrary(roomweb));
+    roomweb = nullptr;
+    EXPECT_FALSE(log.contains("RoomwebApp uid"));
+    EXPECT_FALSE(log.contains("~RoomwebApp"));
+    EXPECT_TRUE(lt::coreCalls().isEmpty());
+    EXPECT_TRUE(lt::sentReports().isEmpty());
+}
+
+TEST_F(Exports, InitCefOpensTheModuleLogAndStartsTheFirstEntry)
+{
+    ASSERT_TRUE(initCef());
+    const auto first = log.lines().front();
+    EXPECT_EQ(first.textUtf8(), "setModuleLogInstance lumocef.lg");
+    EXPECT_EQ(first.logName, "") << "written before the module log is set";
+    EXPECT_EQ(first.function, "initModuleLog");
+    EXPECT_EQ(first.tag, "cefchannel");
+    EXPECT_EQ(first.moduleName, "libroomweb.so");
+    const auto later = log.find("cefchannel service init");
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].logName, "lumocef.lg");
+    EXPECT_TRUE(ft::findNode("lumocefmain", nullptr));
+    EXPECT_TRUE(ft::findNode("roomweb", nullptr));
+
+    const int events = ft::events().size();
+    EXPECT_TRUE(initCef()) << "a second call succeeds at once";
+    EXPECT_TRUE(preloadCef());
+    EXPECT_EQ(ft::events().size(), events);
+    EXPECT_FALSE(isUsedCefWeb()) << "no main browser yet";
+    EXPECT_TRUE(flushStorage());
+}
+
+TEST_F(Exports, FlushStorageBeforeAnyEntryFails)
+{
+    EXPECT_FALSE(flushStorage());
+}
+
+TEST_F(Exports, CreateAndCloseChangeNothing)
+{
+    ASSERT_TRUE(initCef());
+    const int events = ft::events().size();
+    const int calls = lt::coreCalls().size();
+    createCefWeb();
+    closeCefWeb();
+    EXPECT_EQ(ft::events().size(), events);
+    EXPECT_EQ(lt::coreCalls().size(), calls);
+    EXPECT_FALSE(log.contains("closeCefWeb"));
+}
+
+TEST_F(Exports, UsageReportOncePerProcess)
+{
+    setPerfomeMonitorInfo(123, 131330, 456, 789);
+    setPerfomeMonitorInfo(123, 131330, 456, 789);
+    EXPECT_EQ(lt::sentReports().size(), 2) << "two records of one report";
+}
+
+TEST_F(Exports, RunInTheOsrHostReturnsAtOnce)
+{
+    win32::testing::setCommandLine(L"vuzuviveduze.exe --osr=true");
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(log.contains("start cef cmd="));
+    win32::testing::setCommandLine(L"lumorender.exe --type=renderer");
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(log.contains("start cef cmd=lumorender.exe --type=renderer"));
+}
+
+TEST_F(Exports, UninitCefOnlyStopsTheCore)
+{
+    ASSERT_TRUE(initCef());
+    uninitCef();
+    const QStringList calls = lt::coreCalls();
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{"quit", "uninit"}));
+    EXPECT_TRUE(ft::findNode("roomweb", nullptr)) << "the app and its objects stay";
+}
+
+TEST_F(Exports, UnloadingDestroysTheApp)
+{
+    ASSERT_TRUE(initCef());
+    EXPECT_TRUE(FreeLibrary(roomweb));
+    roomweb = nullptr;
+    EXPECT_TRUE(log.contains("~RoomwebApp"));
+    EXPECT_FALSE(ft::findNode("roomweb", nullptr));
+    EXPECT_FALSE(ft::findNode("lumocefmain", nullptr));
+    EXPECT_EQ(ct::rootReferences(), 0u);
+}
+
+}  // namespace
