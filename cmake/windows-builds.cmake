@@ -10,8 +10,8 @@ foreach(arch i686 x86_64)
         FIXTURES_SETUP windows_${arch} TIMEOUT 900)
 endforeach()
 
-add_test(NAME prodinfo_wine
+add_test(NAME windows_wine
          COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR}/windows-x86_64
                  -P ${PROJECT_SOURCE_DIR}/cmake/wine-check.cmake)
 # Wine's first start makes its prefix, which takes long on a slow machine.
-set_tests_properties(prodinfo_wine PROPERTIES FIXTURES_REQUIRED windows_x86_64 TIMEOUT 1200)
+set_tests_properties(windows_wine PROPERTIES FIXTURES_REQUIRED windows_x86_64 TIMEOUT 1200)

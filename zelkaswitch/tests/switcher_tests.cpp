@@ -259,6 +259,7 @@ TEST_F(ZelkaswitchRun, EveryBranchOfTheStart) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        // Each row starts from a fresh installation and tool folder.
         TearDown();
         SetUp();
         install(row.client, row.dll, row.dat);
