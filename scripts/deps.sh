@@ -7,6 +7,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
     libprotobuf-dev protobuf-compiler rapidjson-dev libjsoncpp-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    mingw-w64 wine wine64
 )
 
 missing=()

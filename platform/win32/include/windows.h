@@ -7,3 +7,8 @@
 #include "win32/module.h"
 #include "win32/process.h"
 #include "win32/synch.h"
+#include "win32/registry.h"
+#include "win32/msgbox.h"
+#include "win32/files.h"
+#include "win32/process_ansi.h"
+#include "win32/winmain.h"

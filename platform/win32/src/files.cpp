@@ -1,0 +1,195 @@
+// Files over the platform's file calls. A file handle is a kernel object holding the
+// descriptor. Opens without FILE_SHARE_DELETE are remembered so that renaming a file
+// that someone holds fails as on Windows (how a running program keeps its library).
+#include <windows.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "handles.h"
+
+namespace {
+
+std::string platformPath(const char* path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+std::string canonical(const std::string& path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+struct Holders {
+    std::mutex mutex;
+    std::multiset<std::string> paths;  // canonical paths opened without FILE_SHARE_DELETE
+};
+
+Holders& holders() {
+    static auto* h = new Holders;
+    return *h;
+}
+
+class FileObject : public win32::detail::KernelObject {
+public:
+    FileObject(int fd, std::string heldPath) : m_fd(fd), m_heldPath(std::move(heldPath)) {}
+    ~FileObject() override {
+        close(m_fd);
+        if (!m_heldPath.empty()) {
+            Holders& h = holders();
+            std::lock_guard<std::mutex> lock(h.mutex);
+            h.paths.erase(h.paths.find(m_heldPath));
+        }
+    }
+    bool isSignaled() override { return true; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    std::string m_heldPath;
+};
+
+DWORD errorOf(int error) {
+    switch (error) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EEXIST:
+            return ERROR_FILE_EXISTS;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return ERROR_ACCESS_DENIED;
+        default:
+            return ERROR_INVALID_PARAMETER;
+    }
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Partly emulated: sharing is checked only by MoveFileA; attributes and security are
+// ignored.
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD, HANDLE) {
+    if (!fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool read = desiredAccess & GENERIC_READ;
+    const bool write = desiredAccess & GENERIC_WRITE;
+    int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    switch (creationDisposition) {
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+    }
+    std::string path = platformPath(fileName);
+    int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(errorOf(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string held;
+    if (!(shareMode & FILE_SHARE_DELETE)) {
+        held = canonical(path);
+        Holders& h = holders();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.paths.insert(held);
+    }
+    return win32::detail::insertHandle(std::make_shared<FileObject>(fd, held));
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED) {
+    auto object = std::dynamic_pointer_cast<FileObject>(win32::detail::lookupHandle(file));
+    if (bytesWritten)
+        *bytesWritten = 0;
+    if (!object || (!buffer && bytesToWrite)) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const char* p = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < bytesToWrite) {
+        ssize_t n = write(object->fd(), p + done, bytesToWrite - done);
+        if (n < 0) {
+            SetLastError(errorOf(errno));
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesWritten)
+        *bytesWritten = done;
+    return TRUE;
+}
+
+// Partly emulated: only the directory and archive attributes are reported.
+DWORD GetFileAttributesA(LPCSTR fileName) {
+    struct stat st {};
+    if (!fileName || stat(platformPath(fileName).c_str(), &st) != 0) {
+        SetLastError(fileName ? errorOf(errno) : ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
+    if (!existingFileName || !newFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string from = platformPath(existingFileName);
+    std::string to = platformPath(newFileName);
+    if (!exists(from)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (exists(to)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    {
+        Holders& h = holders();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        if (h.paths.count(canonical(from))) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        SetLastError(errorOf(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // extern "C"

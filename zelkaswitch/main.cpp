@@ -1,0 +1,8 @@
+// A GUI program without a window of its own: its only interface is message boxes.
+#include <windows.h>
+
+#include "switcher.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return zelkaswitch::run();
+}
