@@ -13,8 +13,7 @@
 
 namespace {
 
-void initModuleLog()
-{
+void initModuleLog() {
     LogRecord("cefchannel", 1, __FILE__, __LINE__, "initModuleLog")
         << "setModuleLogInstance lumocef.lg";
     setModuleLog(GetLogInstance(L"lumocef.lg"));
@@ -24,20 +23,17 @@ void initModuleLog()
 
 extern "C" {
 
-bool initCef()
-{
+bool initCef() {
     initModuleLog();
     return RoomwebApp::instance()->init(false);
 }
 
-bool preloadCef()
-{
+bool preloadCef() {
     initModuleLog();
     return RoomwebApp::instance()->init(true);
 }
 
-void initCefWeb()
-{
+void initCefWeb() {
     RoomwebApp::instance()->initCefWeb();
 }
 
@@ -47,45 +43,39 @@ void createCefWeb() {}
 
 void closeCefWeb() {}
 
-bool isUsedCefWeb()
-{
+bool isUsedCefWeb() {
     return RoomwebApp::instance()->hasMainBrowser();
 }
 
-bool flushStorage()
-{
+bool flushStorage() {
     QObject* storage = RoomwebApp::instance()->localStorage();
-    return storage && QMetaObject::invokeMethod(storage, "on_commitToDB_timeout", Qt::AutoConnection);
+    return storage &&
+           QMetaObject::invokeMethod(storage, "on_commitToDB_timeout", Qt::AutoConnection);
 }
 
 void setPerfomeMonitorInfo(uint64_t uid, uint32_t componentVersion, int64_t cefLoadMs,
-                           int64_t processStartMs)
-{
+                           int64_t processStartMs) {
     sendStartupUsageReport(uid, componentVersion, cefLoadMs, processStartMs);
 }
 
-void uninitCef()
-{
+void uninitCef() {
     LumoCefCoreApp::getInstance()->quit();
     LumoCefCoreApp::getInstance()->uninit();
 }
 
-int Run()
-{
+int Run() {
     initModuleLog();
     RoomwebApp* app = RoomwebApp::instance();
     return app->isOsr() ? 0 : app->run();
 }
 
-void InitVuzuViveduzeOsr()
-{
+void InitVuzuViveduzeOsr() {
     LumoCefOsrApp::instance()->run();
 }
 
 // Attach only records the module; detach destroys the app when one was made, and never
 // makes one.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH)
         RoomwebApp::setModuleHandle(instance);
     else if (reason == DLL_PROCESS_DETACH && RoomwebApp::exists())

@@ -1,7 +1,6 @@
 #include "lumoremotewindowservice.h"
 
 // The name the clients look for.
-LumoRemoteWindowService::LumoRemoteWindowService(QObject* parent) : QObject(parent)
-{
+LumoRemoteWindowService::LumoRemoteWindowService(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("remoteowindowservice"));
 }

@@ -1,11 +1,7 @@
 #include "lumoremotewindowserviceclient.h"
 
-LumoRemoteWindowServiceWrapper::LumoRemoteWindowServiceWrapper(QObject* parent) : QObject(parent)
-{
-}
+LumoRemoteWindowServiceWrapper::LumoRemoteWindowServiceWrapper(QObject* parent) : QObject(parent) {}
 
 LumoRemoteWindowServiceClient::LumoRemoteWindowServiceClient(const QString& nodeName,
                                                              QObject* parent)
-    : QObject(parent), m_nodeName(nodeName), m_wrapper(new LumoRemoteWindowServiceWrapper(this))
-{
-}
+    : QObject(parent), m_nodeName(nodeName), m_wrapper(new LumoRemoteWindowServiceWrapper(this)) {}

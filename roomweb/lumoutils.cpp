@@ -182,8 +182,7 @@ QString toHalfWidth(const QString& text) {
 
 namespace lumo {
 
-QString joinPath(std::initializer_list<QString> parts)
-{
+QString joinPath(std::initializer_list<QString> parts) {
     QString out;
     for (const QString& part : parts) {
         if (part.isEmpty())

@@ -6,13 +6,11 @@ namespace Perf {
 
 // The whole text is cleared, not only its first character: the move assignment copies
 // all of it, which must never read indeterminate characters.
-CPerfRecord::CPerfRecord() : m_value1(0), m_value2(0), m_value3(0)
-{
+CPerfRecord::CPerfRecord() : m_value1(0), m_value2(0), m_value3(0) {
     std::memset(m_text, 0, sizeof m_text);
 }
 
-CPerfRecord& CPerfRecord::operator=(CPerfRecord&& other)
-{
+CPerfRecord& CPerfRecord::operator=(CPerfRecord&& other) {
     m_value1 = other.m_value1;
     m_value2 = other.m_value2;
     m_value3 = other.m_value3;
@@ -20,15 +18,13 @@ CPerfRecord& CPerfRecord::operator=(CPerfRecord&& other)
     return *this;
 }
 
-CPerfRecord& CPerfRecord::operator=(const CPerfRecord& other)
-{
+CPerfRecord& CPerfRecord::operator=(const CPerfRecord& other) {
     if (this != &other)
         std::memcpy(static_cast<void*>(this), &other, sizeof *this);
     return *this;
 }
 
-CPerfRecord* CPerfRecord::GetInstance()
-{
+CPerfRecord* CPerfRecord::GetInstance() {
     static CPerfRecord* s_pImpl = new CPerfRecord;
     return s_pImpl;
 }

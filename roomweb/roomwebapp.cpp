@@ -48,38 +48,32 @@ constexpr uint32_t kGameFeatureMinimum = 0x30000;
 
 }  // namespace
 
-RoomwebApp* RoomwebApp::instance()
-{
+RoomwebApp* RoomwebApp::instance() {
     if (!g_app)
         g_app = new RoomwebApp;
     return g_app;
 }
 
-void RoomwebApp::destroy()
-{
+void RoomwebApp::destroy() {
     delete std::exchange(g_app, nullptr);
 }
 
-bool RoomwebApp::exists()
-{
+bool RoomwebApp::exists() {
     return g_app != nullptr;
 }
 
-HINSTANCE RoomwebApp::moduleHandle()
-{
+HINSTANCE RoomwebApp::moduleHandle() {
     return g_moduleHandle;
 }
 
-void RoomwebApp::setModuleHandle(HINSTANCE module)
-{
+void RoomwebApp::setModuleHandle(HINSTANCE module) {
     g_moduleHandle = module;
 }
 
 RoomwebApp::RoomwebApp()
     : QObject(nullptr),
       m_coreApp(LumoCefCoreApp::getInstance()),
-      m_v8BindApp(LumoCefV8BindApp2::getInstance())
-{
+      m_v8BindApp(LumoCefV8BindApp2::getInstance()) {
     m_browserCreator = new LumoCefBrowserCreator(this);
     m_fileDialogDelegate = new LumoFileDialogDelegate;
     const quint64 uid = currentMyUid();
@@ -88,8 +82,7 @@ RoomwebApp::RoomwebApp()
     m_coreApp->setFileDailogDelegate(m_fileDialogDelegate);
 }
 
-RoomwebApp::~RoomwebApp()
-{
+RoomwebApp::~RoomwebApp() {
     LUMO_LOG(kTag, 1) << "~RoomwebApp";
     delete std::exchange(m_report, nullptr);
     // The core keeps the delegate it was given: take it back before freeing it.
@@ -110,8 +103,7 @@ RoomwebApp::~RoomwebApp()
     ComRootHolder::release();
 }
 
-bool RoomwebApp::init(bool preload)
-{
+bool RoomwebApp::init(bool preload) {
     PERF_SCOPE(1, "RoomwebApp::init", "");
     if (m_inited)
         return true;
@@ -130,10 +122,9 @@ bool RoomwebApp::init(bool preload)
         lumo::subscribeNamedEvent(service, "channelTemplateChanged", this,
                                   "on_channelTemplateChanged");
         lumo::subscribeNamedEvent(service, "openBrowserWindow", this, "on_openBrowserWindow");
-        connect(m_coreApp->getSignalObject(), &LumoCefSignalObject::onRenderProcessTerminated,
-                this, &RoomwebApp::on_onRenderProcessTerminated);
-        connect(m_coreApp, &LumoCefCoreApp::browserCreated, this,
-                &RoomwebApp::on_onBrowserCreated);
+        connect(m_coreApp->getSignalObject(), &LumoCefSignalObject::onRenderProcessTerminated, this,
+                &RoomwebApp::on_onRenderProcessTerminated);
+        connect(m_coreApp, &LumoCefCoreApp::browserCreated, this, &RoomwebApp::on_onBrowserCreated);
     }
 
     // The only place where CEF is started in the client process.
@@ -143,8 +134,8 @@ bool RoomwebApp::init(bool preload)
     }
 
     m_report = new LumoQuarnReport;
-    m_report->startReportSDK("ieaxab", lumo::toClientText(lumoutils::productVersionForStat()).c_str(),
-                             "");
+    m_report->startReportSDK("ieaxab",
+                             lumo::toClientText(lumoutils::productVersionForStat()).c_str(), "");
     m_report->setUid(currentMyUid());
     m_report->appendCommonMoreInfo("client_name", componentName().toLatin1().constData());
     m_report->appendCommonMoreInfo(
@@ -175,22 +166,19 @@ bool RoomwebApp::init(bool preload)
     return true;
 }
 
-bool RoomwebApp::_initComRoot()
-{
+bool RoomwebApp::_initComRoot() {
     if (!m_comRoot)
         m_comRoot = ComRootHolder::get();
     return static_cast<bool>(m_comRoot);
 }
 
-void RoomwebApp::_registerJsResource()
-{
+void RoomwebApp::_registerJsResource() {
     m_jsResourceDir = QDir(jsPackageDir()).absolutePath();
     LUMO_LOG("Channel", 1) << "_registerJsResource, dir=" << m_jsResourceDir;
     QResource::registerResource(m_jsResourceDir + QStringLiteral("/jspkg.rcc"), QString());
 }
 
-void RoomwebApp::_initCefNetwork()
-{
+void RoomwebApp::_initCefNetwork() {
     if (m_inited || m_prefetchBrowser)
         return;
     BrowserWindowOptions options;
@@ -209,8 +197,7 @@ void RoomwebApp::_initCefNetwork()
     QTimer::singleShot(15000, this, &RoomwebApp::on_closeBrowserForNetwork);
 }
 
-void RoomwebApp::on_closeBrowserForNetwork()
-{
+void RoomwebApp::on_closeBrowserForNetwork() {
     LUMO_LOG("Channel", 1) << "on_closeBrowserForNetwork";
     if (m_prefetchBrowser) {
         LUMO_LOG("Channel", 1) << "close browser for network";
@@ -219,49 +206,43 @@ void RoomwebApp::on_closeBrowserForNetwork()
     }
 }
 
-void RoomwebApp::on_configReadyNotify(const std::map<std::string, std::string>& config)
-{
+void RoomwebApp::on_configReadyNotify(const std::map<std::string, std::string>& config) {
     auto it = config.find(kMonitorSwitch);
     if (it != config.end())
         _applyMonitorSwitch(QString::fromStdString(it->second));
 }
 
 // The mutex's existence is the signal to the client's helper; nothing waits on it here.
-void RoomwebApp::_applyMonitorSwitch(const QString& value)
-{
+void RoomwebApp::_applyMonitorSwitch(const QString& value) {
     if (m_monitorSwitchMutex || value.toUInt() != 0)
         return;
     m_monitorSwitchMutex = CreateMutexA(nullptr, FALSE, kMonitorSwitch);
 }
 
-void RoomwebApp::_createMainNode()
-{
+void RoomwebApp::_createMainNode() {
     if (!m_mainNode) {
         m_mainNode = new weftrpc::Qt4FarObjectNode(serviceCenterConnectionString().toStdString(),
                                                    "lumocefmain", "alpc");
     }
 }
 
-void RoomwebApp::_deleteNodes()
-{
+void RoomwebApp::_deleteNodes() {
     delete std::exchange(m_windowServiceClient, nullptr);
     delete std::exchange(m_mainNode, nullptr);
 }
 
-QObject* RoomwebApp::localStorage() const
-{
+QObject* RoomwebApp::localStorage() const {
     return m_localStorage.data();
 }
 
-bool RoomwebApp::isOsr() const
-{
-    return m_osr || QString::fromWCharArray(GetCommandLineW()).contains(QStringLiteral("--osr=true"));
+bool RoomwebApp::isOsr() const {
+    return m_osr ||
+           QString::fromWCharArray(GetCommandLineW()).contains(QStringLiteral("--osr=true"));
 }
 
 // The window-id generator was set up at construction, before the host could say it is
 // the OSR host: it is told again, so that the two processes never share window ids.
-void RoomwebApp::setOsr()
-{
+void RoomwebApp::setOsr() {
     if (m_osr)
         return;
     m_osr = true;
@@ -269,29 +250,24 @@ void RoomwebApp::setOsr()
     m_coreApp->setWinIdGeneratorModeAndParam(true, true, uid ? uid : getMyUid());
 }
 
-QString RoomwebApp::rootText() const
-{
+QString RoomwebApp::rootText() const {
     return m_root ? m_root->property("quarnVersion").toString() : QString();
 }
 
-int RoomwebApp::debugPort() const
-{
+int RoomwebApp::debugPort() const {
     return m_coreApp ? m_coreApp->debugPort() : 0;
 }
 
-LumoRemoteWindowServiceWrapper* RoomwebApp::remoteWindowService() const
-{
+LumoRemoteWindowServiceWrapper* RoomwebApp::remoteWindowService() const {
     return m_windowServiceClient ? m_windowServiceClient->wrapper() : nullptr;
 }
 
-void RoomwebApp::focusBrowser()
-{
+void RoomwebApp::focusBrowser() {
     if (m_mainBrowser)
         m_mainBrowser->focusBrowser();
 }
 
-QString RoomwebApp::configValue(const QString& key) const
-{
+QString RoomwebApp::configValue(const QString& key) const {
     auto center = getComService<ILumoConfigCenter>("com.lumo.commonservice");
     std::string value;
     if (!center || !center->isReady() || !center->getValue(key.toStdString().c_str(), value))
@@ -299,8 +275,7 @@ QString RoomwebApp::configValue(const QString& key) const
     return QString::fromStdString(value);
 }
 
-QString RoomwebApp::testIniAllInfo() const
-{
+QString RoomwebApp::testIniAllInfo() const {
     QObject* utility = m_root ? m_root->findChild<QObject*>(QStringLiteral("Utility")) : nullptr;
     QString info;
     if (utility) {
@@ -310,26 +285,22 @@ QString RoomwebApp::testIniAllInfo() const
     return info;
 }
 
-void RoomwebApp::notifyHostExit()
-{
+void RoomwebApp::notifyHostExit() {
     if (m_root)
         m_root->notifyHostExit();
 }
 
 QSharedPointer<LumoCefBrowser> RoomwebApp::createPopupBrowser(const QString& url,
-                                                              const BrowserWindowOptions& options)
-{
+                                                              const BrowserWindowOptions& options) {
     return m_browserCreator->createPopupBrowser(url, options);
 }
 
-bool isInsideClientProcess()
-{
+bool isInsideClientProcess() {
     return GetModuleHandleA("lumo.exe") || GetModuleHandleA("lumo4.exe") ||
            GetModuleHandleA("lumomainframe.dll");
 }
 
-QString jsPackageDir()
-{
+QString jsPackageDir() {
     const QString moduleDir =
         QString::fromStdWString(lumoutils::GetModuleDir(RoomwebApp::moduleHandle()));
     const QString marker = QStringLiteral("com.lumo.quarn2");
@@ -360,15 +331,13 @@ QString jsPackageDir()
     return lumo::joinPath({moduleDir, QStringLiteral("localjspkg")});
 }
 
-int RoomwebApp::run()
-{
+int RoomwebApp::run() {
     LUMO_LOG(kTag, 1) << "start cef cmd=" << GetCommandLineW();
     if (!LumoCefBrowserCreator::moduleHandle())
         LumoCefBrowserCreator::setModuleHandle(moduleHandle());
     return m_browserCreator->run();
 }
 
-LumoRoot* RoomwebApp::root() const
-{
+LumoRoot* RoomwebApp::root() const {
     return m_root.data();
 }

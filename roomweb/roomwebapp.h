@@ -87,7 +87,7 @@ public:
     QString testIniAllInfo() const;
     void notifyHostExit();
     QSharedPointer<LumoCefBrowser> createPopupBrowser(const QString& url,
-                                                       const BrowserWindowOptions& options);
+                                                      const BrowserWindowOptions& options);
     void applyWindowIdList(const QVariantList& ids);
 
     // The per-entry objects (null outside a channel entry).

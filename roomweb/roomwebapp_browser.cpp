@@ -6,8 +6,7 @@
 
 static const char* const kTag = "cefchannel";
 
-void RoomwebApp::closeCefWeb()
-{
+void RoomwebApp::closeCefWeb() {
     LUMO_LOG(kTag, 1) << "closeCefWeb";
     if (m_mainBrowser) {
         m_mainBrowser->close();
@@ -16,13 +15,11 @@ void RoomwebApp::closeCefWeb()
 }
 
 void RoomwebApp::on_onRenderProcessTerminated(int browserId, qint64, int errorCode, QString,
-                                              QString)
-{
+                                              QString) {
     LUMO_LOG(kTag, 1) << "on_onRenderProcessTerminated, browserId=" << browserId
                       << ", errorCode=" << errorCode;
 }
 
-void RoomwebApp::on_onBrowserCreated(int cefBrowserId)
-{
+void RoomwebApp::on_onBrowserCreated(int cefBrowserId) {
     LUMO_LOG(kTag, 1) << "on_onBrowserCreated, cefBrowserId=" << cefBrowserId;
 }

@@ -16,8 +16,7 @@ static const char* const kTag = "cefchannel";
 
 // The landing URL and the main browser of an entry come with the entry and browser work;
 // here an entry rebuilds its objects and their node.
-void RoomwebApp::initCefWeb()
-{
+void RoomwebApp::initCefWeb() {
     g_channelLefted = false;
     ++m_entryCount;
     LUMO_LOG(kTag, 1) << "initCefWeb, entry=" << quint64(m_entryCount);
@@ -27,8 +26,7 @@ void RoomwebApp::initCefWeb()
 }
 
 // Made in one order, published in another: the node's order is what remote peers see.
-void RoomwebApp::_createEntryNode()
-{
+void RoomwebApp::_createEntryNode() {
     if (!m_root) {
         m_root = new LumoRoot;
         m_localStorage = new LumoLocalStorage;
@@ -37,8 +35,8 @@ void RoomwebApp::_createEntryNode()
         m_softwareApi = new SoftwareApi;
     }
     if (!m_entryNode) {
-        m_entryNode = new weftrpc::Qt4FarObjectNode(
-            serviceCenterConnectionString().toStdString(), "roomweb", "alpc");
+        m_entryNode = new weftrpc::Qt4FarObjectNode(serviceCenterConnectionString().toStdString(),
+                                                    "roomweb", "alpc");
         m_entryNode->registerObject(m_root);
         m_entryNode->registerObject(m_localStorage);
         m_entryNode->registerObject(m_hardwareApi);
@@ -49,13 +47,11 @@ void RoomwebApp::_createEntryNode()
 
 // The node goes before the objects it publishes, so that no peer ever sees a published
 // object that is gone.
-void RoomwebApp::_deleteEntryNode()
-{
+void RoomwebApp::_deleteEntryNode() {
     delete std::exchange(m_entryNode, nullptr);
 }
 
-void RoomwebApp::_deleteEntryObjects()
-{
+void RoomwebApp::_deleteEntryObjects() {
     delete m_root.data();
     delete m_localStorage.data();
     delete m_remoteWindowService.data();
@@ -64,15 +60,13 @@ void RoomwebApp::_deleteEntryObjects()
 }
 
 void RoomwebApp::on_channelJoined(quint32 sid, QString, quint32, quint32, quint32, QString, bool,
-                                  int)
-{
+                                  int) {
     LUMO_LOG(kTag, 1) << "on_channelJoined, sid=" << sid;
     m_curSid = sid;
     m_channelJoined = true;
 }
 
-void RoomwebApp::on_channelLeft(int, quint32 channelId, quint32 subChannelId)
-{
+void RoomwebApp::on_channelLeft(int, quint32 channelId, quint32 subChannelId) {
     LUMO_LOG(kTag, 1) << "on_channelLeft, sid=" << channelId << ", subsid=" << subChannelId;
     g_channelLefted = true;
     if (m_mainBrowser) {
@@ -87,8 +81,7 @@ void RoomwebApp::on_channelLeft(int, quint32 channelId, quint32 subChannelId)
 }
 
 void RoomwebApp::on_channelTemplateChanged(quint32 sid, quint32 subsid, quint32 oldTemplateId,
-                                           quint32 newTemplateId)
-{
+                                           quint32 newTemplateId) {
     LUMO_LOG(kTag, 1) << "on_channelTemplateChanged, sid=" << sid << ", subsid=" << subsid
                       << ", old=" << oldTemplateId << ", new=" << newTemplateId;
 }

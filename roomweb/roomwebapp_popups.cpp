@@ -5,19 +5,17 @@
 
 static const char* const kTag = "cefchannel";
 
-void RoomwebApp::on_openBrowserWindow(QVariantMap param, bool ifNotExistThenCreateOsrBrowser)
-{
-    LUMO_LOG(kTag, 1) << "on_openBrowserWindow, url=" << param.value(QStringLiteral("url")).toString()
+void RoomwebApp::on_openBrowserWindow(QVariantMap param, bool ifNotExistThenCreateOsrBrowser) {
+    LUMO_LOG(kTag, 1) << "on_openBrowserWindow, url="
+                      << param.value(QStringLiteral("url")).toString()
                       << ", osr=" << ifNotExistThenCreateOsrBrowser;
 }
 
-void RoomwebApp::cachePopupWindowIds(int id, quint32 hwnd)
-{
+void RoomwebApp::cachePopupWindowIds(int id, quint32 hwnd) {
     m_popupWindows.insert(id, hwnd);
 }
 
-void RoomwebApp::applyWindowIdList(const QVariantList& ids)
-{
+void RoomwebApp::applyWindowIdList(const QVariantList& ids) {
     for (const QVariant& id : ids)
         m_snapWindows.remove(id.toInt());
 }

@@ -9,8 +9,7 @@
 #include "lumoutils.h"
 #include "roomwebapp.h"
 
-int64_t processCreationTimeMs()
-{
+int64_t processCreationTimeMs() {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         return 0;
@@ -19,8 +18,7 @@ int64_t processCreationTimeMs()
 }
 
 void sendStartupUsageReport(uint64_t uid, uint32_t componentVersion, int64_t cefLoadMs,
-                            int64_t processStartMs)
-{
+                            int64_t processStartMs) {
     LumoCefPerformReport* report = LumoCefPerformReport::getInstance();
     if (report->isHasCommonInfo())
         return;
@@ -28,9 +26,8 @@ void sendStartupUsageReport(uint64_t uid, uint32_t componentVersion, int64_t cef
 
     LumoCefPerformReportLocker lock;
     report->setHasCommonInfo(true);
-    report->startReportSDK("ieaxab",
-                           lumo::toClientText(lumoutils::productVersionForStat()).c_str(), "",
-                           uid);
+    report->startReportSDK("ieaxab", lumo::toClientText(lumoutils::productVersionForStat()).c_str(),
+                           "", uid);
     report->appendMoreInfo("uid", QByteArray::number(quint64(uid)).constData(), true);
     report->appendMoreInfo("proc_type", "roomweb", true);
     report->appendMoreInfo("proc_id", report->generateUniqueString().c_str(), true);

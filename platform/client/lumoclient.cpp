@@ -8,10 +8,12 @@
 #include <string>
 
 #include "client/testing.h"
+#include "farobject/testing.h"
 #include "kzbase/testing.h"
+#include "lumocefcore/testing.h"
 
-// roomweb has no exports for these reads yet, so the program asks the host-access code
-// linked into it directly; they answer from the same stand-in client as roomweb would.
+// The host reads that no export answers are asked of the host-access code linked into
+// the program; they answer from the same stand-in client as roomweb does.
 #include "channelaccess.h"
 #include "comroot.h"
 #include "hostidentity.h"
@@ -78,6 +80,55 @@ void showHostReads() {
                 me.isEnableVoiceInChannel() ? "yes" : "no");
 }
 
+template <typename Fn>
+Fn exportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+void showNodes() {
+    for (const auto& node : farobject::testing::nodes()) {
+        QStringList names;
+        for (QObject* o : node.objects)
+            names << (o ? o->objectName() : QStringLiteral("<gone>"));
+        std::printf("  node \"%s\" (%s): %s\n", node.nodeName.c_str(), node.transport.c_str(),
+                    qPrintable(names.join(QStringLiteral(", "))));
+    }
+}
+
+void showReports() {
+    for (const auto& report : lumocefcore::testing::sentReports()) {
+        QStringList fields;
+        for (auto it = report.fields.cbegin(); it != report.fields.cend(); ++it)
+            fields << it.key() + QStringLiteral("=") + it.value();
+        std::printf("  report %s (%s): %s\n", qPrintable(report.eventId), qPrintable(report.source),
+                    qPrintable(fields.join(QStringLiteral(", "))));
+    }
+}
+
+// The client's calls, in the client's order.
+void callExports(HMODULE roomweb) {
+    auto initCef = exportOf<bool (*)()>(roomweb, "initCef");
+    auto setPerfomeMonitorInfo =
+        exportOf<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(roomweb, "setPerfomeMonitorInfo");
+    auto isUsedCefWeb = exportOf<bool (*)()>(roomweb, "isUsedCefWeb");
+    auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
+    auto uninitCef = exportOf<void (*)()>(roomweb, "uninitCef");
+
+    std::printf("lumoclient: initCef()\n");
+    std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
+    showNodes();
+    std::printf("lumoclient: setPerfomeMonitorInfo(%llu, 131330, 850, now)\n",
+                static_cast<unsigned long long>(kMyUid));
+    setPerfomeMonitorInfo(kMyUid, 131330, 850, 0);
+    showReports();
+    std::printf("lumoclient: isUsedCefWeb answered %s\n", isUsedCefWeb() ? "true" : "false");
+    std::printf("lumoclient: flushStorage answered %s\n", flushStorage() ? "true" : "false");
+    std::printf("lumoclient: uninitCef()\n");
+    uninitCef();
+    std::printf("  CEF core calls: %s\n",
+                qPrintable(lumocefcore::testing::coreCalls().join(QStringLiteral(", "))));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,13 +152,15 @@ int main(int argc, char** argv) {
     for (const char* name : kExports) {
         bool present = GetProcAddress(roomweb, name) != nullptr;
         found += present;
-        std::printf("  export %-22s %s\n", name, present ? "present" : "not provided yet");
+        std::printf("  export %-22s %s\n", name, present ? "present" : "missing");
     }
     std::printf("lumoclient: %d of %zu exports present; %zu log lines written at load\n", found,
                 sizeof kExports / sizeof kExports[0], kzbase::testing::logLines().size());
 
     showHostReads();
+    callExports(roomweb);
 
+    std::printf("lumoclient: unloading roomweb\n");
     FreeLibrary(roomweb);
     std::printf("lumoclient: unloaded roomweb\n");
     ComRootHolder::release();

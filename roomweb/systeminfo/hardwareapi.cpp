@@ -1,6 +1,5 @@
 #include "hardwareapi.h"
 
-HardwareApi::HardwareApi(QObject* parent) : QObject(parent)
-{
+HardwareApi::HardwareApi(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("LumoHardware"));
 }

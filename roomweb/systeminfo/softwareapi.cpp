@@ -1,6 +1,5 @@
 #include "softwareapi.h"
 
-SoftwareApi::SoftwareApi(QObject* parent) : QObject(parent)
-{
+SoftwareApi::SoftwareApi(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("LumoSoftware"));
 }

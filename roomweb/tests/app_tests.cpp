@@ -17,8 +17,7 @@ namespace ft = farobject::testing;
 
 namespace {
 
-QStringList subscribedEvents(const ct::Client& client)
-{
+QStringList subscribedEvents(const ct::Client& client) {
     QStringList out;
     for (const auto& s : client.debus->subscriptions) {
         out << QString::fromStdString(s.service + " " + s.event + " -> " + s.slot);
@@ -26,8 +25,7 @@ QStringList subscribedEvents(const ct::Client& client)
     return out;
 }
 
-QStringList objectNames(const QList<QObject*>& objects)
-{
+QStringList objectNames(const QList<QObject*>& objects) {
     QStringList out;
     for (QObject* o : objects)
         out << (o ? o->objectName() : QStringLiteral("<gone>"));
@@ -36,8 +34,7 @@ QStringList objectNames(const QList<QObject*>& objects)
 
 using AppInit = AppTest;
 
-TEST_F(AppInit, WithoutComponentRootFailsAndRetriesLater)
-{
+TEST_F(AppInit, WithoutComponentRootFailsAndRetriesLater) {
     win32::testing::hideExport("getComRoot", true);
     EXPECT_FALSE(RoomwebApp::instance()->init(false));
     EXPECT_TRUE(client.debus->subscriptions.empty());
@@ -47,8 +44,7 @@ TEST_F(AppInit, WithoutComponentRootFailsAndRetriesLater)
     EXPECT_EQ(client.debus->subscriptions.size(), 4u);
 }
 
-TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce)
-{
+TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce) {
     RoomwebApp* app = RoomwebApp::instance();
     ASSERT_TRUE(app->init(false));
     EXPECT_EQ(subscribedEvents(client),
@@ -61,9 +57,8 @@ TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce)
     EXPECT_EQ(main.transport, "alpc");
     ft::NodeInfo entry;
     ASSERT_TRUE(ft::findNode("roomweb", &entry));
-    EXPECT_EQ(objectNames(entry.objects),
-              (QStringList{"Lumo", "lumoLocalStorage", "LumoHardware", "LumoSoftware",
-                           "remoteowindowservice"}));
+    EXPECT_EQ(objectNames(entry.objects), (QStringList{"Lumo", "lumoLocalStorage", "LumoHardware",
+                                                       "LumoSoftware", "remoteowindowservice"}));
     ASSERT_NE(app->remoteWindowService(), nullptr);
 
     const auto notes = kzbase::testing::eventNotes();
@@ -81,8 +76,7 @@ TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce)
     EXPECT_EQ(ft::events().size(), events) << "a second init changes nothing";
 }
 
-TEST_F(AppInit, PreloadStartsAHiddenPrefetchBrowserInsteadOfAnEntry)
-{
+TEST_F(AppInit, PreloadStartsAHiddenPrefetchBrowserInsteadOfAnEntry) {
     ASSERT_TRUE(RoomwebApp::instance()->init(true));
     EXPECT_FALSE(ft::findNode("roomweb", nullptr));
     EXPECT_TRUE(lumocefcore::testing::coreCalls().contains(
@@ -92,13 +86,13 @@ TEST_F(AppInit, PreloadStartsAHiddenPrefetchBrowserInsteadOfAnEntry)
     EXPECT_TRUE(log.contains("close browser for network"));
 }
 
-TEST_F(AppInit, ConstructionSetsTheWindowIdGeneratorAndDelegate)
-{
+TEST_F(AppInit, ConstructionSetsTheWindowIdGeneratorAndDelegate) {
     client.auth->uid = 0;
     win32::testing::setCommandLine(L"lumo.exe -myuid 77 --type=browser");
     RoomwebApp::instance();
     QStringList calls = lumocefcore::testing::coreCalls();
-    EXPECT_TRUE(calls.contains("setWinIdGeneratorModeAndParam(1,0,77)")) << calls.join(", ").toStdString();
+    EXPECT_TRUE(calls.contains("setWinIdGeneratorModeAndParam(1,0,77)"))
+        << calls.join(", ").toStdString();
     EXPECT_TRUE(calls.contains("setFileDailogDelegate(set)"));
     RoomwebApp::instance()->setOsr();
     EXPECT_TRUE(lumocefcore::testing::coreCalls().contains("setWinIdGeneratorModeAndParam(1,1,77)"))
@@ -110,8 +104,7 @@ TEST_F(AppInit, ConstructionSetsTheWindowIdGeneratorAndDelegate)
     EXPECT_TRUE(log.contains("~RoomwebApp"));
 }
 
-TEST_F(AppInit, OsrFromTheCommandLine)
-{
+TEST_F(AppInit, OsrFromTheCommandLine) {
     EXPECT_FALSE(RoomwebApp::instance()->isOsr());
     win32::testing::setCommandLine(L"vuzuviveduze.exe --osr=true");
     EXPECT_TRUE(RoomwebApp::instance()->isOsr());
@@ -119,8 +112,7 @@ TEST_F(AppInit, OsrFromTheCommandLine)
     EXPECT_FALSE(RoomwebApp::instance()->isOsr());
 }
 
-TEST_F(AppInit, TeardownDeletesTheEntryNodeBeforeItsObjectsAndReleasesTheRoot)
-{
+TEST_F(AppInit, TeardownDeletesTheEntryNodeBeforeItsObjectsAndReleasesTheRoot) {
     ASSERT_TRUE(RoomwebApp::instance()->init(false));
     QStringList order;
     ft::setEventSink([&](const QString& e) { order << e; });
@@ -135,8 +127,7 @@ TEST_F(AppInit, TeardownDeletesTheEntryNodeBeforeItsObjectsAndReleasesTheRoot)
     EXPECT_FALSE(RoomwebApp::exists());
 }
 
-TEST_F(AppInit, EachEntryRebuildsItsObjectsAndNode)
-{
+TEST_F(AppInit, EachEntryRebuildsItsObjectsAndNode) {
     RoomwebApp* app = RoomwebApp::instance();
     ASSERT_TRUE(app->init(false));
     QPointer<LumoRoot> first = app->root();
@@ -150,8 +141,7 @@ TEST_F(AppInit, EachEntryRebuildsItsObjectsAndNode)
     EXPECT_EQ(events.at(1), "create roomweb");
 }
 
-TEST_F(AppInit, LeavingTheChannelTearsTheEntryDownAndSignals)
-{
+TEST_F(AppInit, LeavingTheChannelTearsTheEntryDownAndSignals) {
     RoomwebApp* app = RoomwebApp::instance();
     ASSERT_TRUE(app->init(false));
     QSignalSpy left(app, &RoomwebApp::channelLeftSignal);
@@ -172,8 +162,7 @@ struct SwitchCase {
     bool created;
 };
 
-TEST_F(AppInit, MonitorSwitchMutexOnlyForZero)
-{
+TEST_F(AppInit, MonitorSwitchMutexOnlyForZero) {
     const SwitchCase cases[] = {{"0", true}, {"1", false}, {"7", false}, {"abc", true}};
     for (const SwitchCase& c : cases) {
         configCenter->ready = true;
@@ -189,8 +178,7 @@ TEST_F(AppInit, MonitorSwitchMutexOnlyForZero)
     }
 }
 
-TEST_F(AppInit, MonitorSwitchWaitsForTheConfigurationCentre)
-{
+TEST_F(AppInit, MonitorSwitchWaitsForTheConfigurationCentre) {
     configCenter->ready = false;
     ASSERT_TRUE(RoomwebApp::instance()->init(false));
     EXPECT_EQ(RoomwebApp::instance()->monitorSwitchMutex(), nullptr);
@@ -205,8 +193,7 @@ TEST_F(AppInit, MonitorSwitchWaitsForTheConfigurationCentre)
 
 class JsPackageDirTest : public AppTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(store.isValid());
         kzutility::testing::setComstorePath(store.path().toStdWString());
         for (const char* n : {"150000", "200000", "300000", "2100000005", "notanumber"})
@@ -215,19 +202,16 @@ protected:
         module = win32::testing::moduleOf(&anchor);
         RoomwebApp::setModuleHandle(module);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kzutility::testing::setComstorePath(L"");
         RoomwebApp::setModuleHandle(nullptr);
     }
-    void installedIn(const QString& versionFolder)
-    {
+    void installedIn(const QString& versionFolder) {
         win32::testing::overrideModuleFileName(
-            module, (store.path() + "/com.lumo.quarn2/" + versionFolder + "/libroomweb.so")
-                        .toStdString());
+            module,
+            (store.path() + "/com.lumo.quarn2/" + versionFolder + "/libroomweb.so").toStdString());
     }
-    QString package(const QString& feature, const QString& version)
-    {
+    QString package(const QString& feature, const QString& version) {
         const QString dir =
             store.path() + "/2052/com.lumo.gameglimmer/" + feature + "/cefjspkg/" + version;
         QDir().mkpath(dir);
@@ -240,8 +224,7 @@ protected:
     HMODULE module = nullptr;
 };
 
-TEST_F(JsPackageDirTest, TakesTheNewestGameFeatureOfTheSameGeneration)
-{
+TEST_F(JsPackageDirTest, TakesTheNewestGameFeatureOfTheSameGeneration) {
     installedIn("131330");
     const QString local = store.path() + "/com.lumo.quarn2/131330/localjspkg";
     EXPECT_EQ(jsPackageDir(), local) << "no package in the chosen folder yet";
@@ -255,8 +238,7 @@ TEST_F(JsPackageDirTest, TakesTheNewestGameFeatureOfTheSameGeneration)
     EXPECT_EQ(jsPackageDir(), package("2100000005", "2100000001"));
 }
 
-TEST_F(JsPackageDirTest, OutsideTheComponentStoreTheLocalPackage)
-{
+TEST_F(JsPackageDirTest, OutsideTheComponentStoreTheLocalPackage) {
     win32::testing::overrideModuleFileName(module, "/opt/lumo/libroomweb.so");
     EXPECT_EQ(jsPackageDir(), "/opt/lumo/localjspkg");
 }

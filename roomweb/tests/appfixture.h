@@ -17,8 +17,7 @@
 
 class AppTest : public ::testing::Test {
 protected:
-    AppTest()
-    {
+    AppTest() {
         lumocefcore::testing::reset();
         farobject::testing::clearEvents();
         kzbase::testing::clearEventNotes();
@@ -29,8 +28,7 @@ protected:
         client::testing::setServiceInterface<ILumoConfigCenter>("com.lumo.commonservice",
                                                                 configCenter);
     }
-    ~AppTest() override
-    {
+    ~AppTest() override {
         RoomwebApp::destroy();
         ComRootHolder::release();
         client::testing::resetClient();

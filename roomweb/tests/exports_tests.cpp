@@ -20,15 +20,13 @@ namespace lt = lumocefcore::testing;
 namespace {
 
 template <typename Fn>
-Fn resolve(HMODULE module, const char* name)
-{
+Fn resolve(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
 class Exports : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         lt::reset();
         ft::clearEvents();
         client = ct::installClient();
@@ -43,14 +41,13 @@ protected:
         closeCefWeb = resolve<void (*)()>(roomweb, "closeCefWeb");
         isUsedCefWeb = resolve<bool (*)()>(roomweb, "isUsedCefWeb");
         flushStorage = resolve<bool (*)()>(roomweb, "flushStorage");
-        setPerfomeMonitorInfo =
-            resolve<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(roomweb, "setPerfomeMonitorInfo");
+        setPerfomeMonitorInfo = resolve<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(
+            roomweb, "setPerfomeMonitorInfo");
         uninitCef = resolve<void (*)()>(roomweb, "uninitCef");
         run = resolve<int (*)()>(roomweb, "Run");
         initOsr = resolve<void (*)()>(roomweb, "InitVuzuViveduzeOsr");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (roomweb)
             FreeLibrary(roomweb);
         ct::resetClient();
@@ -74,18 +71,15 @@ protected:
     void (*initOsr)() = nullptr;
 };
 
-TEST_F(Exports, EveryExportIsThereUnderItsName)
-{
-    for (const char* name :
-         {"initCef", "preloadCef", "initCefWeb", "createCefWeb", "closeCefWeb", "isUsedCefWeb",
-          "flushStorage", "setPerfomeMonitorInfo", "uninitCef", "Run", "InitVuzuViveduzeOsr",
-          "DllMain"}) {
+TEST_F(Exports, EveryExportIsThereUnderItsName) {
+    for (const char* name : {"initCef", "preloadCef", "initCefWeb", "createCefWeb", "closeCefWeb",
+                             "isUsedCefWeb", "flushStorage", "setPerfomeMonitorInfo", "uninitCef",
+                             "Run", "InitVuzuViveduzeOsr", "DllMain"}) {
         EXPECT_NE(GetProcAddress(roomweb, name), nullptr) << name;
     }
 }
 
-TEST_F(Exports, LoadingAndUnloadingAloneMakesNoApp)
-{
+TEST_F(Exports, LoadingAndUnloadingAloneMakesNoApp) {
     EXPECT_TRUE(FreeLibrary(roomweb));
     roomweb = nullptr;
     EXPECT_FALSE(log.contains("RoomwebApp uid"));
@@ -94,8 +88,7 @@ TEST_F(Exports, LoadingAndUnloadingAloneMakesNoApp)
     EXPECT_TRUE(lt::sentReports().isEmpty());
 }
 
-TEST_F(Exports, InitCefOpensTheModuleLogAndStartsTheFirstEntry)
-{
+TEST_F(Exports, InitCefOpensTheModuleLogAndStartsTheFirstEntry) {
     ASSERT_TRUE(initCef());
     const auto first = log.lines().front();
     EXPECT_EQ(first.textUtf8(), "setModuleLogInstance lumocef.lg");
@@ -117,13 +110,11 @@ TEST_F(Exports, InitCefOpensTheModuleLogAndStartsTheFirstEntry)
     EXPECT_TRUE(flushStorage());
 }
 
-TEST_F(Exports, FlushStorageBeforeAnyEntryFails)
-{
+TEST_F(Exports, FlushStorageBeforeAnyEntryFails) {
     EXPECT_FALSE(flushStorage());
 }
 
-TEST_F(Exports, CreateAndCloseChangeNothing)
-{
+TEST_F(Exports, CreateAndCloseChangeNothing) {
     ASSERT_TRUE(initCef());
     const int events = ft::events().size();
     const int calls = lt::coreCalls().size();
@@ -134,15 +125,13 @@ TEST_F(Exports, CreateAndCloseChangeNothing)
     EXPECT_FALSE(log.contains("closeCefWeb"));
 }
 
-TEST_F(Exports, UsageReportOncePerProcess)
-{
+TEST_F(Exports, UsageReportOncePerProcess) {
     setPerfomeMonitorInfo(123, 131330, 456, 789);
     setPerfomeMonitorInfo(123, 131330, 456, 789);
     EXPECT_EQ(lt::sentReports().size(), 2) << "two records of one report";
 }
 
-TEST_F(Exports, RunInTheOsrHostReturnsAtOnce)
-{
+TEST_F(Exports, RunInTheOsrHostReturnsAtOnce) {
     win32::testing::setCommandLine(L"vuzuviveduze.exe --osr=true");
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(log.contains("start cef cmd="));
@@ -151,8 +140,7 @@ TEST_F(Exports, RunInTheOsrHostReturnsAtOnce)
     EXPECT_TRUE(log.contains("start cef cmd=lumorender.exe --type=renderer"));
 }
 
-TEST_F(Exports, UninitCefOnlyStopsTheCore)
-{
+TEST_F(Exports, UninitCefOnlyStopsTheCore) {
     ASSERT_TRUE(initCef());
     uninitCef();
     const QStringList calls = lt::coreCalls();
@@ -161,8 +149,7 @@ TEST_F(Exports, UninitCefOnlyStopsTheCore)
     EXPECT_TRUE(ft::findNode("roomweb", nullptr)) << "the app and its objects stay";
 }
 
-TEST_F(Exports, UnloadingDestroysTheApp)
-{
+TEST_F(Exports, UnloadingDestroysTheApp) {
     ASSERT_TRUE(initCef());
     EXPECT_TRUE(FreeLibrary(roomweb));
     roomweb = nullptr;

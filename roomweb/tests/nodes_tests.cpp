@@ -9,8 +9,7 @@ namespace {
 
 const char kKeyVar[] = "regnodekey_{0DBE9D6F-6373-4611-BED8-E6BB62B1228B}";
 
-TEST(ServiceCenterConnection, ReadFromTheKeyedVariable)
-{
+TEST(ServiceCenterConnection, ReadFromTheKeyedVariable) {
     struct Case {
         const char* key;  // null: unset
         const char* keyedVariable;
@@ -43,20 +42,17 @@ TEST(ServiceCenterConnection, ReadFromTheKeyedVariable)
 
 class RecordingListener : public ServiceCenterClient::Listener {
 public:
-    void added(const std::string& name, const std::string& value, uint32_t a, uint32_t b) override
-    {
+    void added(const std::string& name, const std::string& value, uint32_t a, uint32_t b) override {
         calls.push_back("added " + name + "=" + value + " " + std::to_string(a) + "," +
                         std::to_string(b));
     }
-    void removed(const std::string& name, uint32_t, uint32_t) override
-    {
+    void removed(const std::string& name, uint32_t, uint32_t) override {
         calls.push_back("removed " + name);
     }
     std::vector<std::string> calls;
 };
 
-TEST(ServiceCenterClientTest, FirstValueStaysListenerHearsEveryAnnouncement)
-{
+TEST(ServiceCenterClientTest, FirstValueStaysListenerHearsEveryAnnouncement) {
     ServiceCenterClient client("conn");
     RecordingListener listener;
     weftrpc::testing::announceService("early", "v0", 0, 0);
@@ -68,9 +64,8 @@ TEST(ServiceCenterClientTest, FirstValueStaysListenerHearsEveryAnnouncement)
     weftrpc::testing::withdrawService("s", 0, 0);
     weftrpc::testing::withdrawService("unknown", 0, 0);
     EXPECT_EQ(client.services().count("s"), 0u);
-    EXPECT_EQ(listener.calls,
-              (std::vector<std::string>{"added s=v1 1,2", "added s=v2 3,4", "removed s",
-                                        "removed unknown"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"added s=v1 1,2", "added s=v2 3,4",
+                                                        "removed s", "removed unknown"}));
 }
 
 }  // namespace

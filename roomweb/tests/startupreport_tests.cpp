@@ -12,8 +12,7 @@ namespace {
 
 using StartupReport = AppTest;
 
-TEST_F(StartupReport, SentOnceWithTheProcessCreationTimeOutsideTheClient)
-{
+TEST_F(StartupReport, SentOnceWithTheProcessCreationTimeOutsideTheClient) {
     client.config->texts[L"ProductVersionForStat"] = L"9.1.0";
     win32::testing::setProcessCreationTime(133000000000000000ull);
     sendStartupUsageReport(123, 131330, 456, 999);
@@ -39,8 +38,7 @@ TEST_F(StartupReport, SentOnceWithTheProcessCreationTimeOutsideTheClient)
     EXPECT_TRUE(sent[1].fields.contains("cef_load_time_point"));
 }
 
-TEST_F(StartupReport, InsideTheClientThePassedStartTime)
-{
+TEST_F(StartupReport, InsideTheClientThePassedStartTime) {
     win32::testing::addModuleAlias("lumo.exe", GetModuleHandleW(nullptr));
     sendStartupUsageReport(1, 2, 3, 4444);
     const auto sent = lt::sentReports();
@@ -48,15 +46,13 @@ TEST_F(StartupReport, InsideTheClientThePassedStartTime)
     EXPECT_EQ(sent[0].fields.value("proc_start_time_point"), "4444");
 }
 
-TEST_F(StartupReport, UnknownCreationTimeCountsAsZero)
-{
+TEST_F(StartupReport, UnknownCreationTimeCountsAsZero) {
     win32::testing::failProcessTimes(true);
     EXPECT_EQ(processCreationTimeMs(), 0);
     win32::testing::failProcessTimes(false);
 }
 
-TEST(PerfRecord, OneZeroedInstanceAndBothAssignments)
-{
+TEST(PerfRecord, OneZeroedInstanceAndBothAssignments) {
     Perf::CPerfRecord* a = Perf::CPerfRecord::GetInstance();
     EXPECT_EQ(a, Perf::CPerfRecord::GetInstance());
     EXPECT_EQ(a->m_value1, 0u);

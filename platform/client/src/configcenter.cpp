@@ -2,8 +2,7 @@
 
 namespace client::testing {
 
-bool ConfigCenter::getValue(const char* key, std::string& value)
-{
+bool ConfigCenter::getValue(const char* key, std::string& value) {
     auto it = key ? values.find(key) : values.end();
     if (it == values.end())
         return false;
@@ -11,8 +10,7 @@ bool ConfigCenter::getValue(const char* key, std::string& value)
     return true;
 }
 
-void ConfigCenter::makeReady(const std::map<std::string, std::string>& config)
-{
+void ConfigCenter::makeReady(const std::map<std::string, std::string>& config) {
     values = config;
     ready = true;
     emit configReadyNotify(config);

@@ -10,8 +10,7 @@ namespace {
 std::mutex g_mutex;
 std::wstring g_comstore;
 
-std::wstring widen(const char* text)
-{
+std::wstring widen(const char* text) {
     std::wstring out;
     for (; text && *text; ++text)
         out += static_cast<wchar_t>(static_cast<unsigned char>(*text));
@@ -20,8 +19,7 @@ std::wstring widen(const char* text)
 
 }  // namespace
 
-std::wstring AppDataPath::GetLumoComstorePath()
-{
+std::wstring AppDataPath::GetLumoComstorePath() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_comstore.empty())
         return g_comstore;
@@ -31,8 +29,7 @@ std::wstring AppDataPath::GetLumoComstorePath()
 
 namespace kzutility::testing {
 
-void setComstorePath(const std::wstring& path)
-{
+void setComstorePath(const std::wstring& path) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_comstore = path;
     if (!g_comstore.empty() && g_comstore.back() != L'/' && g_comstore.back() != L'\\')

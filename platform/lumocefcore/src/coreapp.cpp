@@ -45,8 +45,8 @@ void LumoCefCoreApp::setFileDailogDelegate(client::FileDialogDelegate* delegate)
                         : QStringLiteral("setFileDailogDelegate(null)"));
 }
 
-QSharedPointer<LumoCefBrowser> LumoCefCoreApp::createPopupBrowser(const BrowserWindowOptions& options)
-{
+QSharedPointer<LumoCefBrowser> LumoCefCoreApp::createPopupBrowser(
+    const BrowserWindowOptions& options) {
     auto browser = QSharedPointer<LumoCefBrowser>::create(options);
     recordCall(QStringLiteral("createPopupBrowser(%1)").arg(options.url));
     return browser;

@@ -31,8 +31,7 @@ struct ModuleState {
 
 using DllEntry = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
-void callEntryPoint(void* handle, HMODULE module, DWORD reason)
-{
+void callEntryPoint(void* handle, HMODULE module, DWORD reason) {
     auto entry = reinterpret_cast<DllEntry>(dlsym(handle, "DllMain"));
     if (entry)
         entry(module, reason, nullptr);
