@@ -1,0 +1,2 @@
+// The client's proxy set-up for CEF.
+#pragma once

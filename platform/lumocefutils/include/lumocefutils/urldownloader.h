@@ -1,0 +1,2 @@
+// The client's URL downloader.
+#pragma once

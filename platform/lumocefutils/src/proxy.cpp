@@ -1,0 +1,1 @@
+#include "lumocefutils/proxy.h"

@@ -1,0 +1,1 @@
+#include "lumocefutils/urldownloader.h"
