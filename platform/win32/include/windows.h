@@ -6,3 +6,4 @@
 #include "win32/handles.h"
 #include "win32/module.h"
 #include "win32/process.h"
+#include "win32/window.h"

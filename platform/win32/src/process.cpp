@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "wide.h"
+#include "window_internal.h"
 
 using win32::detail::fromUtf8;
 using win32::detail::toUtf8;
@@ -50,7 +51,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
 }
 
 DWORD GetCurrentProcessId() {
-    return static_cast<DWORD>(getpid());
+    return win32::detail::currentProcessId();
 }
 
 }  // extern "C"

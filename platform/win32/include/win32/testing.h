@@ -44,3 +44,4 @@ bool endFakeProcess(DWORD pid, DWORD exitCode);
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 }  // namespace win32::testing
+#include "win32/testing_window.h"
