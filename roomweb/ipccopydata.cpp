@@ -76,8 +76,7 @@ bool IpcCopydata::sendMessageIpc(const std::string& msg) {
     return true;
 }
 
-LRESULT CALLBACK IpcCopydata::windowProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+LRESULT CALLBACK IpcCopydata::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA && lParam) {
         auto* self = reinterpret_cast<IpcCopydata*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -85,8 +84,8 @@ LRESULT CALLBACK IpcCopydata::windowProc(HWND window, UINT message, WPARAM wPara
         // malformed UTF-8 decodes to replacement characters.
         if (self && cds->dwData == self->m_format && cds->cbData <= INT_MAX &&
             (cds->lpData || cds->cbData == 0)) {
-            emit self->signalAcceptMessage(QString::fromUtf8(
-                static_cast<const char*>(cds->lpData), static_cast<int>(cds->cbData)));
+            emit self->signalAcceptMessage(QString::fromUtf8(static_cast<const char*>(cds->lpData),
+                                                             static_cast<int>(cds->cbData)));
         }
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -12,8 +12,8 @@ std::atomic<uint64_t> g_nextSerial{1};
 
 }  // namespace
 
-IpcConnection::IpcConnection(std::wstring name, std::string serverName, HWND window,
-                             HANDLE process, uint32_t pid)
+IpcConnection::IpcConnection(std::wstring name, std::string serverName, HWND window, HANDLE process,
+                             uint32_t pid)
     : m_name(std::move(name)),
       m_serverName(std::move(serverName)),
       m_window(window),

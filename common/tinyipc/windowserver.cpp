@@ -150,8 +150,7 @@ void WindowIpcServer::workerMain(std::promise<bool>* started) {
             handles = m_watched;
         }
         const DWORD count = static_cast<DWORD>(handles.size());
-        const DWORD r =
-            MsgWaitForMultipleObjectsEx(count, handles.data(), kWaitMs, QS_ALLINPUT, 0);
+        const DWORD r = MsgWaitForMultipleObjectsEx(count, handles.data(), kWaitMs, QS_ALLINPUT, 0);
         if (r == WAIT_OBJECT_0 + count) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -172,8 +171,8 @@ void WindowIpcServer::workerMain(std::promise<bool>* started) {
             }
             // An unwatched handle belongs to a connection that is ending already.
             if (watched)
-                PostMessageW(m_logicWindow, protocol::kPeerDied,
-                             reinterpret_cast<WPARAM>(process), 0);
+                PostMessageW(m_logicWindow, protocol::kPeerDied, reinterpret_cast<WPARAM>(process),
+                             0);
         } else if (r != WAIT_TIMEOUT) {
             // Waiting again would fail again at once; without the loop the server no
             // longer receives, which the log tells.
@@ -209,8 +208,7 @@ LRESULT CALLBACK WindowIpcServer::serverProc(HWND window, UINT message, WPARAM w
                 PostQuitMessage(0);
                 return 0;
             case WM_COPYDATA:
-                return self->receivePacket(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? 1
-                                                                                              : 0;
+                return self->receivePacket(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? 1 : 0;
             case protocol::kConnect:
             case protocol::kDisconnect:
                 PostMessageW(self->m_logicWindow, message, wParam, lParam);
@@ -225,8 +223,7 @@ LRESULT CALLBACK WindowIpcServer::serverProc(HWND window, UINT message, WPARAM w
 // Worker thread. Anything may arrive here; only a whole header with the mark and a
 // sender id that can be a process id goes on.
 bool WindowIpcServer::receivePacket(const COPYDATASTRUCT* cds) {
-    if (!cds || cds->cbData < protocol::kHeaderSize || !cds->lpData ||
-        cds->dwData > UINT32_MAX) {
+    if (!cds || cds->cbData < protocol::kHeaderSize || !cds->lpData || cds->dwData > UINT32_MAX) {
         detail::logLine(__func__, "packet rejected");
         return false;
     }
@@ -316,16 +313,15 @@ void WindowIpcServer::on_connect(HWND peerWindow) {
         HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
         if (!process)
             return;
-        auto connection =
-            std::make_unique<IpcConnection>(windowText(peerWindow), m_name, peerWindow, process, pid);
+        auto connection = std::make_unique<IpcConnection>(windowText(peerWindow), m_name,
+                                                          peerWindow, process, pid);
         IpcConnection* client = connection.get();
         {
             std::lock_guard<std::mutex> lockA(m_lockA);
             std::lock_guard<std::mutex> lockB(m_lockB);
             if (m_watched.size() >= kMaxWatched) {
                 detail::logLine(__func__, "connect refused: " + std::to_string(m_watched.size()) +
-                                              " peers watched already, pid=" +
-                                              std::to_string(pid));
+                                              " peers watched already, pid=" + std::to_string(pid));
                 return;  // the connection closes its process handle
             }
             m_watched.push_back(process);

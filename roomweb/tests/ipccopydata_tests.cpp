@@ -115,9 +115,8 @@ TEST(IpcCopydata, SendsToTheRemoteWindow) {
         EXPECT_EQ(got[0].dwData, kFormat);
         EXPECT_EQ(got[0].data, text);
         EXPECT_EQ(got[0].wParam, reinterpret_cast<WPARAM>(link->clientWindow()));
-        EXPECT_EQ(log.texts(),
-                  (std::vector<std::string>{"_sendMessageToLumoAnchor, msg=" + text,
-                                            "WM_COPYDATA message sent"}));
+        EXPECT_EQ(log.texts(), (std::vector<std::string>{"_sendMessageToLumoAnchor, msg=" + text,
+                                                         "WM_COPYDATA message sent"}));
     }
 }
 

@@ -78,9 +78,8 @@ void deliver(const std::shared_ptr<SentMessage>& sm) {
         answer(sm, SentMessage::State::Failed, 0);
         return;
     }
-    LPARAM lParam = sm->message == WM_COPYDATA && sm->lParam
-                        ? reinterpret_cast<LPARAM>(&sm->copy)
-                        : sm->lParam;
+    LPARAM lParam =
+        sm->message == WM_COPYDATA && sm->lParam ? reinterpret_cast<LPARAM>(&sm->copy) : sm->lParam;
     LRESULT result = callProcedure(sm->window, sm->message, sm->wParam, lParam);
     answer(sm, SentMessage::State::Done, result);
 }
@@ -170,8 +169,8 @@ void failSent(std::deque<std::shared_ptr<SentMessage>> sent) {
 
 // Sends to a window of another thread and waits for its answer; false (with the last
 // error set) when there was none.
-bool sendAcross(const std::shared_ptr<Window>& target, UINT message, WPARAM wParam,
-                LPARAM lParam, UINT flags, DWORD timeout, LRESULT* result) {
+bool sendAcross(const std::shared_ptr<Window>& target, UINT message, WPARAM wParam, LPARAM lParam,
+                UINT flags, DWORD timeout, LRESULT* result) {
     auto me = currentQueue();
     auto sm = std::make_shared<SentMessage>();
     sm->window = target->handle;
@@ -192,7 +191,9 @@ bool sendAcross(const std::shared_ptr<Window>& target, UINT message, WPARAM wPar
     {
         ThreadQueue& q = *target->queue;
         std::lock_guard<std::mutex> lock(q.mutex);
-        if (!q.alive) {
+        // Looked up again under the queue's lock: a window removed before this point is
+        // gone, and one removed after it has its pending messages failed by the remover.
+        if (!q.alive || !findWindow(target->handle)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
@@ -288,7 +289,9 @@ LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void dropMessagesFor(const std::shared_ptr<ThreadQueue>& queue, const std::vector<HWND>& windows) {
-    auto listed = [&](HWND h) { return std::find(windows.begin(), windows.end(), h) != windows.end(); };
+    auto listed = [&](HWND h) {
+        return std::find(windows.begin(), windows.end(), h) != windows.end();
+    };
     std::deque<std::shared_ptr<SentMessage>> failed;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);

@@ -175,8 +175,8 @@ PeerProcess::PeerProcess() : m_state(std::make_shared<State>()) {
         wc.lpfnWndProc = controlProc;
         wc.lpszClassName = kControlClass;
         RegisterClassExW(&wc);
-        HWND control = CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                       nullptr, nullptr, nullptr);
+        HWND control = CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       nullptr, nullptr);
         SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_state.get()));
         ready.set_value({GetCurrentThreadId(), control});
         MSG msg;
@@ -207,9 +207,9 @@ HWND PeerProcess::createWindow(const std::wstring& className, const std::wstring
         wc.lpfnWndProc = recordingProc;
         wc.lpszClassName = className.c_str();
         RegisterClassExW(&wc);  // fails harmlessly when the peer has the class already
-        window = CreateWindowExW(0, className.c_str(), title.c_str(), 0, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
-                                 nullptr, nullptr);
+        window =
+            CreateWindowExW(0, className.c_str(), title.c_str(), 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, nullptr, nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_state.get()));
     });
     return window;

@@ -145,8 +145,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     return TRUE;
 }
 
-HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int, int, int,
-                     int, HWND parent, HMENU, HINSTANCE, LPVOID) {
+HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int, int, int, int,
+                     HWND parent, HMENU, HINSTANCE, LPVOID) {
     if (!className) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
@@ -166,8 +166,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    if (parent && parent != HWND_MESSAGE &&
-        !r.windows.count(reinterpret_cast<uintptr_t>(parent))) {
+    if (parent && parent != HWND_MESSAGE && !r.windows.count(reinterpret_cast<uintptr_t>(parent))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }

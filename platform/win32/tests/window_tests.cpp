@@ -72,9 +72,9 @@ TEST(Win32Windows, ClassesBelongToTheirProcess) {
     EXPECT_FALSE(IsWindow(w));
     EXPECT_TRUE(UnregisterClassW(L"TestClassA", nullptr));
 
-    EXPECT_EQ(CreateWindowExW(0, L"TestClassA", L"t", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, L"TestClassA", L"t", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 
     // Another process may register the same name.
@@ -84,8 +84,8 @@ TEST(Win32Windows, ClassesBelongToTheirProcess) {
 }
 
 TEST(Win32Windows, TextsAndLongs) {
-    HWND w = CreateWindowExW(0, L"STATIC", L"IpcLogic", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
-                             nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExW(0, L"STATIC", L"IpcLogic", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     wchar_t buf[5];
     EXPECT_EQ(GetWindowTextW(w, buf, 5), 4);
@@ -97,7 +97,8 @@ TEST(Win32Windows, TextsAndLongs) {
     EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DefWindowProcW));
     EXPECT_EQ(SetWindowLongPtrW(w, GWLP_USERDATA, 42), 0);
     EXPECT_EQ(GetWindowLongPtrW(w, GWLP_USERDATA), 42);
-    LONG_PTR old = SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LocalWindow::proc));
+    LONG_PTR old =
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LocalWindow::proc));
     EXPECT_EQ(old, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
     LocalWindow::seen.clear();
     EXPECT_EQ(SendMessageW(w, WM_USER + 1, 7, 8), 0);
@@ -275,8 +276,7 @@ TEST(Win32Messages, MsgWaitWakesOnInputOrObjects) {
         EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &process, 20, QS_ALLINPUT, 0),
                   static_cast<DWORD>(WAIT_TIMEOUT));
         PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
-        EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &process, 1000, QS_ALLINPUT, 0),
-                  WAIT_OBJECT_0 + 1)
+        EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &process, 1000, QS_ALLINPUT, 0), WAIT_OBJECT_0 + 1)
             << "queued input answers the count";
         MSG msg;
         EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
@@ -285,13 +285,12 @@ TEST(Win32Messages, MsgWaitWakesOnInputOrObjects) {
         EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &process, 1000, QS_ALLINPUT, 0), WAIT_OBJECT_0);
 
         std::vector<HANDLE> many(MAXIMUM_WAIT_OBJECTS, process);
-        EXPECT_EQ(MsgWaitForMultipleObjectsEx(MAXIMUM_WAIT_OBJECTS, many.data(), 0, QS_ALLINPUT,
-                                              0),
+        EXPECT_EQ(MsgWaitForMultipleObjectsEx(MAXIMUM_WAIT_OBJECTS, many.data(), 0, QS_ALLINPUT, 0),
                   WAIT_FAILED)
             << "one slot is the queue's";
-        EXPECT_EQ(MsgWaitForMultipleObjectsEx(MAXIMUM_WAIT_OBJECTS - 1, many.data(), 0,
-                                              QS_ALLINPUT, 0),
-                  WAIT_OBJECT_0);
+        EXPECT_EQ(
+            MsgWaitForMultipleObjectsEx(MAXIMUM_WAIT_OBJECTS - 1, many.data(), 0, QS_ALLINPUT, 0),
+            WAIT_OBJECT_0);
         CloseHandle(process);
         HANDLE closed = process;
         EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &closed, 0, QS_ALLINPUT, 0), WAIT_FAILED);
@@ -300,8 +299,8 @@ TEST(Win32Messages, MsgWaitWakesOnInputOrObjects) {
 
 TEST(Win32Messages, MessageFiltersAreRecordedAndAllowed) {
     wt::clearMessageFilterCalls();
-    HWND w = CreateWindowExW(0, L"STATIC", L"f", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                             nullptr);
+    HWND w =
+        CreateWindowExW(0, L"STATIC", L"f", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     EXPECT_TRUE(ChangeWindowMessageFilterEx(w, WM_COPYDATA, MSGFLT_ALLOW, nullptr));
     EXPECT_TRUE(ChangeWindowMessageFilter(0x8201, MSGFLT_ADD));
     auto calls = wt::messageFilterCalls();
