@@ -161,16 +161,8 @@ void WindowIpcServer::workerMain(std::promise<bool>* started) {
             }
         } else if (r < WAIT_OBJECT_0 + count) {
             HANDLE process = handles[r - WAIT_OBJECT_0];
-            bool watched;
-            {
-                std::lock_guard<std::mutex> lock(m_lockB);
-                auto it = std::find(m_watched.begin(), m_watched.end(), process);
-                watched = it != m_watched.end();
-                if (watched)
-                    m_watched.erase(it);
-            }
             // An unwatched handle belongs to a connection that is ending already.
-            if (watched)
+            if (removeWatched(process))
                 PostMessageW(m_logicWindow, protocol::kPeerDied, reinterpret_cast<WPARAM>(process),
                              0);
         } else if (r != WAIT_TIMEOUT) {
@@ -369,15 +361,17 @@ std::vector<WindowIpcServer::ConnectionPtr> WindowIpcServer::takeConnections(Mat
     return taken;
 }
 
+bool WindowIpcServer::removeWatched(HANDLE process) {
+    std::lock_guard<std::mutex> lock(m_lockB);
+    auto it = std::find(m_watched.begin(), m_watched.end(), process);
+    if (it == m_watched.end())
+        return false;
+    m_watched.erase(it);
+    return true;
+}
+
 void WindowIpcServer::unwatch(HANDLE process) {
-    bool watched;
-    {
-        std::lock_guard<std::mutex> lock(m_lockB);
-        auto it = std::find(m_watched.begin(), m_watched.end(), process);
-        watched = it != m_watched.end();
-        if (watched)
-            m_watched.erase(it);
-    }
+    const bool watched = removeWatched(process);
     // Sent, not posted: the worker has answered once it is out of its wait, and its
     // next wait copies the list without the handle.
     if (watched && m_serverWindow) {

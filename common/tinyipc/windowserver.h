@@ -60,6 +60,8 @@ private:
     // Takes the matching connections out of the map, under lock A.
     template <typename Match>
     std::vector<ConnectionPtr> takeConnections(Match match);
+    // Under lock B; false when the handle was not watched.
+    bool removeWatched(HANDLE process);
     // The handle leaves the watch list and the worker has left any wait on it when
     // this returns, so that the handle can be closed.
     void unwatch(HANDLE process);

@@ -449,14 +449,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
         return WAIT_FAILED;
     }
     std::vector<std::shared_ptr<KernelObject>> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        auto o = lookupHandle(handles[i]);
-        if (!o) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(o));
-    }
+    if (!lookupHandles(count, handles, objects))
+        return WAIT_FAILED;
     auto q = currentQueue();
     {
         std::lock_guard<std::mutex> lock(q->mutex);

@@ -34,6 +34,16 @@ WindowClass* lookupClass(WindowRegistry& r, DWORD pid, const std::wstring& folde
     return it == r.classes.end() ? nullptr : &it->second;
 }
 
+// With the registry's mutex held; sets the last error for a handle that is no window.
+Window* lockedWindow(WindowRegistry& r, HWND handle) {
+    auto it = r.windows.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == r.windows.end()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
 bool parentMatches(const Window& w, HWND parent) {
     if (!parent)
         return w.parent == nullptr;
@@ -226,16 +236,14 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it == r.windows.end()) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = lockedWindow(r, window);
+    if (!w)
         return 0;
-    }
     switch (index) {
         case GWLP_USERDATA:
-            return it->second->userData;
+            return w->userData;
         case GWLP_WNDPROC:
-            return reinterpret_cast<LONG_PTR>(it->second->proc);
+            return reinterpret_cast<LONG_PTR>(w->proc);
         default:
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
@@ -245,12 +253,10 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it == r.windows.end()) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* found = lockedWindow(r, window);
+    if (!found)
         return 0;
-    }
-    Window& w = *it->second;
+    Window& w = *found;
     LONG_PTR previous = 0;
     switch (index) {
         case GWLP_USERDATA:
@@ -356,10 +362,8 @@ BOOL ChangeWindowMessageFilter(UINT message, DWORD flag) {
 BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (!r.windows.count(reinterpret_cast<uintptr_t>(window))) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!lockedWindow(r, window))
         return FALSE;
-    }
     r.filterCalls.push_back({window, message, action, true});
     return TRUE;
 }
