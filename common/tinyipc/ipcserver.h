@@ -105,8 +105,8 @@ public:
                                  const std::string& payload) = 0;
 };
 
-// A listener may close clients or stop the server from inside its calls; it must not
-// delete the server there.
+// Used from the thread that started it. A listener may close clients or stop the server
+// from inside its calls; it must not delete the server there.
 class IpcServer {
 public:
     // A server that is not started; the caller owns it.

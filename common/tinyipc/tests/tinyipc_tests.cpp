@@ -369,6 +369,20 @@ TEST_F(TinyIpc, PeersBeyondWhatTheWaitWatchesAreRefused) {
         wt::endFakeProcess(pid, 0);
 }
 
+TEST_F(TinyIpc, AFailedWaitEndsTheWorkerInsteadOfSpinning) {
+    wt::PeerProcess peer;
+    connect(peer, L"peer");
+    LogCapture log;
+    // The watched handle closed behind the server's back makes every wait fail.
+    CloseHandle(static_cast<tinyipc::IpcConnection*>(lastConnected())->process());
+    PostMessageW(m_serverWindow, WM_NULL, 0, 0);  // the next wait comes at once
+    ASSERT_TRUE(wt::waitUntil([&] { return log.contains("wait failed, error="); }));
+    EXPECT_TRUE(wt::waitUntil([&] { return !IsWindow(m_serverWindow); }));
+    EXPECT_EQ(log.find("wait failed").size(), 1u);
+    m_server.stop();
+    EXPECT_EQ(m_listener.count("close"), 1u);
+}
+
 TEST_F(TinyIpc, MessagesAllowedThroughTheFilter) {
     m_server.stop();
     for (bool hideEx : {false, true}) {
