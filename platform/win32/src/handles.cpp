@@ -53,6 +53,19 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
     return it == t.objects.end() ? nullptr : it->second;
 }
 
+bool lookupHandles(DWORD count, const HANDLE* handles,
+                   std::vector<std::shared_ptr<KernelObject>>& objects) {
+    for (DWORD i = 0; i < count; ++i) {
+        auto o = lookupHandle(handles[i]);
+        if (!o) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        objects.push_back(std::move(o));
+    }
+    return true;
+}
+
 void notifyStateChanged() {
     WaitState& w = waitState();
     {
@@ -143,14 +156,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         return WAIT_FAILED;
     }
     std::vector<std::shared_ptr<KernelObject>> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        auto o = lookupHandle(handles[i]);
-        if (!o) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(o));
-    }
+    if (!lookupHandles(count, handles, objects))
+        return WAIT_FAILED;
     return waitForObjects(objects, waitAll != FALSE, milliseconds);
 }
 

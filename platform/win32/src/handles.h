@@ -26,6 +26,10 @@ public:
 
 HANDLE insertHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
+// The objects behind `count` handles; false (with the last error set) when one is not a
+// handle.
+bool lookupHandles(DWORD count, const HANDLE* handles,
+                   std::vector<std::shared_ptr<KernelObject>>& objects);
 void notifyStateChanged();
 
 // Extra condition a waiter may add (a thread's message queue): checked with the objects.

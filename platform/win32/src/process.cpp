@@ -11,6 +11,7 @@
 #include "win32/testing.h"
 
 #include "wide.h"
+#include "window_internal.h"
 
 using win32::detail::fromUtf8;
 using win32::detail::toUtf8;
@@ -57,7 +58,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
 }
 
 DWORD GetCurrentProcessId() {
-    return static_cast<DWORD>(getpid());
+    return win32::detail::currentProcessId();
 }
 
 }  // extern "C"

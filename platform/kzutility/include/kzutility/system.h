@@ -1,0 +1,13 @@
+// System helpers of the client's utility library.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace kzutility::system {
+
+// Lets the messages reach `window` from processes of a lower integrity level.
+bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages);
+
+}  // namespace kzutility::system

@@ -1,0 +1,121 @@
+// Windows, classes and per-thread message queues, shared by the window, message and
+// testing sources.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QObject;
+
+namespace win32::detail {
+
+struct ThreadQueue;
+
+// A message sent to a window of another thread, waiting in that thread's queue. The
+// sender's queue mutex guards `state` and `result`, so that the sender can wait for the
+// answer on its own queue and still be woken by messages sent to it meanwhile.
+struct SentMessage {
+    enum class State { Pending, Done, Failed };
+
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    // WM_COPYDATA: the sender's data, copied; lParam points at `copy` once delivered.
+    std::vector<BYTE> data;
+    COPYDATASTRUCT copy{};
+    std::shared_ptr<ThreadQueue> sender;
+    State state = State::Pending;
+    LRESULT result = 0;
+};
+
+// One thread's message queue. Shared by the thread and its windows; it outlives the
+// thread only as a dead queue that refuses new messages.
+struct ThreadQueue {
+    DWORD threadId = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t generation = 0;  // counts arrivals, so that filtered waits can wait for news
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    bool quit = false;
+    int quitCode = 0;
+    bool alive = true;
+    // Last time the thread looked at its queue: a thread that has not for a while is hung.
+    std::chrono::steady_clock::time_point lastLook = std::chrono::steady_clock::now();
+    // On a thread that runs a Qt event loop: the object whose events serve the queue.
+    QObject* pump = nullptr;
+    bool pumpPending = false;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::wstring className;
+    std::wstring text;
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    HWND parent = nullptr;
+    DWORD style = 0;
+    DWORD threadId = 0;
+    DWORD processId = 0;
+    bool destroying = false;
+    std::shared_ptr<ThreadQueue> queue;
+};
+
+struct WindowClass {
+    std::wstring name;
+    WNDPROC proc = nullptr;
+    ATOM atom = 0;
+};
+
+struct FilterCall {
+    HWND window;
+    UINT message;
+    DWORD action;
+    bool perWindow;
+};
+
+// Every window and class of every emulated process, under one mutex. Window procedures
+// are never called with it held.
+struct WindowRegistry {
+    std::mutex mutex;
+    std::map<uintptr_t, std::shared_ptr<Window>> windows;  // handle order is creation order
+    uintptr_t nextHandle = 0x10010;
+    std::map<std::pair<DWORD, std::wstring>, WindowClass> classes;  // by process, folded name
+    ATOM nextAtom = 0xC000;
+    std::map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+    std::vector<FilterCall> filterCalls;
+};
+
+WindowRegistry& windowRegistry();
+std::shared_ptr<Window> findWindow(HWND handle);
+// The calling thread's queue, made on first use; served by the Qt event loop once the
+// thread has one.
+std::shared_ptr<ThreadQueue> currentQueue();
+void ensurePump(const std::shared_ptr<ThreadQueue>& queue);
+// The process the calling thread belongs to (a test may mark it as another one's).
+DWORD currentProcessId();
+// Zero unless a test marked the calling thread.
+DWORD threadProcessMark();
+void setThreadProcessMark(DWORD pid);
+std::wstring foldCase(const std::wstring& text);
+
+// Queues a posted message and wakes whoever serves the queue; false on a dead queue.
+bool postTo(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg);
+// Calls the window's procedure on the calling thread (its owner).
+LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Drops what waits in the queue for these windows; pending senders are answered with a
+// failure.
+void dropMessagesFor(const std::shared_ptr<ThreadQueue>& queue, const std::vector<HWND>& windows);
+// Ends a queue whose thread is gone: windows removed, senders answered with a failure.
+void retireQueue(const std::shared_ptr<ThreadQueue>& queue);
+
+}  // namespace win32::detail
