@@ -1,0 +1,116 @@
+#include "lumohostlauncher.h"
+
+#include <windows.h>
+
+#include "client/opconnection.h"
+#include "comservice.h"
+#include "friend/common/base/channelaccess.h"
+#include "gexfw/highdpi.h"
+#include "logrecord.h"
+#include "lumoutils.h"
+#include "remoteobjectnodes.h"
+
+static const char* const kTag = "BrowserInstance";
+
+namespace {
+
+constexpr int kHostFeature = 6;
+
+QString serverName() {
+    return QStringLiteral("%1_%2")
+        .arg(QStringLiteral("lumohost{DA7E7F5E-631C-4A64-8531-E6E6D4458137}"))
+        .arg(registryNodeKey());
+}
+
+// The options every host command line ends with.
+QString commonTail(const QString& componentPath) {
+    return QStringLiteral(" -extl \"%1\"")
+               .arg(componentPath + QStringLiteral("lumohostcontainer.dll")) +
+           QStringLiteral(" -loginUid \"%1\"").arg(currentMyUid()) +
+           QStringLiteral(" -serverName \"%1\"").arg(serverName());
+}
+
+// The host debugs on the own remote-debugging port plus 1000; nothing when the own
+// command line has no port or one that is not a number.
+QString debugPortSuffix() {
+    const QString own = QString::fromWCharArray(GetCommandLineW());
+    const QString key = QStringLiteral("--debugport=");
+    const int at = own.indexOf(key);
+    if (at < 0)
+        return QString();
+    const int start = at + key.size();
+    int end = own.indexOf(QLatin1Char(' '), start);
+    if (end < 0)
+        end = own.size();
+    bool ok = false;
+    const int port = own.mid(start, end - start).toInt(&ok);
+    return ok ? QStringLiteral(" --debugport=%1").arg(port + 1000) : QString();
+}
+
+}  // namespace
+
+QString defaultLumoHostCommandLine(const QString& componentPath) {
+    QString cmd = QStringLiteral(" -type=lumohost");
+    cmd += QStringLiteral(" -myimid %1").arg(getMyImId());
+    cmd += QStringLiteral(" -myuid %1").arg(currentMyUid());
+    cmd += QStringLiteral(" -pid %1").arg(GetCurrentProcessId());
+    if (GEXHighDpi::isActive())
+        cmd += QStringLiteral(" -hdpi ");
+    return cmd + commonTail(componentPath);
+}
+
+QString buildLumoHostCommandLine(const QString& componentPath) {
+    comptr<IKZOpConnection> connection;
+    if (!coCreateInstance("com.lumo.opconnection", nullptr, connection))
+        return defaultLumoHostCommandLine(componentPath);
+    if (!connection->isFeatureSupported(kHostFeature))
+        return QString();
+    QString cmd = QString::fromStdWString(connection->buildCommandLine(
+        2, L"vuzuviveduze.exe", componentPath.toStdWString().c_str(), 2, 0));
+    if (GEXHighDpi::isActive())
+        cmd += QStringLiteral(" -hdpi ");
+    if (GetModuleHandleW(L"lumochannelappcontainer.dll"))
+        cmd += QStringLiteral(" -channelapp ");
+    cmd += commonTail(componentPath);
+    connection->close();
+    return cmd;
+}
+
+bool createUniLumoHost(const QString& componentPath) {
+    const QString mutexName = QStringLiteral("DEF_SINGLE_LUMOHOST_MUTEX_%1").arg(registryNodeKey());
+    if (HANDLE existing = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.toStdWString().c_str())) {
+        CloseHandle(existing);
+        LUMO_LOG(kTag, 1) << "OpenMutex already exist";
+        return true;
+    }
+    // A host is started only with a folder to start it from and a component to load.
+    const QString workingDir = QString::fromStdWString(lumoutils::GetLumoWorkingDir());
+    if (componentPath.isEmpty() || workingDir.isEmpty()) {
+        LUMO_LOG(kTag, 1) << "no host folder, workingDir=" << workingDir
+                          << ", componentPath=" << componentPath;
+        return false;
+    }
+    QString cmd = buildLumoHostCommandLine(componentPath);
+    // Emptiness is judged before the debug port is added: the port alone is no command.
+    if (cmd.isEmpty()) {
+        LUMO_LOG(kTag, 1) << "cmd empty";
+        return false;
+    }
+    cmd += debugPortSuffix();
+
+    const QString exe = workingDir + QStringLiteral("/") + QStringLiteral("vuzuviveduze.exe");
+    std::wstring exeText = exe.toStdWString();
+    std::wstring cmdText = cmd.toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(exeText.c_str(), cmdText.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info)) {
+        LUMO_LOG(kTag, 1) << "CreateProcessW failed:" << exe << ", err:" << GetLastError();
+        return false;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    LUMO_LOG(kTag, 1) << "create lumohost success";
+    return true;
+}
