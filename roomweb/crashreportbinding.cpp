@@ -100,8 +100,7 @@ FARPROC getCrashReportProc(const char* name) {
             const std::wstring path =
                 libraryPath(b.folder, std::wstring(program, std::min<DWORD>(n, MAX_PATH)));
             if (path.empty()) {
-                LUMO_LOG(kTag, 1) << "crash report library has no full path, folder="
-                                  << b.folder;
+                LUMO_LOG(kTag, 1) << "crash report library has no full path, folder=" << b.folder;
                 return nullptr;
             }
             b.library = LoadLibraryW(path.c_str());
@@ -113,8 +112,8 @@ FARPROC getCrashReportProc(const char* name) {
 
 int InitBugReport(const wchar_t* name, const wchar_t* version, const wchar_t* product) {
     static std::atomic<FARPROC> slot{nullptr};
-    auto fn = resolve<int (*)(const wchar_t*, const wchar_t*, const wchar_t*)>(slot,
-                                                                             "InitBugReport");
+    auto fn =
+        resolve<int (*)(const wchar_t*, const wchar_t*, const wchar_t*)>(slot, "InitBugReport");
     return fn ? fn(name, version, product) : 0;
 }
 

@@ -110,7 +110,8 @@ int LumoCefBrowserCreator::initCef() {
         QStringLiteral("%1.cache2").arg(QString::fromStdWString(AppDataPath::GetCachePath()));
     options.subProcessPath = _getSubProcessPath();
     options.reserved = -1;
-    options.disableGpu = CrashUtil::disableGPUByDllCrash("quarn2_check_gpu_crash", kCrashOwner, uid);
+    options.disableGpu =
+        CrashUtil::disableGPUByDllCrash("quarn2_check_gpu_crash", kCrashOwner, uid);
     options.imId = imId;
     if (qgetenv("PROXY") == "DIRECT") {
         options.proxyServer = QStringLiteral("DIRECT");
@@ -229,9 +230,9 @@ void LumoCefBrowserCreator::_initCrash() {
     crashreport::setFolder(lumoutils::GetLumoWorkingDir());
     keepCrashSuffix(suffix);
     const QString version = _getComponentVersionText();
-    const int result = crashreport::InitBugReport(name.toStdWString().c_str(),
-                                                  version.toStdWString().c_str(),
-                                                  product.toStdWString().c_str());
+    const int result =
+        crashreport::InitBugReport(name.toStdWString().c_str(), version.toStdWString().c_str(),
+                                   product.toStdWString().c_str());
     crashreport::SetShowReportUI(1);
     crashreport::SetCrashCallBack(&LumoCefBrowserCreator::CrashCallBack);
     crashreport::SetCustomProperty(L"ProcessType", suffix.toStdWString().c_str());

@@ -69,9 +69,8 @@ void LumoCefBrowserCreator::on_onBrowserCreated(int cefBrowserId) {
         window->setProperty("RoomwebWebTermFlag", 1);
     if (!browser->isOsrHostMode()) {
         LumoCefV8BindApp2::getInstance()->addWindowObject(cefBrowserId, window);
-        window->setObjectName(QStringLiteral("CefWindow-cefid-%1-%2")
-                                  .arg(cefBrowserId)
-                                  .arg(GetCurrentProcessId()));
+        window->setObjectName(
+            QStringLiteral("CefWindow-cefid-%1-%2").arg(cefBrowserId).arg(GetCurrentProcessId()));
     }
     if (weftrpc::Qt4FarObjectNode* node = _nodeFor(browser)) {
         node->registerObject(window);

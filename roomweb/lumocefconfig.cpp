@@ -29,7 +29,8 @@ QString componentLibraryFolder() {
     if (n == 0 || n >= 1024)
         return QString();
     const QString file = QString::fromWCharArray(path, int(n));
-    const int cut = std::max(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/')));
+    const int cut =
+        std::max(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/')));
     return cut < 0 ? QString() : file.left(cut);
 }
 

@@ -20,7 +20,8 @@ LumoCefOsrApp* LumoCefOsrApp::instance() {
     return app;
 }
 
-LumoCefOsrApp::LumoCefOsrApp() : QObject(nullptr), m_browserCreator(new LumoCefBrowserCreator(this)) {
+LumoCefOsrApp::LumoCefOsrApp()
+    : QObject(nullptr), m_browserCreator(new LumoCefBrowserCreator(this)) {
     LUMO_LOG(kTag, 1) << "LumoCefOsrApp";
 }
 

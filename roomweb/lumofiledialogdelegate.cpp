@@ -45,8 +45,7 @@ bool LumoFileDialogDelegate::onFileDialog(client::CefBrowserRef* browser, int,
         QApplication::translate("LumoFileDialogDelegate", "PPT Images Media (%1)")
             .arg(QStringLiteral("*.ppt *.pptx *.png *.jpg *.jpeg *.mp4 *.avi *.mpeg *.mpg *.rmvb "
                                 "*.rm *.mov *.wmv *.flv *.mp3 *.wma *.wav *.aac *.ra *.midi"));
-    const QStringList files =
-        m_pickFiles(QApplication::activeWindow(), caption, QString(), filter);
+    const QStringList files = m_pickFiles(QApplication::activeWindow(), caption, QString(), filter);
     if (!callback)
         return true;
     if (files.isEmpty()) {

@@ -14,8 +14,8 @@ class LumoFileDialogDelegate : public client::FileDialogDelegate {
 public:
     // Asks the user for files: (parent, caption, start folder, filter) to the chosen
     // paths, empty when cancelled.
-    using PickFiles = std::function<QStringList(QWidget*, const QString&, const QString&,
-                                                const QString&)>;
+    using PickFiles =
+        std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)>;
 
     // Without a picker the multiple-file open dialog of Qt is used.
     explicit LumoFileDialogDelegate(PickFiles pickFiles = {});

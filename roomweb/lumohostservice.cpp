@@ -19,8 +19,8 @@ constexpr int kHostFeatureLevel = 1;
 // A page folder's name becomes the host of an https origin: only a plain host name
 // (labels of letters, digits and hyphens) may, so that no name can bend the origin.
 bool isHostName(const QString& name) {
-    static const QRegularExpression host(
-        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    static const QRegularExpression host(QStringLiteral(
+        "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
     return name.size() <= 253 && host.match(name).hasMatch();
 }
 

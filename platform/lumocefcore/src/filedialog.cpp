@@ -44,8 +44,7 @@ FileDialogResult requestFileDialog(const QStringList& acceptFilters, int mode) {
     std::vector<std::u16string> filters;
     for (const QString& f : acceptFilters)
         filters.push_back(f.toStdU16String());
-    result.handled =
-        delegate->onFileDialog(&browser, mode, u"", u"", filters, &callback);
+    result.handled = delegate->onFileDialog(&browser, mode, u"", u"", filters, &callback);
     result.continued = callback.continued;
     result.cancelled = callback.cancelled;
     result.paths = callback.paths;
