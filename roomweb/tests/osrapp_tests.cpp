@@ -19,13 +19,6 @@ namespace {
 
 const auto kRoomweb = reinterpret_cast<HINSTANCE>(uintptr_t(0x7600));
 
-QStringList objectNames(const QList<QObject*>& objects) {
-    QStringList out;
-    for (QObject* o : objects)
-        out << (o ? o->objectName() : QStringLiteral("<gone>"));
-    return out;
-}
-
 using OsrApp = AppTest;
 
 TEST_F(OsrApp, SubProcessThenBrowserProcessPublishesTheNodeOnce) {
@@ -52,7 +45,9 @@ TEST_F(OsrApp, SubProcessThenBrowserProcessPublishesTheNodeOnce) {
     ft::NodeInfo node;
     ASSERT_TRUE(ft::findNode("lumocefosr", &node));
     EXPECT_EQ(node.transport, "alpc");
-    EXPECT_EQ(objectNames(node.objects), (QStringList{"remoteowindowservice", "LumoHostService"}));
+    EXPECT_EQ(ft::events(),
+              (QStringList{"create lumocefosr", "register lumocefosr remoteowindowservice",
+                           "register lumocefosr LumoHostService"}));
     EXPECT_NE(app->remoteWindowService(), nullptr);
     EXPECT_TRUE(app->browserCreator()->isOsrHost());
     EXPECT_TRUE(RoomwebApp::instance()->isOsr());
@@ -82,7 +77,8 @@ TEST_F(OsrApp, SubProcessThenBrowserProcessPublishesTheNodeOnce) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     ASSERT_TRUE(ft::findNode("lumocefosr", &node));
-    EXPECT_EQ(objectNames(node.objects), (QStringList{"remoteowindowservice", "LumoHostService"}));
+    EXPECT_EQ(node.objects.size(), 2) << "the window was withdrawn before it went";
+    EXPECT_TRUE(ft::events().last().startsWith("unregister lumocefosr "));
 
     RoomwebApp::setModuleHandle(nullptr);
     LumoCefBrowserCreator::setModuleHandle(nullptr);
