@@ -1,13 +1,65 @@
 #include "lumocefosrapp.h"
 
+#include "cefcommandline.h"
+#include "farobject/qt4farobjectnode.h"
+#include "friend/common/base/comroot.h"
+#include "kzbase/log.h"
 #include "logrecord.h"
+#include "lumocefbrowsercreator.h"
+#include "lumocefcore/coreapp.h"
+#include "lumohostservice.h"
+#include "lumoremotewindowservice.h"
+#include "lumoremotewindowserviceclient.h"
+#include "remoteobjectnodes.h"
+#include "roomwebapp.h"
+
+static const char* const kTag = "cefosrapp";
 
 LumoCefOsrApp* LumoCefOsrApp::instance() {
     static auto* app = new LumoCefOsrApp;
     return app;
 }
 
-// The host's node and services come with the OSR host work.
+LumoCefOsrApp::LumoCefOsrApp()
+    : QObject(nullptr), m_browserCreator(new LumoCefBrowserCreator(this)) {
+    LUMO_LOG(kTag, 1) << "LumoCefOsrApp";
+}
+
+LumoCefOsrApp::~LumoCefOsrApp() {
+    LUMO_LOG(kTag, 1) << "~LumoCefOsrApp";
+}
+
 void LumoCefOsrApp::run() {
-    LUMO_LOG("cefchannel", 1) << "LumoCefOsrApp::run";
+    LUMO_LOG(kTag, 1) << "setModuleLogInstance lumocef.lg";
+    setModuleLog(GetLogInstance(L"lumocef.lg"));
+    LUMO_LOG(kTag, 1) << "start cef cmd=" << cefcmd::commandLine();
+    if (!LumoCefBrowserCreator::moduleHandle())
+        LumoCefBrowserCreator::setModuleHandle(RoomwebApp::moduleHandle());
+    if (!LumoCefBrowserCreator::isBrowserProcess())
+        return;
+    LumoCefCoreApp::getInstance()->initUrlResourceFetcher(ComRootHolder::get().get());
+    RoomwebApp::instance()->setOsr();
+    m_browserCreator->setOsrHost(true);
+    _createNode();
+}
+
+void LumoCefOsrApp::_createNode() {
+    if (m_node)
+        return;
+    m_node = new weftrpc::Qt4FarObjectNode(serviceCenterConnectionString().toStdString(),
+                                           "lumocefosr", "alpc");
+    m_remoteWindowService = new LumoRemoteWindowService;
+    m_node->registerObject(m_remoteWindowService);
+    m_hostService = new LumoHostService;
+    m_node->registerObject(m_hostService);
+    m_windowServiceClient = new LumoRemoteWindowServiceClient(QStringLiteral("roomweb"));
+}
+
+QSharedPointer<LumoCefBrowser> LumoCefOsrApp::createPopupBrowser(
+    const QString& url, const BrowserWindowOptions& options) {
+    return m_browserCreator->createPopupBrowser(url, options);
+}
+
+LumoRemoteWindowServiceWrapper* LumoCefOsrApp::remoteWindowService() const {
+    return m_windowServiceClient ? m_windowServiceClient->wrapper() : nullptr;
 }

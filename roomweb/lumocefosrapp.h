@@ -1,11 +1,50 @@
-// The OSR host process's app: made by the host's entry point and never deleted.
+// The OSR host process's side of roomweb: the module log, the browser creator in host
+// mode, and the node "lumocefosr" on which the client process finds this host's remote
+// window service, its host service and the windows of its OSR browsers.
+//
+// A process-wide singleton, made on first use and never deleted; GUI thread only.
 #pragma once
 
-class LumoCefOsrApp {
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+#include "lumocefcore/browser.h"
+
+class LumoCefBrowserCreator;
+class LumoHostService;
+class LumoRemoteWindowService;
+class LumoRemoteWindowServiceClient;
+class LumoRemoteWindowServiceWrapper;
+namespace weftrpc {
+class Qt4FarObjectNode;
+}
+
+class LumoCefOsrApp : public QObject {
+    Q_OBJECT
 public:
     static LumoCefOsrApp* instance();
+
+    // Opens the log and, in the host's browser process only, sets the host up and
+    // publishes the node once.
     void run();
+    QSharedPointer<LumoCefBrowser> createPopupBrowser(const QString& url,
+                                                      const BrowserWindowOptions& options);
+    // The client process's remote window service; null until run made the client.
+    LumoRemoteWindowServiceWrapper* remoteWindowService() const;
+    weftrpc::Qt4FarObjectNode* node() const { return m_node; }
+    LumoCefBrowserCreator* browserCreator() const { return m_browserCreator; }
 
 private:
-    LumoCefOsrApp() = default;
+    LumoCefOsrApp();
+    ~LumoCefOsrApp() override;
+
+    void _createNode();
+
+    LumoCefBrowserCreator* m_browserCreator;
+    weftrpc::Qt4FarObjectNode* m_node = nullptr;
+    LumoRemoteWindowServiceClient* m_windowServiceClient = nullptr;
+    // Published on the node for the life of the process.
+    LumoRemoteWindowService* m_remoteWindowService = nullptr;
+    LumoHostService* m_hostService = nullptr;
 };

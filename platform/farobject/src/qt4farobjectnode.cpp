@@ -62,6 +62,14 @@ bool Qt4FarObjectNode::registerObject(QObject* object) {
     return true;
 }
 
+bool Qt4FarObjectNode::unregisterObject(QObject* object) {
+    if (!object || m_objects.removeAll(object) == 0)
+        return false;
+    event(QStringLiteral("unregister %1 %2")
+              .arg(QString::fromStdString(m_nodeName), object->objectName()));
+    return true;
+}
+
 }  // namespace weftrpc
 
 namespace farobject::testing {

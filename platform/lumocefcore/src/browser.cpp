@@ -9,9 +9,13 @@ QAtomicInt g_nextCefId{1};
 }
 
 LumoCefBrowser::LumoCefBrowser(const BrowserWindowOptions& options, QObject* parent)
-    : QObject(parent), m_cefId(g_nextCefId.fetchAndAddRelaxed(1)), m_options(options) {}
+    : QObject(parent), m_cefId(g_nextCefId.fetchAndAddRelaxed(1)), m_options(options) {
+    lumocefcore::detail::addBrowser(this);
+}
 
-LumoCefBrowser::~LumoCefBrowser() = default;
+LumoCefBrowser::~LumoCefBrowser() {
+    lumocefcore::detail::removeBrowser(this);
+}
 
 void LumoCefBrowser::close() {
     if (m_closed)

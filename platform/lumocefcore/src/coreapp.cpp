@@ -1,5 +1,9 @@
 #include "lumocefcore/coreapp.h"
 
+#include <windows.h>
+
+#include <QMetaObject>
+
 #include "state.h"
 
 namespace lumocefcore::detail {
@@ -12,6 +16,16 @@ State& state() {
 void recordCall(const QString& call) {
     QMutexLocker lock(&state().mutex);
     state().coreCalls.append(call);
+}
+
+void addBrowser(LumoCefBrowser* browser) {
+    QMutexLocker lock(&state().mutex);
+    state().browsers.insert(browser->cefId(), browser);
+}
+
+void removeBrowser(LumoCefBrowser* browser) {
+    QMutexLocker lock(&state().mutex);
+    state().browsers.remove(browser->cefId());
 }
 
 }  // namespace lumocefcore::detail
@@ -57,6 +71,51 @@ int LumoCefCoreApp::debugPort() const {
     return state().debugPort;
 }
 
+// Partly emulated: nothing starts; the options and arguments are kept for tests.
+int LumoCefCoreApp::init(const LumoCefAppOptions& options) {
+    recordCall(QStringLiteral("init"));
+    const bool subProcess =
+        QString::fromWCharArray(GetCommandLineW()).contains(QStringLiteral("--type="));
+    QMutexLocker lock(&state().mutex);
+    state().hasInitOptions = true;
+    state().initOptions = options;
+    if (state().initResultSet)
+        return state().initResult;
+    return subProcess ? 0 : -1;
+}
+
+void LumoCefCoreApp::setMsgLoopFunc(void (*loop)()) {
+    recordCall(QStringLiteral("setMsgLoopFunc"));
+    QMutexLocker lock(&state().mutex);
+    state().messageLoop = loop;
+}
+
+void LumoCefCoreApp::appendCmdArg(const QString& arg) {
+    recordCall(QStringLiteral("appendCmdArg(%1)").arg(arg));
+    QMutexLocker lock(&state().mutex);
+    state().cmdArgs.append(arg);
+}
+
+void LumoCefCoreApp::enableOsr() {
+    recordCall(QStringLiteral("enableOsr"));
+}
+
+void LumoCefCoreApp::initUrlResourceFetcher(IKZComRoot* root) {
+    recordCall(root ? QStringLiteral("initUrlResourceFetcher(root)")
+                    : QStringLiteral("initUrlResourceFetcher(null)"));
+}
+
+void LumoCefCoreApp::mapLocalResource(const QString& local, const QString& url) {
+    recordCall(QStringLiteral("mapLocalResource(%1,%2)").arg(local, url));
+    QMutexLocker lock(&state().mutex);
+    state().mappedResources.append({local, url});
+}
+
+LumoCefBrowser* LumoCefCoreApp::getBrowserByCefId(int cefBrowserId) const {
+    QMutexLocker lock(&state().mutex);
+    return state().browsers.value(cefBrowserId, nullptr);
+}
+
 namespace lumocefcore::testing {
 
 QStringList coreCalls() {
@@ -72,6 +131,52 @@ void setDebugPort(int port) {
 QList<SentReport> sentReports() {
     QMutexLocker lock(&state().mutex);
     return state().reports;
+}
+
+}  // namespace lumocefcore::testing
+
+namespace lumocefcore::testing {
+
+QStringList cmdArgs() {
+    QMutexLocker lock(&state().mutex);
+    return state().cmdArgs;
+}
+
+bool initOptions(LumoCefAppOptions* options) {
+    QMutexLocker lock(&state().mutex);
+    if (state().hasInitOptions && options)
+        *options = state().initOptions;
+    return state().hasInitOptions;
+}
+
+void setInitResult(int result) {
+    QMutexLocker lock(&state().mutex);
+    state().initResultSet = true;
+    state().initResult = result;
+}
+
+void (*messageLoopFunc())() {
+    QMutexLocker lock(&state().mutex);
+    return state().messageLoop;
+}
+
+QList<QPair<QString, QString>> mappedResources() {
+    QMutexLocker lock(&state().mutex);
+    return state().mappedResources;
+}
+
+QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options) {
+    auto browser = QSharedPointer<LumoCefBrowser>::create(options);
+    reportBrowserCreated(browser->cefId());
+    return browser;
+}
+
+void reportBrowserCreated(int cefBrowserId) {
+    emit LumoCefCoreApp::getInstance()->browserCreated(cefBrowserId);
+}
+
+void reportBrowserClosed(int cefBrowserId) {
+    emit LumoCefCoreApp::getInstance()->browserClosed(cefBrowserId);
 }
 
 }  // namespace lumocefcore::testing

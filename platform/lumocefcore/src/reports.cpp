@@ -154,6 +154,14 @@ void reset() {
     state().coreCalls.clear();
     state().reports.clear();
     state().debugPort = 0;
+    state().cmdArgs.clear();
+    state().hasInitOptions = false;
+    state().initOptions = LumoCefAppOptions();
+    state().initResultSet = false;
+    state().messageLoop = nullptr;
+    state().mappedResources.clear();
+    state().crash = CrashControls();
+    state().crashCalls.clear();
 }
 
 }  // namespace lumocefcore::testing

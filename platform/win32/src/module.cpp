@@ -61,7 +61,8 @@ std::string executablePath() {
 
 // The Windows system libraries are all this stand-in.
 bool isSystemLibrary(const std::string& lowerBase) {
-    static const char* const names[] = {"kernel32", "user32", "advapi32", "shell32", "ole32"};
+    static const char* const names[] = {"kernel32", "user32", "advapi32",
+                                        "shell32",  "ole32",  "api-ms-win-shcore-scaling-l1-1-1"};
     for (const char* n : names) {
         std::string s(n);
         if (lowerBase == s || lowerBase == s + ".dll")
@@ -356,6 +357,9 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+    // The system libraries are this stand-in, which LoadLibrary never took a reference on.
+    if (module && module == win32::testing::moduleOf(reinterpret_cast<const void*>(&FreeLibrary)))
+        return TRUE;
     std::string path = pathOf(module);
     if (!module || path.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -19,6 +19,8 @@ public:
     Qt4FarObjectNode& operator=(const Qt4FarObjectNode&) = delete;
 
     bool registerObject(QObject* object);
+    // Withdraws a published object; false when it was not published here.
+    bool unregisterObject(QObject* object);
 
     const std::string& nodeName() const { return m_nodeName; }
     const std::string& connectionString() const { return m_connectionString; }

@@ -20,7 +20,7 @@ QList<NodeInfo> nodes();
 // The live node of that name; false when there is none.
 bool findNode(const std::string& nodeName, NodeInfo* info);
 // What happened to nodes, in order: "create <node>", "register <node> <object name>",
-// "delete <node>".
+// "unregister <node> <object name>", "delete <node>".
 QStringList events();
 void clearEvents();
 // Called with every event as it happens.

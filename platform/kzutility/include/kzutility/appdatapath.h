@@ -7,4 +7,6 @@ class AppDataPath {
 public:
     // The component store of the client, with a trailing separator.
     static std::wstring GetLumoComstorePath();
+    // The client's cache folder, without a trailing separator.
+    static std::wstring GetCachePath();
 };

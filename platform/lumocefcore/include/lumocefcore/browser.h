@@ -1,4 +1,5 @@
-// A browser of the CEF wrapper: its CEF id, its native window and its life.
+// A browser of the CEF wrapper: its CEF id, its native window and its life. A live
+// browser is found by its CEF id through LumoCefCoreApp::getBrowserByCefId.
 #pragma once
 
 #include <QObject>
@@ -17,6 +18,11 @@ struct BrowserWindowOptions {
     int border = 0;
     int width = 0;
     int height = 0;
+
+    // Off-screen rendering: a browser drawn by the OSR host for another process's window
+    // is in host mode; one the OSR host shows in a window of its own is in browser mode.
+    bool osrHostMode = false;
+    bool osrBrowserMode = false;
 };
 
 class LumoCefBrowser : public QObject {
@@ -29,6 +35,8 @@ public:
     QString url() const { return m_options.url; }
     const BrowserWindowOptions& options() const { return m_options; }
     bool isClosed() const { return m_closed; }
+    bool isOsrHostMode() const { return m_options.osrHostMode; }
+    bool isOsrBrowserMode() const { return m_options.osrBrowserMode; }
 
     void close();
     void focusBrowser();

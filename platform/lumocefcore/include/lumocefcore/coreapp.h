@@ -5,15 +5,49 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <string>
+#include <vector>
 
+#include "lumocefcore/appoptions.h"
 #include "lumocefcore/browser.h"
 
+class IKZComRoot;
+
 namespace client {
+
+// A counted object of the CEF side. A pointer handed to a delegate carries one
+// reference, which the delegate gives back with release().
+class CefCounted {
+public:
+    virtual void addRef() = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~CefCounted() = default;
+};
+
+class CefBrowserRef : public CefCounted {
+public:
+    virtual int identifier() = 0;
+};
+
+// The answer to a file dialog request; exactly one of the two is called.
+class FileDialogCallback : public CefCounted {
+public:
+    // The chosen paths, as CEF strings (UTF-16).
+    virtual void Continue(const std::vector<std::u16string>& paths) = 0;
+    virtual void Cancel() = 0;
+};
 
 // Answers a page's file-open request in place of the default dialog.
 class FileDialogDelegate {
 public:
     virtual ~FileDialogDelegate() = default;
+    // True when the request was handled here; false lets CEF show its own dialog.
+    virtual bool onFileDialog(CefBrowserRef* browser, int mode, const std::u16string& title,
+                              const std::u16string& defaultPath,
+                              const std::vector<std::u16string>& acceptFilters,
+                              FileDialogCallback* callback) = 0;
 };
 
 }  // namespace client
@@ -51,8 +85,24 @@ public:
     // The remote-debugging port, 0 when debugging is off.
     int debugPort() const;
 
+    // Start-up. init answers a negative number in the browser process and the exit code
+    // of the process in a CEF sub-process (one with "--type=" on its command line).
+    int init(const LumoCefAppOptions& options);
+    // Runs the process's message loop wherever CEF needs one run.
+    void setMsgLoopFunc(void (*loop)());
+    // An argument for the command line of every CEF sub-process.
+    void appendCmdArg(const QString& arg);
+    void enableOsr();
+    // Resources of pages are fetched through the client; null leaves it without.
+    void initUrlResourceFetcher(IKZComRoot* root);
+    // Requests for the origin `url` are answered from the folder `local`.
+    void mapLocalResource(const QString& local, const QString& url);
+    // The live browser of that id; null when there is none.
+    LumoCefBrowser* getBrowserByCefId(int cefBrowserId) const;
+
 signals:
     void browserCreated(int cefBrowserId);
+    void browserClosed(int cefBrowserId);
 
 private:
     LumoCefCoreApp() = default;

@@ -3,8 +3,13 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+
+#include "lumocefcore/appoptions.h"
+#include "lumocefcore/browser.h"
 
 namespace lumocefcore::testing {
 
@@ -23,7 +28,48 @@ struct SentReport {
     QMap<QString, QString> fields;
 };
 QList<SentReport> sentReports();
-// Forgets the calls and reports and gives the perform report back its first state.
+// Forgets the calls, reports, arguments and controls and gives the perform report back
+// its first state.
 void reset();
+
+// Start-up: the sub-process arguments in order, the options init was given (false
+// before init), what init answers (by default -1, or 0 with "--type=" on the process
+// command line), the message-loop function and the resource mappings in order.
+QStringList cmdArgs();
+bool initOptions(LumoCefAppOptions* options);
+void setInitResult(int result);
+void (*messageLoopFunc())();
+QList<QPair<QString, QString>> mappedResources();  // (local, url)
+
+// A browser made by the wrapper itself (as for a page's window.open), announced with
+// browserCreated; the caller holds it.
+QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options);
+// The wrapper's announcements of a browser made or closed.
+void reportBrowserCreated(int cefBrowserId);
+void reportBrowserClosed(int cefBrowserId);
+
+// What the crash helpers answer, and the calls they were given
+// ("testCrashFile(LumoCefBrowserCreator,_renderer)", ...).
+struct CrashControls {
+    bool configSwitch = false;
+    bool disableGpu = false;
+    int testCrashFile = 0;
+    bool testShareMem = true;
+    bool preCrashInFile = false;
+    bool preCrashInSharedMem = false;
+};
+void setCrashControls(const CrashControls& controls);
+QStringList crashCalls();
+
+// A page's file-open request passed to the delegate the core was given.
+struct FileDialogResult {
+    bool handled = false;
+    bool continued = false;
+    bool cancelled = false;
+    QStringList paths;
+    int browserRefs = 0;   // references still held on the browser afterwards
+    int callbackRefs = 0;  // and on the callback
+};
+FileDialogResult requestFileDialog(const QStringList& acceptFilters, int mode = 0);
 
 }  // namespace lumocefcore::testing

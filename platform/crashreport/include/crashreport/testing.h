@@ -1,0 +1,17 @@
+// Test controls of the crash-report stand-in. Only tests and stand-in programs include this.
+#pragma once
+
+#include <QStringList>
+
+namespace crashreport::testing {
+
+// Calls of the exports, in order: "InitBugReport(quarn2,2.1.2.0,quarn2)",
+// "SetShowReportUI(1)", "SetCrashCallBack", "SetCustomProperty(ProcessType,_renderer)".
+QStringList calls();
+void reset();
+// What InitBugReport answers (1 at start).
+void setInitResult(int result);
+// Calls the registered callback as a crash would; -1 without one.
+int crash(const char* stack, int length);
+
+}  // namespace crashreport::testing

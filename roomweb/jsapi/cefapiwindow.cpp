@@ -1,0 +1,10 @@
+#include "cefapiwindow.h"
+
+namespace CefApi {
+
+Window::Window(QPointer<LumoCefBrowser> browser, QObject* parent)
+    : QObject(parent), m_browser(std::move(browser)) {}
+
+Window::~Window() = default;
+
+}  // namespace CefApi

@@ -1,0 +1,26 @@
+// The page-facing window object of one browser ("CefWindow-cefid-<id>-<pid>"). Made by
+// the browser creator when CEF reports the browser and freed when the browser closes;
+// pages reach it through the JavaScript binding and other processes through a node.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "lumocefcore/browser.h"
+
+namespace CefApi {
+
+class Window : public QObject {
+    Q_OBJECT
+public:
+    Window(QPointer<LumoCefBrowser> browser, QObject* parent);
+    ~Window() override;
+
+    // Null once the browser is gone.
+    LumoCefBrowser* browser() const { return m_browser.data(); }
+
+private:
+    QPointer<LumoCefBrowser> m_browser;
+};
+
+}  // namespace CefApi

@@ -1,0 +1,113 @@
+// Browsers and their page-facing window objects.
+#include <QVariant>
+
+#include "cefcommandline.h"
+#include "farobject/qt4farobjectnode.h"
+#include "jsapi/cefapiwindow.h"
+#include "logrecord.h"
+#include "lumocefbrowsercreator.h"
+#include "lumocefcore/coreapp.h"
+#include "lumocefcore/crashhelper.h"
+#include "lumocefosrapp.h"
+#include "lumocefv8bind2/v8bindapp.h"
+#include "roomwebapp.h"
+
+static const char* const kTag = "cefbrowsercreator";
+
+// What is left at the end goes with the creator. Nothing is unregistered here: the
+// owner has deleted its nodes before its children.
+LumoCefBrowserCreator::~LumoCefBrowserCreator() {
+    LumoCefV8BindApp2* binding = LumoCefV8BindApp2::getInstance();
+    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+        if (binding->getWindowObject(it.key()) == it.value().data())
+            binding->removeWindowObject(it.key());
+        delete it.value().data();
+    }
+    delete m_crashSharedMem;
+}
+
+QSharedPointer<LumoCefBrowser> LumoCefBrowserCreator::createBrowser(
+    const QString& url, const BrowserWindowOptions& options) {
+    BrowserWindowOptions copy = options;
+    copy.url = url;
+    auto browser = QSharedPointer<LumoCefBrowser>::create(copy);
+    _connectBrowserEvents();
+    return browser;
+}
+
+QSharedPointer<LumoCefBrowser> LumoCefBrowserCreator::createPopupBrowser(
+    const QString& url, const BrowserWindowOptions& options) {
+    BrowserWindowOptions copy = options;
+    copy.url = url;
+    auto browser = m_core->createPopupBrowser(copy);
+    _connectBrowserEvents();
+    return browser;
+}
+
+void LumoCefBrowserCreator::_connectBrowserEvents() {
+    connect(m_core, &LumoCefCoreApp::browserCreated, this,
+            &LumoCefBrowserCreator::on_onBrowserCreated, Qt::UniqueConnection);
+    connect(m_core, &LumoCefCoreApp::browserClosed, this,
+            &LumoCefBrowserCreator::on_onBrowserClosed, Qt::UniqueConnection);
+}
+
+void LumoCefBrowserCreator::on_onBrowserCreated(int cefBrowserId) {
+    LUMO_LOG(kTag, 1) << "start cef cmd=" << cefcmd::commandLine()
+                      << ", cefBrowserId:" << cefBrowserId;
+    LumoCefBrowser* browser = m_core->getBrowserByCefId(cefBrowserId);
+    if (!browser) {
+        LUMO_LOG(kTag, 1) << "cefBrowserId:" << cefBrowserId << ", no such browser";
+        return;
+    }
+    // A browser announced again gets a fresh object; the old one must not linger.
+    _dropWindow(cefBrowserId);
+    auto* window = new CefApi::Window(QPointer<LumoCefBrowser>(browser), nullptr);
+    m_windows.insert(cefBrowserId, window);
+
+    const QVariant webTerm = browser->property("RoomwebWebTermFlag");
+    if (webTerm.isValid() && webTerm.toInt() == 1)
+        window->setProperty("RoomwebWebTermFlag", 1);
+    if (!browser->isOsrHostMode()) {
+        LumoCefV8BindApp2::getInstance()->addWindowObject(cefBrowserId, window);
+        window->setObjectName(
+            QStringLiteral("CefWindow-cefid-%1-%2").arg(cefBrowserId).arg(GetCurrentProcessId()));
+    }
+    if (weftrpc::Qt4FarObjectNode* node = _nodeFor(browser)) {
+        node->registerObject(window);
+        LUMO_LOG(kTag, 1) << "cefBrowserId:" << cefBrowserId
+                          << ", register window: " << window->objectName();
+    }
+}
+
+void LumoCefBrowserCreator::on_onBrowserClosed(int cefBrowserId) {
+    _dropWindow(cefBrowserId);
+}
+
+// The object is withdrawn from its node before it goes, so that no peer ever sees a
+// published object that is gone. One this creator did not make (the binding's own) is
+// dropped the same way.
+void LumoCefBrowserCreator::_dropWindow(int cefBrowserId) {
+    QPointer<CefApi::Window> own = m_windows.take(cefBrowserId);
+    LumoCefV8BindApp2* binding = LumoCefV8BindApp2::getInstance();
+    QObject* bound = binding->getWindowObject(cefBrowserId);
+    QObject* window = own ? own.data() : bound;
+    if (bound)
+        binding->removeWindowObject(cefBrowserId);
+    if (!window)
+        return;
+    if (weftrpc::Qt4FarObjectNode* node = _publishingNode())
+        node->unregisterObject(window);
+    window->deleteLater();
+}
+
+weftrpc::Qt4FarObjectNode* LumoCefBrowserCreator::_nodeFor(const LumoCefBrowser* browser) const {
+    if (m_osrHost && !browser->isOsrBrowserMode())
+        return nullptr;
+    return _publishingNode();
+}
+
+weftrpc::Qt4FarObjectNode* LumoCefBrowserCreator::_publishingNode() const {
+    if (m_osrHost)
+        return LumoCefOsrApp::instance()->node();
+    return RoomwebApp::exists() ? RoomwebApp::instance()->mainNode() : nullptr;
+}

@@ -1,0 +1,87 @@
+// The OSR app is a process-wide singleton that is never deleted, so its life is one
+// sequence here: first a CEF sub-process of the host, then the host's browser process.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "appfixture.h"
+#include "lumocefbrowsercreator.h"
+#include "lumocefosrapp.h"
+#include "lumocefv8bind2/v8bindapp.h"
+
+namespace ft = farobject::testing;
+namespace lt = lumocefcore::testing;
+
+namespace {
+
+const auto kRoomweb = reinterpret_cast<HINSTANCE>(uintptr_t(0x7600));
+
+using OsrApp = AppTest;
+
+TEST_F(OsrApp, SubProcessThenBrowserProcessPublishesTheNodeOnce) {
+    RoomwebApp::setModuleHandle(kRoomweb);
+    LumoCefBrowserCreator::setModuleHandle(nullptr);
+
+    LumoCefOsrApp* app = LumoCefOsrApp::instance();
+    EXPECT_EQ(app, LumoCefOsrApp::instance());
+    EXPECT_TRUE(log.contains("LumoCefOsrApp"));
+
+    win32::testing::setCommandLine(L"vuzuviveduze.exe --type=gpu-process");
+    app->run();
+    EXPECT_TRUE(log.contains("setModuleLogInstance lumocef.lg"));
+    EXPECT_TRUE(log.contains("start cef cmd=vuzuviveduze.exe --type=gpu-process"));
+    EXPECT_EQ(LumoCefBrowserCreator::moduleHandle(), kRoomweb);
+    EXPECT_EQ(app->node(), nullptr);
+    EXPECT_EQ(app->remoteWindowService(), nullptr);
+    EXPECT_FALSE(ft::findNode("lumocefosr", nullptr));
+    EXPECT_FALSE(RoomwebApp::exists());
+    EXPECT_FALSE(lt::coreCalls().contains("initUrlResourceFetcher(root)"));
+
+    win32::testing::setCommandLine(L"vuzuviveduze.exe -type=lumohost -myuid 50001");
+    app->run();
+    ft::NodeInfo node;
+    ASSERT_TRUE(ft::findNode("lumocefosr", &node));
+    EXPECT_EQ(node.transport, "alpc");
+    EXPECT_EQ(ft::events(),
+              (QStringList{"create lumocefosr", "register lumocefosr remoteowindowservice",
+                           "register lumocefosr LumoHostService"}));
+    EXPECT_NE(app->remoteWindowService(), nullptr);
+    EXPECT_TRUE(app->browserCreator()->isOsrHost());
+    EXPECT_TRUE(RoomwebApp::instance()->isOsr());
+    EXPECT_TRUE(lt::coreCalls().contains("initUrlResourceFetcher(root)"));
+
+    const int events = ft::events().size();
+    app->run();
+    EXPECT_EQ(ft::events().size(), events) << "the node is made once";
+
+    // Windows of OSR browsers go on this host's node; other browsers' windows do not.
+    BrowserWindowOptions osr;
+    osr.osrHostMode = true;
+    osr.osrBrowserMode = true;
+    auto shown = app->createPopupBrowser(QStringLiteral("https://a/"), osr);
+    BrowserWindowOptions hidden;
+    hidden.osrHostMode = true;
+    auto other = app->createPopupBrowser(QStringLiteral("https://b/"), hidden);
+    lt::reportBrowserCreated(shown->cefId());
+    lt::reportBrowserCreated(other->cefId());
+    ASSERT_TRUE(ft::findNode("lumocefosr", &node));
+    ASSERT_EQ(node.objects.size(), 3);
+    QPointer<QObject> window = node.objects.last();
+    EXPECT_EQ(LumoCefV8BindApp2::getInstance()->getWindowObject(shown->cefId()), nullptr);
+
+    lt::reportBrowserClosed(shown->cefId());
+    lt::reportBrowserClosed(other->cefId());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    ASSERT_TRUE(ft::findNode("lumocefosr", &node));
+    EXPECT_EQ(node.objects.size(), 2) << "the window was withdrawn before it went";
+    EXPECT_TRUE(ft::events().last().startsWith("unregister lumocefosr "));
+
+    RoomwebApp::setModuleHandle(nullptr);
+    LumoCefBrowserCreator::setModuleHandle(nullptr);
+}
+
+}  // namespace
