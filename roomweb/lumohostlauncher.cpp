@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "cefcommandline.h"
 #include "client/opconnection.h"
 #include "comservice.h"
 #include "friend/common/base/channelaccess.h"
@@ -33,17 +34,9 @@ QString commonTail(const QString& componentPath) {
 // The host debugs on the own remote-debugging port plus 1000; nothing when the own
 // command line has no port or one that is not a number.
 QString debugPortSuffix() {
-    const QString own = QString::fromWCharArray(GetCommandLineW());
-    const QString key = QStringLiteral("--debugport=");
-    const int at = own.indexOf(key);
-    if (at < 0)
-        return QString();
-    const int start = at + key.size();
-    int end = own.indexOf(QLatin1Char(' '), start);
-    if (end < 0)
-        end = own.size();
     bool ok = false;
-    const int port = own.mid(start, end - start).toInt(&ok);
+    const int port =
+        cefcmd::valueOf(cefcmd::commandLine(), QStringLiteral("--debugport=")).toInt(&ok);
     return ok ? QStringLiteral(" --debugport=%1").arg(port + 1000) : QString();
 }
 

@@ -76,9 +76,8 @@ RoomwebApp::RoomwebApp()
       m_v8BindApp(LumoCefV8BindApp2::getInstance()) {
     m_browserCreator = new LumoCefBrowserCreator(this);
     m_fileDialogDelegate = new LumoFileDialogDelegate;
-    const quint64 uid = currentMyUid();
-    LUMO_LOG(kTag, 1) << "RoomwebApp uid = " << uid;
-    m_coreApp->setWinIdGeneratorModeAndParam(true, isOsr(), uid ? uid : getMyUid());
+    LUMO_LOG(kTag, 1) << "RoomwebApp uid = " << currentMyUid();
+    m_coreApp->setWinIdGeneratorModeAndParam(true, isOsr(), getMyUid());
     m_coreApp->setFileDailogDelegate(m_fileDialogDelegate);
 }
 
@@ -246,8 +245,7 @@ void RoomwebApp::setOsr() {
     if (m_osr)
         return;
     m_osr = true;
-    const quint64 uid = currentMyUid();
-    m_coreApp->setWinIdGeneratorModeAndParam(true, true, uid ? uid : getMyUid());
+    m_coreApp->setWinIdGeneratorModeAndParam(true, true, getMyUid());
 }
 
 QString RoomwebApp::rootText() const {
