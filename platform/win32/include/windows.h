@@ -12,3 +12,4 @@
 #include "win32/files.h"
 #include "win32/process_ansi.h"
 #include "win32/winmain.h"
+#include "win32/filemapping.h"

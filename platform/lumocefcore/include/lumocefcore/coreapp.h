@@ -50,6 +50,8 @@ public:
     QSharedPointer<LumoCefBrowser> createPopupBrowser(const BrowserWindowOptions& options);
     // The remote-debugging port, 0 when debugging is off.
     int debugPort() const;
+    // A number of the wrapper's own configuration; 0 when unset. Thread-safe.
+    int configValue(const char* key) const;
 
 signals:
     void browserCreated(int cefBrowserId);
