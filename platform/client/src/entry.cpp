@@ -53,10 +53,13 @@ uint32_t ComStore::getComponentVersion(uint32_t componentId) {
 }
 
 IUnk* ComStore::queryMore(const char* id) {
-    if (!templates || std::strcmp(id, kz_interface_id<ILumoTemplateSupport>::text()) != 0)
+    // The support object answers itself: its interface is not at the address of its IUnk
+    // base, and only the address travels in the result.
+    void* raw = nullptr;
+    if (!templates || std::strcmp(id, kz_interface_id<ILumoTemplateSupport>::text()) != 0 ||
+        !templates->QueryInterface(id, &raw))
         return nullptr;
-    templates->AddRef();
-    return static_cast<ILumoTemplateSupport*>(templates.get());
+    return static_cast<IUnk*>(raw);
 }
 
 EntryServices installEntryServices() {
