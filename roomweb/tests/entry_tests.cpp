@@ -23,6 +23,18 @@ int navigations() {
     return n;
 }
 
+// The fetch of the template page of channel 5001 answers `status` (-1: the transfer
+// fails with code 28) with that Location, after `delayMs`.
+void answerTemplateFetch(int status, const char* location, int delayMs) {
+    ut::Answer answer;
+    answer.status = status;
+    answer.exceptionCode = 28;
+    if (*location)
+        answer.headers["location"] = location;
+    answer.delayMs = delayMs;
+    ut::setAnswer(kTemplate5001.toStdString(), answer);
+}
+
 using Entry = EntryWithMemoriesTest;
 using EntryWithoutMemories = EntryTest;
 
@@ -162,12 +174,7 @@ TEST_F(EntryWithoutMemories, The302AnswerLandsOnlyOnAWebLocation) {
     setCommandLine(L"lumo.exe -pdid 5001");
     use302();
     for (const AnswerCase& c : cases) {
-        ut::Answer answer;
-        answer.status = c.status;
-        answer.exceptionCode = 28;
-        if (*c.location)
-            answer.headers["location"] = c.location;
-        ut::setAnswer(kTemplate5001.toStdString(), answer);
+        answerTemplateFetch(c.status, c.location, 0);
         const int before = navigations();
         app()->initCefWeb();
         EXPECT_EQ(mainUrl(), "") << c.name << ": the browser starts before the answer";
@@ -199,11 +206,7 @@ TEST_F(Entry, The302ModeWaitsForTheClientsWebLinkWithoutAgeLimit) {
 TEST_F(EntryWithoutMemories, TheFallbackTimerRetriesTheTemplateOnceAndLateAnswersAreIgnored) {
     setCommandLine(L"lumo.exe -pdid 5001");
     use302();
-    ut::Answer slow;
-    slow.status = 302;
-    slow.headers["location"] = "https://land.test/slow";
-    slow.delayMs = 200;
-    ut::setAnswer(kTemplate5001.toStdString(), slow);
+    answerTemplateFetch(302, "https://land.test/slow", 200);
     enter();
     ASSERT_TRUE(app()->isFirstLandingTimerActive());
     app()->on_first_entryUrl();  // as the 10000 ms timer does
@@ -229,11 +232,7 @@ TEST_F(EntryWithoutMemories, AnAnswerOfAnEarlierEntryIsDropped) {
 TEST_F(EntryWithoutMemories, NoAnswerIsDeliveredAfterTheChannelIsLeft) {
     setCommandLine(L"lumo.exe -pdid 5001");
     use302();
-    ut::Answer slow;
-    slow.status = 302;
-    slow.headers["location"] = "https://land.test/slow";
-    slow.delayMs = 200;
-    ut::setAnswer(kTemplate5001.toStdString(), slow);
+    answerTemplateFetch(302, "https://land.test/slow", 200);
     enter();
     ASSERT_TRUE(waitFor([] { return !ut::requests().empty(); })) << "the fetch is under way";
     ct::fireChannelLeft(*client.debus, 5001, 5001);
@@ -270,11 +269,7 @@ TEST_F(EntryWithoutMemories, TeardownRacesThePoolTasks) {
             std::optional<ct::EntrySharedMemories> memories;
             if (c.memories)
                 memories.emplace(GetCurrentProcessId());
-            ut::Answer answer;
-            answer.status = 302;
-            answer.headers["location"] = "https://land.test/p";
-            answer.delayMs = c.answerDelayMs;
-            ut::setAnswer(kTemplate5001.toStdString(), answer);
+            answerTemplateFetch(302, "https://land.test/p", c.answerDelayMs);
             enter();
             app()->initCefWeb();  // a second task of the same kind beside the first
             Sleep(DWORD(c.pauseMs));
