@@ -169,8 +169,8 @@ private:
 
     // ---- Channel entry and channel events ----
     void _openSharedMemories();
-    // Ends the pool tasks of every entry (they stop at once once the channel counts as
-    // left) and frees the shared-memory readers they read. Teardown only.
+    // Ends the pool tasks of every entry (they stop as soon as the channel counts as
+    // left) and then frees the shared-memory readers they read. Teardown only.
     void _endEntryTasks();
     void _startLandingTask(QFuture<void> task);
     void _connectTemplateSupport();
