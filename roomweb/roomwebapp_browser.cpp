@@ -26,8 +26,7 @@ void RoomwebApp::on_onBrowserCreated(int cefBrowserId) {
     LUMO_LOG(kTag, 1) << "on_onBrowserCreated, cefBrowserId=" << cefBrowserId;
 }
 
-// The main browser is made hidden at 800 x 600; showing it over the channel window and
-// docking it there come with its first paint.
+// The new main browser starts hidden; the page shows it when it is ready.
 void RoomwebApp::createCefWeb(const QString& url) {
     LUMO_LOG(kTag, 1) << url;
     if (m_mainBrowser)

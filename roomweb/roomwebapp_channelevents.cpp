@@ -55,8 +55,6 @@ void RoomwebApp::on_channelJoined(quint32 sid, QString, quint32, quint32, quint3
     LUMO_LOG("native_perform_test", 1) << "time: " << lumo::nowMs() << ", join channel succeed";
 }
 
-// The browser's part of the join (showing the page over the channel window and handing
-// it its start-up values) belongs to the main-browser work.
 void RoomwebApp::_handleInitialJoin(quint32 sid) {
     LUMO_LOG(kTag, 1) << sid << ",ssid:" << currentSubSid();
     if (m_channelJoined)
