@@ -83,6 +83,7 @@ RoomwebApp::RoomwebApp()
 
 RoomwebApp::~RoomwebApp() {
     LUMO_LOG(kTag, 1) << "~RoomwebApp";
+    _endEntryTasks();
     delete std::exchange(m_report, nullptr);
     // The core keeps the delegate it was given: take it back before freeing it.
     m_coreApp->setFileDailogDelegate(nullptr);

@@ -4,14 +4,17 @@
 //
 // Everything here runs on the client's GUI thread and is unlocked. The class is split
 // across files by concern: roomwebapp.cpp (singleton, init, teardown, small operations),
-// roomwebapp_entry.cpp (channel entry and the channel events), roomwebapp_browser.cpp
-// (the main browser), roomwebapp_popups.cpp (pop-up windows).
+// roomwebapp_entry.cpp (channel entry and its landing page), roomwebapp_channelevents.cpp
+// (the channel events), roomwebapp_browser.cpp (the main browser), roomwebapp_popups.cpp
+// (pop-up windows).
 #pragma once
 
 #include <windows.h>
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +29,7 @@
 #include <string>
 
 #include "client/channelservice.h"
+#include "client/comstore.h"
 #include "kzbase/commgr.h"
 #include "kzbase/sigslot.h"
 
@@ -41,6 +45,7 @@ class LumoRemoteWindowService;
 class LumoRemoteWindowServiceClient;
 class LumoRemoteWindowServiceWrapper;
 class LumoRoot;
+class LumoSharedMemory;
 class SoftwareApi;
 struct BrowserWindowOptions;
 namespace weftrpc {
@@ -95,6 +100,29 @@ public:
     weftrpc::Qt4FarObjectNode* entryNode() const { return m_entryNode; }
     HANDLE monitorSwitchMutex() const { return m_monitorSwitchMutex; }
 
+    // ---- Channel entry and channel events ----
+    // The landing URL of a kind: 0 the page for the current template (about:blank while
+    // the channel or its template is unknown), 1 the template page, 2 only the "h5.ini"
+    // override. The override, when set, answers every kind.
+    QString _getUrl(int urlType);
+    void readAiModeInfoFromSharedMem();
+    void _handleInitialJoin(quint32 sid);
+    // Also invoked queued by name; does nothing once the entry is gone.
+    Q_INVOKABLE void _handleTemplateChange(quint32 subsid, quint32 newTemplateId,
+                                           bool forceReload = false);
+    // Creates the main browser on `url`, replacing the one there is.
+    void createCefWeb(const QString& url);
+    QSharedPointer<LumoCefBrowser> mainBrowser() const { return m_mainBrowser; }
+    quint32 curSid() const { return m_curSid; }
+    quint32 curSubSid() const { return m_curSubSid; }
+    quint32 curTemplateId() const { return m_curTempleId; }
+    quint32 cookie() const { return m_cookie; }
+    bool isCefChannel() const { return m_isCefChannel; }
+    bool isInAiMode() const { return m_inAiMode; }
+    bool isFirstLandingPending() const { return m_isFirstBrowser; }
+    bool isFirstLandingTimerActive() const { return m_firstLandingTimer.isActive(); }
+    // ---- end of channel entry ----
+
 signals:
     void channelLeftSignal();
 
@@ -110,6 +138,16 @@ public slots:
     void on_onBrowserCreated(int cefBrowserId);
     void on_configReadyNotify(const std::map<std::string, std::string>& config);
     void on_closeBrowserForNetwork();
+
+    // ---- Channel entry and channel events ----
+    void on_first_entryUrl();
+    void handle_first_entryUrl_result(QString url, bool isTimeout, int code, quint32 rtt,
+                                      quint32 cookie);
+    void handle_first_entryUrl(QString url = QString(), bool isTimeout = false);
+    void on_getTemplateLoad(QString name, quint32 id, ILumoTemplateSupport::Stage stage,
+                            ILumoComStoreTaskPtr task);
+    void writeCrashTemplateInfo();
+    // ---- end of channel entry ----
 
 public:
     Q_INVOKABLE void cachePopupWindowIds(int id, quint32 hwnd);
@@ -128,6 +166,15 @@ private:
     void _deleteEntryNode();
     void _deleteEntryObjects();
     void _deleteNodes();
+
+    // ---- Channel entry and channel events ----
+    void _openSharedMemories();
+    // Ends the pool tasks of every entry (they stop as soon as the channel counts as
+    // left) and then frees the shared-memory readers they read. Teardown only.
+    void _endEntryTasks();
+    void _startLandingTask(QFuture<void> task);
+    void _connectTemplateSupport();
+    // ---- end of channel entry ----
 
     bool m_inited = false;
     bool m_osr = false;
@@ -158,6 +205,23 @@ private:
     LumoFileDialogDelegate* m_fileDialogDelegate = nullptr;
     QString m_jsResourceDir;
     QSharedPointer<LumoCefBrowser> m_prefetchBrowser;
+
+    // ---- Channel entry and channel events ----
+    // Readers of the client's two shared memories; once opened they live as long as the
+    // app, since pool tasks read the web-link one.
+    LumoSharedMemory* m_channelWebLinkSharedMem = nullptr;
+    LumoSharedMemory* m_aiModeInfoSharedMem = nullptr;
+    bool m_inAiMode = false;
+    QString m_entAiUrl;
+    bool m_isCefChannel = false;
+    bool m_isFirstBrowser = false;
+    bool m_shown = false;
+    bool m_templateChangeSeen = false;
+    QElapsedTimer m_joinTimer;
+    QTimer m_firstLandingTimer;
+    // Pool tasks not known to have finished.
+    QList<QFuture<void>> m_landingTasks;
+    // ---- end of channel entry ----
 };
 
 // True when the process is the client itself (its program or main-frame library is loaded).

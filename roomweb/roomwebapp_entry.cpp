@@ -1,28 +1,356 @@
-// One channel entry of the app: the per-entry objects and the node that publishes them,
-// and the channel events that end an entry.
-#include "roomwebapp.h"
+// One channel entry of the app: the client's shared memories, the per-entry objects and
+// the node that publishes them, and the landing page with its first answer.
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QtConcurrent>
 
+#include "client/channellogic.h"
+#include "client/testconfig.h"
+#include "crashproperties.h"
+#include "entryreport.h"
+#include "eventstream.h"
 #include "farobject/qt4farobjectnode.h"
+#include "friend/common/base/channelaccess.h"
+#include "friend/common/base/comservice.h"
+#include "friend/common/base/namedevents.h"
 #include "jsapi/localstorage/lumolocalstorage.h"
 #include "jsapi/lumoroot.h"
+#include "landingurl.h"
 #include "logrecord.h"
 #include "lumocefcore/browser.h"
+#include "lumocefcore/coreapp.h"
 #include "lumoremotewindowservice.h"
+#include "lumosharedmemory.h"
 #include "remoteobjectnodes.h"
+#include "roomwebapp.h"
 #include "systeminfo/hardwareapi.h"
 #include "systeminfo/softwareapi.h"
 
 static const char* const kTag = "cefchannel";
 
-// The landing URL and the main browser of an entry come with the entry and browser work;
-// here an entry rebuilds its objects and their node.
+namespace {
+
+constexpr uint32_t kSharedMemorySize = 4000;
+constexpr quint32 kTemplateUnknown = 0xFFFFFFFF;
+constexpr int kFirstLandingTimeoutMs = 10000;
+
+QString commandLine() {
+    return QString::fromWCharArray(GetCommandLineW());
+}
+
+std::string memoryName(const char* prefix) {
+    return prefix + std::to_string(GetCurrentProcessId());
+}
+
+// Opens a reader of the client's memory; null (after logging why) when it is not there.
+LumoSharedMemory* openSharedMemory(const char* prefix, const char* logText) {
+    auto* memory = new LumoSharedMemory(memoryName(prefix), kSharedMemorySize);
+    const DWORD error = memory->open(0);
+    LUMO_LOG("KTest", 1) << logText << error;
+    if (error != 0) {
+        delete memory;
+        return nullptr;
+    }
+    return memory;
+}
+
+}  // namespace
+
 void RoomwebApp::initCefWeb() {
+    lumo::eventNote("RoomwebApp::initCefWeb");
+    setCrashProductNameAndId(QStringLiteral("quarn2"),
+                             QStringLiteral("quarn2") + cefProcessTypeSuffix());
+    setCrashProductVer(componentVersionText());
+    _openSharedMemories();
+
+    m_lastFrameRect = QRect(0, 0, -1, -1);
+    m_curTempleId = 0;
+    m_curSid = 0;
+    m_curSubSid = 0;
+    m_channelJoined = false;
+    m_shown = false;
+    m_templateChangeSeen = false;
+    // Cleared here as well as at leave: two entries without a leave between them must
+    // not carry the AI page of the first into the second.
+    m_inAiMode = false;
+    m_entAiUrl.clear();
     g_channelLefted = false;
     ++m_entryCount;
-    LUMO_LOG(kTag, 1) << "initCefWeb, entry=" << quint64(m_entryCount);
+    ++m_cookie;
+    m_firstLandingTimer.stop();
+
+    closeCefWeb();
     _deleteEntryNode();
     _deleteEntryObjects();
     _createEntryNode();
+
+    const bool isDirect = qEnvironmentVariable("PROXY") == QLatin1String("DIRECT");
+    const bool use302 = isDirect && m_coreApp->configValue("302") != 1;
+    const QString line = commandLine();
+    m_isCefChannel = line.contains(QStringLiteral(" -cefchannel")) || isInsideClientProcess();
+
+    const QRegularExpressionMatch pdid =
+        QRegularExpression(QStringLiteral(" -pdid (\\d+)")).match(line);
+    if (pdid.hasMatch())
+        m_curSid = pdid.captured(1).toUInt();
+    else if (!qEnvironmentVariable("JOIN_CHANNEL_SID").isEmpty())
+        m_curSid = qEnvironmentVariable("JOIN_CHANNEL_SID").toUInt();
+    m_curSubSid = m_curSid;
+
+    QString webLinkUrl;
+    if (m_channelWebLinkSharedMem) {
+        const uint64_t now = GetTickCount64();
+        LumoSharedMemory::Locker lock(*m_channelWebLinkSharedMem);
+        const WebLinkRecord record = readWebLinkRecord(*m_channelWebLinkSharedMem);
+        if (record.valid == 1 && record.sid == m_curSid && record.subSid == m_curSubSid &&
+            isFreshWebLink(now, record.writeTime))
+            webLinkUrl = record.url;
+    }
+    if (!webLinkUrl.isEmpty())
+        LUMO_LOG(kTag, 1) << "ready use web_link_url:" << webLinkUrl;
+
+    readAiModeInfoFromSharedMem();
+    const QString configedUrl = _getUrl(2);
+    LUMO_LOG(kTag, 1) << "isDirectConnect=" << isDirect << ", isUseCURLFetching302=" << use302
+                      << ", configedUrl=" << configedUrl << ", m_isCefChannel=" << m_isCefChannel;
+    LUMO_LOG(kTag, 1) << "m_curSid=" << m_curSid << ", subSid=" << m_curSubSid;
+
+    sendEntryReport([&](LumoCefPerformReport* r) {
+        for (const char* key : {"first_entry_time_point", "code", "rtt", "temp_id", "channel_id",
+                                "notify_template_time_point", "join_channel_time_point"})
+            r->delCommonMoreInfo(key);
+        r->appendMoreInfo("channel_in_lumo", quint32(isInsideClientProcess()), true);
+        const QVariant lastJoin =
+            debusHelperInvoke(getComService<ILumoDebusHelper>(lumo::service::kCommonService).get(),
+                              "ChannelService", "IChannel", "getChannelTempKeyValueMap",
+                              {QStringLiteral("key_lastJoinChannelLocalSinceEpoch")});
+        bool ok = false;
+        const qint64 lastJoinMs = lastJoin.toLongLong(&ok);
+        r->appendMoreInfo("channel_start_time_point", ok ? lastJoinMs : qint64(0), true);
+        r->appendMoreInfo("first_browser_time_point", qint64(lumo::nowMs()), true);
+        r->appendMoreInfo("use_curl_fetch_302", quint32(use302), false);
+        r->appendMoreInfo("entry_mark", qint64(m_entryCount), true);
+        r->appendMoreInfo("statis_obj", quint32(16), false);
+    });
+
+    m_curTempleId = kTemplateUnknown;
+
+    QString url;
+    if (!use302) {
+        url = _getUrl(1);
+        if (!configedUrl.isEmpty()) {
+            url = configedUrl;
+        } else if (!webLinkUrl.isEmpty()) {
+            url = webLinkUrl;
+            LUMO_LOG(kTag, 1) << "ready use web_link_url createCefWeb:" << url;
+        }
+    } else {
+        url = configedUrl;
+        if (url.isEmpty() && !webLinkUrl.isEmpty()) {
+            url = webLinkUrl;
+            LUMO_LOG(kTag, 1) << "ready use web_link_url createCefWeb:" << url;
+        }
+    }
+    if (m_inAiMode && !m_entAiUrl.isEmpty()) {
+        LUMO_LOG(kTag, 1) << "m_inAiMode is true set url to entAiUrl" << m_entAiUrl;
+        url = m_entAiUrl;
+    }
+    if (!use302 || !url.isEmpty()) {
+        sendEntryReport([&](LumoCefPerformReport* r) {
+            r->appendMoreInfo("first_entry_time_point", qint64(lumo::nowMs()), true);
+            r->appendMoreInfo("entryUrl", url.toUtf8().constData(), false);
+            r->appendMoreInfo("statis_obj", quint32(17), false);
+        });
+    }
+
+    createCefWeb(url);
+    m_isFirstBrowser = true;
+    LUMO_LOG(kTag, 1) << "m_isFirstBrowser=true";
+
+    if (!use302 || !configedUrl.isEmpty() || !webLinkUrl.isEmpty())
+        return;
+    const EntryUrlReceiver receiver{this, &RoomwebApp::handle_first_entryUrl_result, m_cookie};
+    if (m_channelWebLinkSharedMem) {
+        LUMO_LOG(kTag, 1) << "302 try_read_from_share_mem";
+        _startLandingTask(QtConcurrent::run(try_read_from_share_mem, m_channelWebLinkSharedMem,
+                                            m_curSid, m_curSubSid, receiver));
+    } else {
+        LUMO_LOG(kTag, 1) << "302 resolveTemplateLandingUrl";
+        _startLandingTask(
+            QtConcurrent::run(resolveTemplateLandingUrl, _getUrl(1), landingUserAgent(), receiver));
+    }
+    // Connected once for the app's life, however many entries fetch.
+    connect(&m_firstLandingTimer, &QTimer::timeout, this, &RoomwebApp::on_first_entryUrl,
+            Qt::UniqueConnection);
+    m_firstLandingTimer.setSingleShot(true);
+    m_firstLandingTimer.start(kFirstLandingTimeoutMs);
+}
+
+void RoomwebApp::_openSharedMemories() {
+    if (!m_channelWebLinkSharedMem) {
+        m_channelWebLinkSharedMem = openSharedMemory("lumo_channel_web_link_share_mem-",
+                                                     "g_channel_web_link_share_mem err:");
+    }
+    if (!m_aiModeInfoSharedMem) {
+        m_aiModeInfoSharedMem =
+            openSharedMemory("lumo_ai_mode_info_share_mem-", "m_aiModeInfoSharedMem err:");
+    }
+}
+
+void RoomwebApp::_startLandingTask(QFuture<void> task) {
+    m_landingTasks.erase(std::remove_if(m_landingTasks.begin(), m_landingTasks.end(),
+                                        [](const QFuture<void>& f) { return f.isFinished(); }),
+                         m_landingTasks.end());
+    m_landingTasks.append(task);
+}
+
+// The tasks see the channel as left and stop polling; the readers go only after every
+// task has let go of them.
+void RoomwebApp::_endEntryTasks() {
+    g_channelLefted = true;
+    for (QFuture<void>& task : m_landingTasks)
+        task.waitForFinished();
+    m_landingTasks.clear();
+    m_firstLandingTimer.stop();
+    delete std::exchange(m_channelWebLinkSharedMem, nullptr);
+    delete std::exchange(m_aiModeInfoSharedMem, nullptr);
+}
+
+QString RoomwebApp::_getUrl(int urlType) {
+    LUMO_LOG("Channel", 1) << "_getUrl m_curSid=" << m_curSid
+                           << ",m_curTempleId = " << m_curTempleId << ", urlType=" << urlType;
+    QString text = readIniMainUrl();
+    if (!text.isEmpty()) {
+        const quint32 sid = currentSid();
+        const quint32 id = sid ? sid : m_curSid;
+        text.replace(QStringLiteral("{channelID}"), QString::number(id));
+        text.replace(QStringLiteral("{channelSubID}"),
+                     QString::number(m_curSubSid ? m_curSubSid : id));
+        return text;
+    }
+    if (urlType == 0) {
+        if (m_curSid != 0 && m_curTempleId != kTemplateUnknown)
+            return m_curTempleId != 0 ? _getUrl(1) : channelPageUrl();
+        return QStringLiteral("about:blank");
+    }
+    if (urlType == 1) {
+        auto testConfig = getComService<ILumoTestConfig>(lumo::service::kCommonService);
+        const bool testServer = testConfig && testConfig->value("TestComponentSvr").toUInt() == 1;
+        const QString url = QStringLiteral("%1/%2/%3")
+                                .arg(testServer ? testTemplateBaseUrl() : templateBaseUrl())
+                                .arg(m_curSid)
+                                .arg(m_curSubSid);
+        LUMO_LOG("Channel", 1) << "_getUrl kEntryUrl, entryUrl = " << url;
+        return url;
+    }
+    return text;
+}
+
+void RoomwebApp::readAiModeInfoFromSharedMem() {
+    if (!m_aiModeInfoSharedMem) {
+        LUMO_LOG(kTag, 1) << "m_inAiMode set false while the shared mem created failed";
+        m_inAiMode = false;
+        return;
+    }
+    if (auto logic = getComService<ILumoChannelLogic>(lumo::service::kChannelService)) {
+        const QString userData = logic->getJoinInfo().value(3).toString();
+        LUMO_LOG(kTag, 1) << "user data:" << userData;
+        if (userData != QLatin1String("enableAi")) {
+            LUMO_LOG(kTag, 1) << "join from others but ai, so return";
+            return;
+        }
+        LUMO_LOG(kTag, 1) << "join from ai, we will read ai shared mem";
+    }
+    {
+        LumoSharedMemory::Locker lock(*m_aiModeInfoSharedMem);
+        const AiModeRecord record = readAiModeRecord(*m_aiModeInfoSharedMem);
+        if (record.valid == 1 && record.sid == m_curSid && record.subSid == m_curSubSid) {
+            LUMO_LOG(kTag, 1) << "m_inAiMode set true sid" << m_curSid << ", subSid" << m_curSubSid;
+            m_inAiMode = true;
+            m_entAiUrl = record.url;
+        }
+    }
+    if (!m_entAiUrl.isEmpty())
+        LUMO_LOG(kTag, 1) << "ready ai ent url:" << m_entAiUrl;
+}
+
+void RoomwebApp::handle_first_entryUrl_result(QString url, bool isTimeout, int code, quint32 rtt,
+                                              quint32 cookie) {
+    LUMO_LOG(kTag, 1) << "url:" << url << ", code:" << code << ", rtt:" << rtt
+                      << ", cookie:" << cookie << ", m_cookie:" << m_cookie;
+    if (cookie != m_cookie) {
+        LUMO_LOG(kTag, 1) << "Error: cookie not equal";
+        return;
+    }
+    sendEntryReport([&](LumoCefPerformReport* r) {
+        r->appendMoreInfo("temp_id", quint32(subChannelTemplateId(currentSubSid())), true);
+        r->appendMoreInfo("channel_id", quint32(m_curSid), true);
+        r->appendMoreInfo("web302_return_time_point", qint64(lumo::nowMs()), false);
+        r->appendMoreInfo("302Url", url.toUtf8().constData(), false);
+        r->appendMoreInfo("code", qint64(code), true);
+        r->appendMoreInfo("rtt", quint32(rtt), true);
+        r->appendMoreInfo("statis_obj", quint32(14), false);
+    });
+    LUMO_LOG("native_perform_test", 1)
+        << "time: " << lumo::nowMs() << ", first web 302 query retutn";
+    QString target = url;
+    if ((isTimeout || code <= 0) && m_curTempleId != 0) {
+        target = _getUrl(1);
+        LUMO_LOG(kTag, 1) << "retry_url: " << target;
+    }
+    handle_first_entryUrl(target, isTimeout);
+}
+
+void RoomwebApp::on_first_entryUrl() {
+    LUMO_LOG(kTag, 1) << "first landing, timeout";
+    QString target;
+    if (m_curTempleId != 0) {
+        target = _getUrl(1);
+        LUMO_LOG(kTag, 1) << "retry_url: " << target;
+    }
+    handle_first_entryUrl(target, true);
+}
+
+void RoomwebApp::handle_first_entryUrl(QString url, bool isTimeout) {
+    if (m_inAiMode && !m_entAiUrl.isEmpty()) {
+        LUMO_LOG(kTag, 1) << "aimode is true and entaiurl is not empty, entaiurl:" << m_entAiUrl;
+        return;
+    }
+    LUMO_LOG(kTag, 1) << "m_isFirstBrowser=" << m_isFirstBrowser;
+    if (!m_isFirstBrowser)
+        return;
+    const QByteArray extra =
+        QStringLiteral("{\"istimeout\":\"%1\"}").arg(isTimeout ? 1 : 0).toUtf8();
+    lumo::eventNote("RoomwebApp::handle_first_entryUrl", extra.constData());
+    LUMO_LOG(kTag, 1) << "first landing, timeout=" << isTimeout << ", url = " << url
+                      << ", m_curTempleId = " << m_curTempleId;
+    m_isFirstBrowser = false;
+    sendEntryReport([&](LumoCefPerformReport* r) {
+        r->appendMoreInfo("first_entry_time_point", qint64(lumo::nowMs()), true);
+        r->appendMoreInfo("entryUrl", url.toUtf8().constData(), false);
+        r->appendMoreInfo("statis_obj", quint32(17), false);
+    });
+    if (!url.isEmpty()) {
+        LUMO_LOG(kTag, 1) << "case 1";
+        if (m_mainBrowser) {
+            LUMO_LOG(kTag, 1) << "navigate, url=" << url;
+            m_mainBrowser->navigate(url);
+        } else {
+            createCefWeb(url);
+        }
+    } else if (m_curTempleId != 0 && m_curTempleId != kTemplateUnknown) {
+        LUMO_LOG(kTag, 1) << "case 3";
+        closeCefWeb();
+    } else {
+        LUMO_LOG(kTag, 1) << "case 2";
+        if (m_mainBrowser) {
+            LUMO_LOG(kTag, 1) << "navigate, url=" << url;
+            m_curTempleId = 0;
+            m_mainBrowser->navigate(_getUrl(0));
+        } else {
+            _handleTemplateChange(m_curSubSid, 0, true);
+        }
+    }
 }
 
 // Made in one order, published in another: the node's order is what remote peers see.
@@ -57,31 +385,4 @@ void RoomwebApp::_deleteEntryObjects() {
     delete m_remoteWindowService.data();
     delete m_hardwareApi.data();
     delete m_softwareApi.data();
-}
-
-void RoomwebApp::on_channelJoined(quint32 sid, QString, quint32, quint32, quint32, QString, bool,
-                                  int) {
-    LUMO_LOG(kTag, 1) << "on_channelJoined, sid=" << sid;
-    m_curSid = sid;
-    m_channelJoined = true;
-}
-
-void RoomwebApp::on_channelLeft(int, quint32 channelId, quint32 subChannelId) {
-    LUMO_LOG(kTag, 1) << "on_channelLeft, sid=" << channelId << ", subsid=" << subChannelId;
-    g_channelLefted = true;
-    if (m_mainBrowser) {
-        m_mainBrowser->close();
-        m_mainBrowser.reset();
-    }
-    _deleteEntryNode();
-    _deleteEntryObjects();
-    m_channelJoined = false;
-    m_curTempleId = 0xFFFFFFFF;
-    emit channelLeftSignal();
-}
-
-void RoomwebApp::on_channelTemplateChanged(quint32 sid, quint32 subsid, quint32 oldTemplateId,
-                                           quint32 newTemplateId) {
-    LUMO_LOG(kTag, 1) << "on_channelTemplateChanged, sid=" << sid << ", subsid=" << subsid
-                      << ", old=" << oldTemplateId << ", new=" << newTemplateId;
 }

@@ -5,12 +5,15 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "client/testing.h"
+#include "client/testing_entry.h"
 #include "farobject/testing.h"
 #include "kzbase/testing.h"
 #include "lumocefcore/testing.h"
+#include "win32/testing.h"
 
 // The host reads that no export answers are asked of the host-access code linked into
 // the program; they answer from the same stand-in client as roomweb does.
@@ -27,7 +30,15 @@ const char* const kExports[] = {
     "uninitCef",   "Run",          "InitVuzuViveduzeOsr",
 };
 
+// The page the main browser was last made with or sent to.
+std::string g_landing;
+
 void showLine(const kzbase::testing::LogLine& line) {
+    const std::string text = line.textUtf8();
+    for (const char* prefix : {"create cef web, url=", "navigate, url="}) {
+        if (text.rfind(prefix, 0) == 0)
+            g_landing = text.substr(std::strlen(prefix));
+    }
     std::printf("  [log %s] %s(%s:%u) %s: %s\n",
                 line.logName.empty() ? "default" : line.logName.c_str(), line.tag.c_str(),
                 line.moduleName.c_str(), line.line, line.function.c_str(), line.textUtf8().c_str());
@@ -105,8 +116,38 @@ void showReports() {
     }
 }
 
+// A channel entry as the client drives it: the shared memories written before the entry,
+// then the channel events.
+void showChannelEntry(HMODULE roomweb, const client::testing::Client& client,
+                      client::testing::EntrySharedMemories& memories) {
+    auto initCefWeb = exportOf<void (*)()>(roomweb, "initCefWeb");
+    client::testing::DebusHelper& debus = *client.debus;
+    std::printf("  landing page: %s\n", g_landing.c_str());
+    showNodes();
+
+    std::printf("lumoclient: the channel is joined\n");
+    client::testing::fireChannelJoined(debus, kSid, 520);
+    std::printf("lumoclient: the sub-channel's template is 33, then it changes to 34\n");
+    client::testing::fireTemplateChanged(debus, kSid, kSid, 0, 33);
+    std::printf("  landing page: %s (the first template keeps the page)\n", g_landing.c_str());
+    client::testing::fireTemplateChanged(debus, kSid, kSid, 33, 34);
+    std::printf("  landing page: %s\n", g_landing.c_str());
+
+    std::printf("lumoclient: the channel is left\n");
+    client::testing::fireChannelLeft(debus, kSid, kSid);
+    showNodes();
+
+    std::printf(
+        "lumoclient: the client enters again, with a new web link, and calls initCefWeb()\n");
+    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001/again"});
+    initCefWeb();
+    std::printf("  landing page: %s\n", g_landing.c_str());
+    showNodes();
+    client::testing::fireChannelJoined(debus, kSid, 520);
+}
+
 // The client's calls, in the client's order.
-void callExports(HMODULE roomweb) {
+void callExports(HMODULE roomweb, const client::testing::Client& client) {
     auto initCef = exportOf<bool (*)()>(roomweb, "initCef");
     auto setPerfomeMonitorInfo =
         exportOf<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(roomweb, "setPerfomeMonitorInfo");
@@ -114,9 +155,16 @@ void callExports(HMODULE roomweb) {
     auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
     auto uninitCef = exportOf<void (*)()>(roomweb, "uninitCef");
 
-    std::printf("lumoclient: initCef()\n");
+    // The client writes the entry's shared memories for this process, then enters the
+    // channel given on its command line.
+    win32::testing::setCommandLine(L"lumo.exe -pdid 88001");
+    client::testing::installEntryServices();
+    client::testing::EntrySharedMemories memories(GetCurrentProcessId());
+    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
+
+    std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
-    showNodes();
+    showChannelEntry(roomweb, client, memories);
     std::printf("lumoclient: setPerfomeMonitorInfo(%llu, 131330, 850, now)\n",
                 static_cast<unsigned long long>(kMyUid));
     setPerfomeMonitorInfo(kMyUid, 131330, 850, 0);
@@ -158,7 +206,7 @@ int main(int argc, char** argv) {
                 sizeof kExports / sizeof kExports[0], kzbase::testing::logLines().size());
 
     showHostReads();
-    callExports(roomweb);
+    callExports(roomweb, client);
 
     std::printf("lumoclient: unloading roomweb\n");
     FreeLibrary(roomweb);

@@ -106,7 +106,7 @@ TEST_F(Exports, InitCefOpensTheModuleLogAndStartsTheFirstEntry) {
     EXPECT_TRUE(initCef()) << "a second call succeeds at once";
     EXPECT_TRUE(preloadCef());
     EXPECT_EQ(ft::events().size(), events);
-    EXPECT_FALSE(isUsedCefWeb()) << "no main browser yet";
+    EXPECT_TRUE(isUsedCefWeb()) << "the first entry made the main browser";
     EXPECT_TRUE(flushStorage());
 }
 
@@ -118,11 +118,13 @@ TEST_F(Exports, CreateAndCloseChangeNothing) {
     ASSERT_TRUE(initCef());
     const int events = ft::events().size();
     const int calls = lt::coreCalls().size();
+    const size_t closes = log.find("closeCefWeb").size();
     createCefWeb();
     closeCefWeb();
     EXPECT_EQ(ft::events().size(), events);
     EXPECT_EQ(lt::coreCalls().size(), calls);
-    EXPECT_FALSE(log.contains("closeCefWeb"));
+    EXPECT_EQ(log.find("closeCefWeb").size(), closes);
+    EXPECT_TRUE(isUsedCefWeb());
 }
 
 TEST_F(Exports, UsageReportOncePerProcess) {

@@ -40,6 +40,8 @@ public:
 
     void close();
     void focusBrowser();
+    // Loads `url` in the main frame; url() answers it from then on.
+    void navigate(const QString& url);
 
 signals:
     void closed();

@@ -84,6 +84,8 @@ public:
     QSharedPointer<LumoCefBrowser> createPopupBrowser(const BrowserWindowOptions& options);
     // The remote-debugging port, 0 when debugging is off.
     int debugPort() const;
+    // A number of the wrapper's own configuration; 0 when unset. Thread-safe.
+    int configValue(const char* key) const;
 
     // Start-up. init answers a negative number in the browser process and the exit code
     // of the process in a CEF sub-process (one with "--type=" on its command line).

@@ -59,3 +59,4 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 }  // namespace win32::testing
 #include "win32/testing_tools.h"
 #include "win32/testing_window.h"
+#include "win32/testing_filemapping.h"

@@ -1,0 +1,60 @@
+// The client's component store ("com.lumo.comstore"): installed components such as the
+// channel templates, and the loading of template packages.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+#include "kzbase/unk.h"
+
+// A running install or load of a component.
+class ILumoComStoreTask : public IUnk {
+protected:
+    ~ILumoComStoreTask() = default;
+};
+KZ_INTERFACE_ID(ILumoComStoreTask)
+typedef comptr<ILumoComStoreTask> ILumoComStoreTaskPtr;
+
+class IKZComStore : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    KZ_UNUSED_SLOT(10)
+    KZ_UNUSED_SLOT(11)
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    KZ_UNUSED_SLOT(17)
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    KZ_UNUSED_SLOT(20)
+    KZ_UNUSED_SLOT(21)
+    KZ_UNUSED_SLOT(22)
+    KZ_UNUSED_SLOT(23)
+    // slot 24: the installed version of the component; 0xFFFFFFFF when not installed.
+    virtual uint32_t getComponentVersion(uint32_t componentId) = 0;
+
+protected:
+    ~IKZComStore() = default;
+};
+KZ_INTERFACE_ID(IKZComStore)
+
+// Asked of the component store. The store's class declares the signal
+//     componentLoading(QString name, quint32 id, ILumoTemplateSupport::Stage stage,
+//                      ILumoComStoreTaskPtr task)
+// emitted on the GUI thread as a template package loads; a receiver that keeps the task
+// keeps its own reference.
+class ILumoTemplateSupport : public QObject, public IUnk {
+public:
+    enum Stage { Downloading = 0, Loaded = 1, Failed = 2 };
+
+protected:
+    ~ILumoTemplateSupport() override = default;
+};
+KZ_INTERFACE_ID(ILumoTemplateSupport)

@@ -1,0 +1,188 @@
+// The client's channel events during an entry: joined, template changed, template
+// package loaded, and left, which tears the entry down.
+#include <QMetaObject>
+
+#include "client/comstore.h"
+#include "crashproperties.h"
+#include "entryreport.h"
+#include "eventstream.h"
+#include "friend/common/base/channelaccess.h"
+#include "friend/common/base/comservice.h"
+#include "jsapi/videoplayerserverprocess.h"
+#include "logrecord.h"
+#include "lumocefcore/browser.h"
+#include "lumoutils.h"
+#include "roomwebapp.h"
+
+static const char* const kTag = "cefchannel";
+
+namespace {
+
+constexpr quint32 kTemplateUnknown = 0xFFFFFFFF;
+constexpr quint32 kTemplateNone = 0;
+constexpr quint32 kTemplateKfPlug = 0x2000007;
+
+// Whether a template change reloads the page. Within the same sub-channel only a new
+// template does (or a forced reload); a change of sub-channel always reloads, except
+// under the plain page and 0x2000007, which keep the page when the template stays.
+bool needsReload(quint32 curSubSid, quint32 curTemplateId, quint32 subsid, quint32 newTemplateId,
+                 bool forceReload) {
+    if (subsid == curSubSid) {
+        if (curTemplateId == newTemplateId || curTemplateId == kTemplateUnknown)
+            return forceReload;
+        return true;
+    }
+    if (curTemplateId != kTemplateNone && curTemplateId != kTemplateKfPlug)
+        return true;
+    return curTemplateId != newTemplateId || forceReload;
+}
+
+}  // namespace
+
+void RoomwebApp::on_channelJoined(quint32 sid, QString, quint32, quint32, quint32, QString, bool,
+                                  int) {
+    const quint32 templateId = subChannelTemplateId(currentSubSid());
+    const QByteArray extra =
+        QStringLiteral("{\"sid\":%1,\"tempid\":%2}").arg(sid).arg(templateId).toUtf8();
+    lumo::eventNote("RoomwebApp::on_channelJoined", extra.constData());
+    _handleInitialJoin(sid);
+    sendEntryReport([&](LumoCefPerformReport* r) {
+        r->appendMoreInfo("temp_id", templateId, true);
+        r->appendMoreInfo("channel_id", sid, true);
+        r->appendMoreInfo("join_channel_time_point", qint64(lumo::nowMs()), true);
+        r->appendMoreInfo("statis_obj", quint32(2), false);
+    });
+    LUMO_LOG("native_perform_test", 1) << "time: " << lumo::nowMs() << ", join channel succeed";
+}
+
+void RoomwebApp::_handleInitialJoin(quint32 sid) {
+    LUMO_LOG(kTag, 1) << sid << ",ssid:" << currentSubSid();
+    if (m_channelJoined)
+        return;
+    m_channelJoined = true;
+    m_joinTimer.start();
+    m_curSid = sid;
+}
+
+void RoomwebApp::on_channelTemplateChanged(quint32 sid, quint32 subsid, quint32 oldTemplateId,
+                                           quint32 newTemplateId) {
+    LUMO_LOG("Channel", 1) << "cefchannel on_channelTemplateChanged, sid,=" << sid
+                           << ", subsid=" << subsid << ", oldTemplateId=" << oldTemplateId
+                           << ", newTemplateId=" << newTemplateId << ", m_curSid=" << m_curSid;
+    if (!m_templateChangeSeen) {
+        m_templateChangeSeen = true;
+        sendEntryReport([&](LumoCefPerformReport* r) {
+            r->appendMoreInfo("temp_id", newTemplateId, true);
+            r->appendMoreInfo("channel_id", quint32(m_curSid), true);
+            r->appendMoreInfo("notify_template_time_point", qint64(lumo::nowMs()), true);
+            r->appendMoreInfo("statis_obj", quint32(18), false);
+        });
+    }
+    if (m_curSid != 0 && m_entryNode)
+        _handleTemplateChange(subsid, newTemplateId, false);
+}
+
+void RoomwebApp::_handleTemplateChange(quint32 subsid, quint32 newTemplateId, bool forceReload) {
+    LUMO_LOG(kTag, 1) << "_handleTemplateChange subsid = " << subsid
+                      << " ,newTemplateId = " << newTemplateId << " ,forceReload = " << forceReload
+                      << ", m_curSid = " << m_curSid << ", m_curSubSid=" << m_curSubSid
+                      << ", m_curTempleId=" << m_curTempleId;
+    // A call queued during an entry may arrive after the leave.
+    if (!m_entryNode) {
+        LUMO_LOG(kTag, 1) << "_handleTemplateChange no entry";
+        return;
+    }
+    if (newTemplateId == m_curTempleId && subsid == m_curSubSid && !forceReload) {
+        LUMO_LOG(kTag, 1) << "_handleTemplateChange return";
+        return;
+    }
+    const quint32 asid = currentASid();
+    if (m_curSid == m_curSubSid && m_curSubSid == asid && subsid == currentSid()) {
+        LUMO_LOG(kTag, 1) << "detect join with asid, change m_curSubSid to subsid , asid =" << asid;
+        m_curSubSid = subsid;
+    }
+    const bool doReload =
+        needsReload(m_curSubSid, m_curTempleId, subsid, newTemplateId, forceReload);
+    m_curSubSid = subsid;
+    m_curTempleId = newTemplateId;
+    LUMO_LOG(kTag, 1) << "doReload=" << doReload;
+    if (doReload)
+        createCefWeb(_getUrl(0));
+    if (newTemplateId == kTemplateNone) {
+        setCrashCustomProperty(QStringLiteral("template_id"), QStringLiteral("0"));
+        setCrashCustomProperty(QStringLiteral("template_version"), componentVersionText());
+    }
+    _connectTemplateSupport();
+}
+
+// Exactly one connection, however many template changes there are.
+void RoomwebApp::_connectTemplateSupport() {
+    auto store = getComService<IKZComStore>(lumo::service::kComStore);
+    comptr<ILumoTemplateSupport> support;
+    if (!queryInterface(store, support))
+        return;
+    const char* const loading = SIGNAL(
+        componentLoading(QString, quint32, ILumoTemplateSupport::Stage, ILumoComStoreTaskPtr));
+    disconnect(support.get(), loading, this, nullptr);
+    connect(support.get(), loading, this,
+            SLOT(on_getTemplateLoad(QString, quint32, ILumoTemplateSupport::Stage,
+                                    ILumoComStoreTaskPtr)));
+}
+
+// The task arrives with a reference of its own, given back when `task` goes out of scope.
+void RoomwebApp::on_getTemplateLoad(QString name, quint32 id, ILumoTemplateSupport::Stage stage,
+                                    ILumoComStoreTaskPtr task) {
+    LUMO_LOG(kTag, 1) << "Template loading...name:" << name << ", id:" << id
+                      << ", stage=" << int(stage);
+    if (id == m_curTempleId && stage == ILumoTemplateSupport::Loaded)
+        QMetaObject::invokeMethod(this, "writeCrashTemplateInfo", Qt::QueuedConnection);
+    task.reset();
+}
+
+void RoomwebApp::writeCrashTemplateInfo() {
+    auto store = getComService<IKZComStore>(lumo::service::kComStore);
+    if (!store || m_curTempleId == 0)
+        return;
+    const quint32 version = store->getComponentVersion(m_curTempleId);
+    if (version == 0xFFFFFFFF)
+        return;
+    setCrashCustomProperty(QStringLiteral("template_id"), QString::number(m_curTempleId));
+    setCrashCustomProperty(QStringLiteral("template_version"), QString::number(version));
+    LUMO_LOG(kTag, 1) << "cefchannel template_id =" << m_curTempleId
+                      << " ,template_version = " << version;
+}
+
+void RoomwebApp::on_channelLeft(int, quint32 channelId, quint32) {
+    LUMO_LOG(kTag, 1) << "m_curSid: " << m_curSid << ", channelId:" << channelId
+                      << ", m_cookie:" << m_cookie;
+    g_channelLefted = true;
+    closeCefWeb();
+    _deleteEntryNode();
+    _deleteEntryObjects();
+    VideoPlayerServerProcess::videoPlayerInstance()->kill();
+    VideoPlayerServerProcess::minireelsvcInstance()->kill();
+    m_firstLandingTimer.stop();
+    m_curTempleId = 0;
+    m_curSid = 0;
+    m_curSubSid = 0;
+    m_channelJoined = false;
+    m_shown = false;
+    m_inAiMode = false;
+    m_entAiUrl.clear();
+    ++m_cookie;
+    emit channelLeftSignal();
+
+    const QString version = lumoutils::productVersionForStat();
+    if (isInsideClientProcess()) {
+        setCrashProductNameAndId(QStringLiteral("Lumo"), QStringLiteral("Lumo"));
+        setCrashProductVer(version);
+        LUMO_LOG(kTag, 1) << "SetProductNameAndId lumo" << version;
+    } else {
+        setCrashProductNameAndId(QStringLiteral("Lumo容器"), QStringLiteral("VUZUVIVEDUZE"));
+        setCrashProductVer(version);
+        LUMO_LOG(kTag, 1) << "SetProductNameAndId lumoEX" << version;
+    }
+    setCrashCustomProperty(QStringLiteral("template_id"), QStringLiteral("0"));
+    setCrashCustomProperty(QStringLiteral("template_version"), QStringLiteral("0"));
+    LUMO_LOG(kTag, 1) << "cefchannel [RESET] template_id =" << 0 << " ,template_version = " << 0;
+}

@@ -1,0 +1,88 @@
+// A stand-in client ready for channel entries: the entry's services, the two shared
+// memories of this process (written as the client writes them), a crash reporter that
+// records what it is told, the library placed in a folder of its own (for "h5.ini"), and
+// no proxy, channel id or fetch answers left over from another test.
+#pragma once
+
+#include <windows.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appfixture.h"
+#include "client/testing_entry.h"
+#include "lumocefcore/browser.h"
+#include "lumocefcore/testing_config.h"
+#include "lumocefutils/testing_urldownloader.h"
+
+// Calls the crash reporter received, as "Name(arg,arg)".
+std::vector<std::string> crashCalls();
+void clearCrashCalls();
+// The module that stands for the crash reporter's library (this program).
+HMODULE crashReporterModule();
+
+class EntryTest : public AppTest {
+protected:
+    EntryTest() {
+        qunsetenv("PROXY");
+        qunsetenv("JOIN_CHANNEL_SID");
+        lumocefutils::testing::reset();
+        lumocefcore::testing::clearConfigValues();
+        clearCrashCalls();
+        win32::testing::addModuleAlias("crashreport.dll", crashReporterModule());
+        static int anchor;
+        module = win32::testing::moduleOf(&anchor);
+        RoomwebApp::setModuleHandle(module);
+        QDir().mkpath(dir.path() + "/component/131330");
+        win32::testing::overrideModuleFileName(
+            module, (dir.path() + "/component/131330/libroomweb.so").toStdString());
+    }
+    ~EntryTest() override {
+        RoomwebApp::destroy();
+        RoomwebApp::setModuleHandle(nullptr);
+        qunsetenv("PROXY");
+        qunsetenv("JOIN_CHANNEL_SID");
+        lumocefutils::testing::reset();
+        lumocefcore::testing::clearConfigValues();
+    }
+
+    RoomwebApp* app() { return RoomwebApp::instance(); }
+    // The first entry of the process (init runs one).
+    void enter() { ASSERT_TRUE(app()->init(false)); }
+    void setCommandLine(const std::wstring& line) { win32::testing::setCommandLine(line); }
+    void use302() {
+        qputenv("PROXY", "DIRECT");
+        lumocefcore::testing::setConfigValue("302", 0);
+    }
+    void writeIni(const QString& relativePath, const QString& mainUrl) {
+        QFile f(dir.path() + "/component/" + relativePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[cfg]\nmainurl=" + mainUrl + "\n").toUtf8());
+    }
+    QString mainUrl() {
+        auto browser = app()->mainBrowser();
+        return browser ? browser->url() : QStringLiteral("<none>");
+    }
+    // Runs the GUI thread's events until `done` or 5 s have passed.
+    template <typename F>
+    bool waitFor(F done) {
+        return QTest::qWaitFor(done, 5000);
+    }
+
+    client::testing::EntryServices services = client::testing::installEntryServices();
+    QTemporaryDir dir;
+    HMODULE module = nullptr;
+};
+
+// The memories exist before the app looks for them, as the client makes them before it
+// enters the channel.
+class EntryWithMemoriesTest : public EntryTest {
+protected:
+    client::testing::EntrySharedMemories memories{GetCurrentProcessId()};
+};
