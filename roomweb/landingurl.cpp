@@ -150,10 +150,3 @@ void try_read_from_share_mem(LumoSharedMemory* webLinkMemory, quint32 sid, quint
                       << ", g_channelLeft=" << g_channelLefted.load(std::memory_order_relaxed);
     deliver(url, code, now - start, receiver);
 }
-
-QString landingUserAgent() {
-    QString agent = QStringLiteral("Roomweb/%1").arg(moduleFolderName());
-    if (const quint64 uid = currentMyUid())
-        agent += QStringLiteral(" UID/%1").arg(uid);
-    return agent;
-}

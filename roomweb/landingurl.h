@@ -47,7 +47,3 @@ void resolveTemplateLandingUrl(QString entryUrl, QString userAgent, EntryUrlRece
 // must outlive the task.
 void try_read_from_share_mem(LumoSharedMemory* webLinkMemory, quint32 sid, quint32 subsid,
                              EntryUrlReceiver receiver);
-
-// The user agent of the landing fetch: "Roomweb/" and the name of this library's folder,
-// then " UID/" and the own uid when it is known.
-QString landingUserAgent();

@@ -60,6 +60,9 @@ public:
     static quint64 getMyUid();
     static QString getPerformMonitorId();
     static QString getDebugPortArg();
+    // The web component's version text and the user agent of the process's browsers.
+    static QString _getComponentVersionText();
+    static QString _getUserAgent();
 
     // Given to the crash-report library; runs on the crashing thread, so it allocates
     // nothing and touches no state of a creator.
@@ -74,8 +77,6 @@ private:
     static QString _getCefContainerCmdArgs();
     static QString _getComponentCmdArg();
     static quint32 _getComponentVersionNumber();
-    static QString _getComponentVersionText();
-    static QString _getUserAgent();
     static QString _getSubProcessPath();
     static void _setDpiAwareness();
     static void cefMessageLoop();

@@ -10,6 +10,7 @@
 #include "friend/common/base/comservice.h"
 #include "jsapi/videoplayerserverprocess.h"
 #include "logrecord.h"
+#include "lumocefbrowsercreator.h"
 #include "lumocefcore/browser.h"
 #include "lumoutils.h"
 #include "roomwebapp.h"
@@ -110,7 +111,8 @@ void RoomwebApp::_handleTemplateChange(quint32 subsid, quint32 newTemplateId, bo
         createCefWeb(_getUrl(0));
     if (newTemplateId == kTemplateNone) {
         setCrashCustomProperty(QStringLiteral("template_id"), QStringLiteral("0"));
-        setCrashCustomProperty(QStringLiteral("template_version"), componentVersionText());
+        setCrashCustomProperty(QStringLiteral("template_version"),
+                               LumoCefBrowserCreator::_getComponentVersionText());
     }
     _connectTemplateSupport();
 }

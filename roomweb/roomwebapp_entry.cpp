@@ -17,6 +17,7 @@
 #include "jsapi/lumoroot.h"
 #include "landingurl.h"
 #include "logrecord.h"
+#include "lumocefbrowsercreator.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
 #include "lumoremotewindowservice.h"
@@ -58,9 +59,10 @@ LumoSharedMemory* openSharedMemory(const char* prefix, const char* logText) {
 
 void RoomwebApp::initCefWeb() {
     lumo::eventNote("RoomwebApp::initCefWeb");
-    setCrashProductNameAndId(QStringLiteral("quarn2"),
-                             QStringLiteral("quarn2") + cefProcessTypeSuffix());
-    setCrashProductVer(componentVersionText());
+    setCrashProductNameAndId(
+        QStringLiteral("quarn2"),
+        QStringLiteral("quarn2") + LumoCefBrowserCreator::getCefProcessTypeSuffix());
+    setCrashProductVer(LumoCefBrowserCreator::_getComponentVersionText());
     _openSharedMemories();
 
     m_lastFrameRect = QRect(0, 0, -1, -1);
@@ -176,8 +178,8 @@ void RoomwebApp::initCefWeb() {
                                             m_curSid, m_curSubSid, receiver));
     } else {
         LUMO_LOG(kTag, 1) << "302 resolveTemplateLandingUrl";
-        _startLandingTask(
-            QtConcurrent::run(resolveTemplateLandingUrl, _getUrl(1), landingUserAgent(), receiver));
+        _startLandingTask(QtConcurrent::run(resolveTemplateLandingUrl, _getUrl(1),
+                                            LumoCefBrowserCreator::_getUserAgent(), receiver));
     }
     // Connected once for the app's life, however many entries fetch.
     connect(&m_firstLandingTimer, &QTimer::timeout, this, &RoomwebApp::on_first_entryUrl,

@@ -117,7 +117,6 @@ TEST_F(ChannelEvents, LeavingTearsTheEntryDownInOrder) {
     static int anchor;
     for (const LeaveCase& c : cases) {
         win32::testing::reset();
-        win32::testing::addModuleAlias("crashreport.dll", crashReporterModule());
         if (c.insideClient)
             win32::testing::addModuleAlias("lumo.exe", win32::testing::moduleOf(&anchor));
         setCommandLine(L"lumo.exe -pdid 5001");

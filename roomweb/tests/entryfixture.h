@@ -24,8 +24,6 @@
 // Calls the crash reporter received, as "Name(arg,arg)".
 std::vector<std::string> crashCalls();
 void clearCrashCalls();
-// The module that stands for the crash reporter's library (this program).
-HMODULE crashReporterModule();
 
 class EntryTest : public AppTest {
 protected:
@@ -35,7 +33,6 @@ protected:
         lumocefutils::testing::reset();
         lumocefcore::testing::clearConfigValues();
         clearCrashCalls();
-        win32::testing::addModuleAlias("crashreport.dll", crashReporterModule());
         static int anchor;
         module = win32::testing::moduleOf(&anchor);
         RoomwebApp::setModuleHandle(module);

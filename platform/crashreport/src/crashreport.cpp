@@ -50,6 +50,14 @@ void SetCustomProperty(const wchar_t* key, const wchar_t* value) {
     record(QStringLiteral("SetCustomProperty(%1,%2)").arg(text(key), text(value)));
 }
 
+void SetProductNameAndId(const wchar_t* name, const wchar_t* id) {
+    record(QStringLiteral("SetProductNameAndId(%1,%2)").arg(text(name), text(id)));
+}
+
+void SetProductVer(const wchar_t* version) {
+    record(QStringLiteral("SetProductVer(%1)").arg(text(version)));
+}
+
 void SetShowReportUI(int show) {
     record(QStringLiteral("SetShowReportUI(%1)").arg(show));
 }
