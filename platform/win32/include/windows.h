@@ -13,4 +13,5 @@
 #include "win32/process_ansi.h"
 #include "win32/winmain.h"
 #include "win32/window.h"
+#include "win32/geometry.h"
 #include "win32/filemapping.h"

@@ -155,8 +155,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     return TRUE;
 }
 
-HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int, int, int, int,
-                     HWND parent, HMENU, HINSTANCE, LPVOID) {
+HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU, HINSTANCE, LPVOID) {
     if (!className) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
@@ -185,6 +185,10 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
     w->text = windowName ? windowName : L"";
     w->parent = parent;
     w->style = style;
+    w->left = x == CW_USEDEFAULT ? 0 : x;
+    w->top = y == CW_USEDEFAULT ? 0 : y;
+    w->width = width == CW_USEDEFAULT ? 0 : width;
+    w->height = height == CW_USEDEFAULT ? 0 : height;
     w->threadId = queue->threadId;
     w->processId = currentProcessId();
     w->queue = queue;

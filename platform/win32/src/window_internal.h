@@ -64,6 +64,10 @@ struct Window {
     LONG_PTR userData = 0;
     HWND parent = nullptr;
     DWORD style = 0;
+    // Relative to the parent's origin (the screen for a top-level window).
+    LONG left = 0, top = 0, width = 0, height = 0;
+    bool iconic = false;
+    bool zoomed = false;
     DWORD threadId = 0;
     DWORD processId = 0;
     bool destroying = false;

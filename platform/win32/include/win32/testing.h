@@ -60,3 +60,4 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 #include "win32/testing_tools.h"
 #include "win32/testing_window.h"
 #include "win32/testing_filemapping.h"
+#include "win32/testing_geometry.h"

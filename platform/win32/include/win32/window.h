@@ -131,8 +131,8 @@ DWORD GetCurrentThreadId();
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 
-// Sends no creation messages; the extended style, position, size, menu, instance and
-// creation parameter are stored nowhere.
+// Sends no creation messages; the extended style, menu, instance and creation parameter
+// are stored nowhere.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);

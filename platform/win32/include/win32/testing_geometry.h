@@ -1,0 +1,27 @@
+// Test controls of window geometry and input: keys held down, system metrics and the
+// SetWindowPos calls made. Only tests and stand-in programs include this.
+#pragma once
+
+#include <vector>
+
+#include "win32/geometry.h"
+
+namespace win32::testing {
+
+void setKeyDown(int key, bool down);
+void setSystemMetric(int index, int value);
+
+struct WindowPosCall {
+    HWND window;
+    HWND insertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+std::vector<WindowPosCall> windowPosCalls();
+// Also lets every key up and forgets the metrics set.
+void clearGeometryRecords();
+
+}  // namespace win32::testing

@@ -1,0 +1,355 @@
+// Window geometry, parents, visibility and focus; key state and system metrics as tests
+// set them.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "win32/testing_geometry.h"
+#include "window_internal.h"
+
+using namespace win32::detail;
+
+namespace {
+
+struct GeometryState {
+    std::map<int, int> metrics;
+    std::map<int, bool> keys;
+    std::vector<win32::testing::WindowPosCall> posCalls;
+    HWND focus = nullptr;
+};
+
+// Guarded by the window registry's mutex.
+GeometryState& geometry() {
+    static auto* g = new GeometryState;
+    return *g;
+}
+
+// With the registry's mutex held.
+Window* locked(WindowRegistry& r, HWND handle) {
+    auto it = r.windows.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == r.windows.end() || it->second->destroying) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+bool isRealParent(HWND parent) {
+    return parent && parent != HWND_MESSAGE;
+}
+
+// The screen position of the window's origin, following its parents.
+POINT lockedOrigin(WindowRegistry& r, const Window& w) {
+    POINT p{w.left, w.top};
+    HWND parent = w.parent;
+    for (int depth = 0; isRealParent(parent) && depth < 64; ++depth) {
+        Window* pw = locked(r, parent);
+        if (!pw)
+            break;
+        p.x += pw->left;
+        p.y += pw->top;
+        parent = pw->parent;
+    }
+    return p;
+}
+
+void lockedChildren(WindowRegistry& r, HWND parent, std::vector<HWND>& out) {
+    for (auto& entry : r.windows) {
+        const Window& w = *entry.second;
+        if (!w.destroying && w.parent == parent) {
+            out.push_back(w.handle);
+            lockedChildren(r, w.handle, out);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+HWND GetParent(HWND window) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    return w && isRealParent(w->parent) ? w->parent : nullptr;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, child);
+    if (!w)
+        return nullptr;
+    if (isRealParent(newParent)) {
+        // A window cannot become a child of itself or of one of its descendants.
+        for (HWND p = newParent; isRealParent(p);) {
+            Window* pw = locked(r, p);
+            if (!pw)
+                return nullptr;
+            if (p == child) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return nullptr;
+            }
+            p = pw->parent;
+        }
+    }
+    const HWND previous = w->parent;
+    w->parent = newParent;
+    return isRealParent(previous) ? previous : nullptr;
+}
+
+LONG GetWindowLongW(HWND window, int index) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w)
+        return 0;
+    if (index != GWL_STYLE) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return static_cast<LONG>(w->style);
+}
+
+LONG SetWindowLongW(HWND window, int index, LONG value) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w)
+        return 0;
+    if (index != GWL_STYLE) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    const LONG previous = static_cast<LONG>(w->style);
+    w->style = static_cast<DWORD>(value);
+    return previous;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w)
+        return FALSE;
+    geometry().posCalls.push_back({window, insertAfter, x, y, cx, cy, flags});
+    if (!(flags & SWP_NOMOVE)) {
+        w->left = x;
+        w->top = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        w->width = cx < 0 ? 0 : cx;
+        w->height = cy < 0 ? 0 : cy;
+    }
+    if (flags & SWP_SHOWWINDOW)
+        w->style |= WS_VISIBLE;
+    if (flags & SWP_HIDEWINDOW)
+        w->style &= ~WS_VISIBLE;
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+    return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w || !rect)
+        return FALSE;
+    const POINT origin = lockedOrigin(r, *w);
+    *rect = {origin.x, origin.y, origin.x + w->width, origin.y + w->height};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w || !rect)
+        return FALSE;
+    *rect = {0, 0, w->width, w->height};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w || !point)
+        return FALSE;
+    const POINT origin = lockedOrigin(r, *w);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w || !point)
+        return FALSE;
+    const POINT origin = lockedOrigin(r, *w);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    // Visible only when the window and all its parents are.
+    for (HWND h = window; isRealParent(h);) {
+        Window* w = locked(r, h);
+        if (!w || !(w->style & WS_VISIBLE))
+            return FALSE;
+        h = w->parent;
+    }
+    return window ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    return w && w->iconic ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND window) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    return w && w->zoomed ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w)
+        return FALSE;
+    const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+    switch (command) {
+        case SW_HIDE:
+            w->style &= ~WS_VISIBLE;
+            return wasVisible;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            w->iconic = true;
+            w->zoomed = false;
+            break;
+        case SW_MAXIMIZE:
+            w->iconic = false;
+            w->zoomed = true;
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+            w->iconic = false;
+            w->zoomed = false;
+            break;
+        default:
+            break;
+    }
+    w->style |= WS_VISIBLE;
+    return wasVisible;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
+    if (!callback)
+        return FALSE;
+    std::vector<HWND> children;
+    {
+        WindowRegistry& r = windowRegistry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (!locked(r, parent))
+            return FALSE;
+        lockedChildren(r, parent, children);
+    }
+    // The callback runs without the lock: it may ask about the windows it is given.
+    for (HWND child : children) {
+        if (IsWindow(child) && !callback(child, param))
+            break;
+    }
+    return TRUE;
+}
+
+int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = locked(r, window);
+    if (!w || !className || maxCount <= 0)
+        return 0;
+    const size_t n = std::min(w->className.size(), static_cast<size_t>(maxCount - 1));
+    w->className.copy(className, n);
+    className[n] = L'\0';
+    return static_cast<int>(n);
+}
+
+HWND GetFocus() {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    GeometryState& g = geometry();
+    if (g.focus && !locked(r, g.focus))
+        g.focus = nullptr;
+    return g.focus;
+}
+
+HWND SetFocus(HWND window) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (window && !locked(r, window))
+        return nullptr;
+    GeometryState& g = geometry();
+    HWND previous =
+        g.focus && r.windows.count(reinterpret_cast<uintptr_t>(g.focus)) ? g.focus : nullptr;
+    g.focus = window;
+    return previous;
+}
+
+int GetSystemMetrics(int index) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = geometry().metrics.find(index);
+    return it == geometry().metrics.end() ? 0 : it->second;
+}
+
+SHORT GetAsyncKeyState(int key) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = geometry().keys.find(key);
+    return it != geometry().keys.end() && it->second ? static_cast<SHORT>(0x8000) : 0;
+}
+
+}  // extern "C"
+
+namespace win32::testing {
+
+void setKeyDown(int key, bool down) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    geometry().keys[key] = down;
+}
+
+void setSystemMetric(int index, int value) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    geometry().metrics[index] = value;
+}
+
+std::vector<WindowPosCall> windowPosCalls() {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return geometry().posCalls;
+}
+
+void clearGeometryRecords() {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    geometry().posCalls.clear();
+    geometry().keys.clear();
+    geometry().metrics.clear();
+}
+
+}  // namespace win32::testing
