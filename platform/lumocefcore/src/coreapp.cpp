@@ -111,6 +111,21 @@ void LumoCefCoreApp::mapLocalResource(const QString& local, const QString& url) 
     state().mappedResources.append({local, url});
 }
 
+void LumoCefCoreApp::unmapLocalResource(const QString& url, const QString& local) {
+    recordCall(QStringLiteral("unmapLocalResource(%1,%2)").arg(url, local));
+    QMutexLocker lock(&state().mutex);
+    state().mappedResources.removeAll({local, url});
+}
+
+LumoCefBrowser* LumoCefCoreApp::getBrowserByWindowId(int windowId) const {
+    QMutexLocker lock(&state().mutex);
+    for (LumoCefBrowser* browser : state().browsers) {
+        if (browser->windowId() == windowId)
+            return browser;
+    }
+    return nullptr;
+}
+
 LumoCefBrowser* LumoCefCoreApp::getBrowserByCefId(int cefBrowserId) const {
     QMutexLocker lock(&state().mutex);
     return state().browsers.value(cefBrowserId, nullptr);
@@ -165,6 +180,61 @@ QList<QPair<QString, QString>> mappedResources() {
     return state().mappedResources;
 }
 
+qint64 ensureMainFrame(LumoCefBrowser* browser) {
+    if (browser->mainFrameId() == 0)
+        browser->setMainFrameId(1000000 + browser->cefId());
+    return browser->mainFrameId();
+}
+
+void reportFirstPaint(LumoCefBrowser* browser) {
+    browser->show();
+}
+
+void reportBeforeBrowse(LumoCefBrowser* browser, const QString& url) {
+    const qint64 frame = ensureMainFrame(browser);
+    emit LumoCefCoreApp::getInstance()->getSignalObject()->onBeforeBrowse(browser->cefId(), frame,
+                                                                          url, false, false);
+}
+
+void reportLoadStart(LumoCefBrowser* browser, const QString& url, qint64 frameId) {
+    const qint64 frame = frameId ? frameId : ensureMainFrame(browser);
+    emit LumoCefCoreApp::getInstance()->getSignalObject()->onLoadStart(browser->cefId(), frame, 0,
+                                                                       url);
+}
+
+void reportLoadEnd(LumoCefBrowser* browser, int httpStatusCode, const QString& url,
+                   qint64 frameId) {
+    const qint64 frame = frameId ? frameId : ensureMainFrame(browser);
+    emit LumoCefCoreApp::getInstance()->getSignalObject()->onLoadEnd(browser->cefId(), frame,
+                                                                     httpStatusCode, url);
+}
+
+void reportLoadError(LumoCefBrowser* browser, int errorCode, const QString& failedUrl,
+                     qint64 frameId) {
+    const qint64 frame = frameId ? frameId : ensureMainFrame(browser);
+    emit LumoCefCoreApp::getInstance()->getSignalObject()->onLoadError(
+        browser->cefId(), frame, errorCode, QStringLiteral("error %1").arg(errorCode), failedUrl);
+}
+
+void reportCertificateError(LumoCefBrowser* browser, int certError, const QString& url) {
+    const qint64 frame = ensureMainFrame(browser);
+    emit LumoCefCoreApp::getInstance()->getSignalObject()->onCertificateError(
+        browser->cefId(), frame, certError, url);
+}
+
+void reportRenderProcessTerminated(LumoCefBrowser* browser, int errorCode) {
+    const qint64 frame = ensureMainFrame(browser);
+    emit LumoCefCoreApp::getInstance()->getSignalObject()->onRenderProcessTerminated(
+        browser->cefId(), frame, errorCode, QStringLiteral("render process gone"), browser->url());
+}
+
+void setDpi(int x, int y, int base) {
+    minilib::DPI* dpi = minilib::DPI::instance();
+    dpi->x = x;
+    dpi->y = y;
+    dpi->base = base;
+}
+
 QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options) {
     auto browser = QSharedPointer<LumoCefBrowser>::create(options);
     reportBrowserCreated(browser->cefId());
@@ -172,6 +242,8 @@ QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options
 }
 
 void reportBrowserCreated(int cefBrowserId) {
+    if (LumoCefBrowser* browser = LumoCefCoreApp::getInstance()->getBrowserByCefId(cefBrowserId))
+        ensureMainFrame(browser);
     emit LumoCefCoreApp::getInstance()->browserCreated(cefBrowserId);
 }
 

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QUuid>
 
+#include "lumocefcore/window.h"
 #include "state.h"
 
 using lumocefcore::detail::state;
@@ -162,6 +163,7 @@ void reset() {
     state().mappedResources.clear();
     state().crash = CrashControls();
     state().crashCalls.clear();
+    *minilib::DPI::instance() = minilib::DPI();
 }
 
 }  // namespace lumocefcore::testing

@@ -1,9 +1,14 @@
 // A browser of the CEF wrapper: its CEF id, its native window and its life. A live
-// browser is found by its CEF id through LumoCefCoreApp::getBrowserByCefId.
+// browser is found by its CEF id or its window id through LumoCefCoreApp. Its main
+// frame id is 0 until CEF has made the browser (announced with browserCreated).
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "lumocefcore/window.h"
 
 // The options of a new browser window. Sizes and positions are in pixels of the screen.
 struct BrowserWindowOptions {
@@ -32,6 +37,11 @@ public:
     ~LumoCefBrowser() override;
 
     int cefId() const { return m_cefId; }
+    // Unique among the windows of the client's processes.
+    int windowId() const { return m_windowId; }
+    qint64 mainFrameId() const { return m_mainFrameId; }
+    void setMainFrameId(qint64 id) { m_mainFrameId = id; }
+    minilib::Window* window() const { return m_window.get(); }
     QString url() const { return m_options.url; }
     const BrowserWindowOptions& options() const { return m_options; }
     bool isClosed() const { return m_closed; }
@@ -42,12 +52,24 @@ public:
     void focusBrowser();
     // Loads `url` in the main frame; url() answers it from then on.
     void navigate(const QString& url);
+    void runJavaScript(const QString& code);
+    QStringList scriptsRun() const { return m_scripts; }
+    // Shows or hides the window; windowVisibleChanged follows a change.
+    void show();
+    void hide();
+    // The window was restored, minimised or maximised (the wrapper repaints).
+    Q_INVOKABLE void windowStateChanged();
 
 signals:
     void closed();
+    void windowVisibleChanged(bool visible);
 
 private:
     int m_cefId;
+    int m_windowId;
+    qint64 m_mainFrameId = 0;
     BrowserWindowOptions m_options;
+    std::unique_ptr<minilib::Window> m_window;
+    QStringList m_scripts;
     bool m_closed = false;
 };

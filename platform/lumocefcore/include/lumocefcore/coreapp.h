@@ -99,8 +99,12 @@ public:
     void initUrlResourceFetcher(IKZComRoot* root);
     // Requests for the origin `url` are answered from the folder `local`.
     void mapLocalResource(const QString& local, const QString& url);
+    // Answered from the folder registered for `url` no longer (URL first, as the
+    // wrapper takes it).
+    void unmapLocalResource(const QString& url, const QString& local);
     // The live browser of that id; null when there is none.
     LumoCefBrowser* getBrowserByCefId(int cefBrowserId) const;
+    LumoCefBrowser* getBrowserByWindowId(int windowId) const;
 
 signals:
     void browserCreated(int cefBrowserId);

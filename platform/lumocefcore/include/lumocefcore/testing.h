@@ -44,9 +44,29 @@ QList<QPair<QString, QString>> mappedResources();  // (local, url)
 // A browser made by the wrapper itself (as for a page's window.open), announced with
 // browserCreated; the caller holds it.
 QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options);
-// The wrapper's announcements of a browser made or closed.
+// The wrapper's announcements of a browser made or closed. A browser made has its main
+// frame from then on.
 void reportBrowserCreated(int cefBrowserId);
 void reportBrowserClosed(int cefBrowserId);
+
+// CEF's error code of a load superseded by another navigation.
+constexpr int kErrAborted = -3;
+// The browser's main frame id, given it when it has none yet.
+qint64 ensureMainFrame(LumoCefBrowser* browser);
+// The page painted for the first time: the browser's window shows.
+void reportFirstPaint(LumoCefBrowser* browser);
+// Page events of a browser, sent through the signal object; frame id 0 means the main
+// frame.
+void reportBeforeBrowse(LumoCefBrowser* browser, const QString& url);
+void reportLoadStart(LumoCefBrowser* browser, const QString& url, qint64 frameId = 0);
+void reportLoadEnd(LumoCefBrowser* browser, int httpStatusCode, const QString& url,
+                   qint64 frameId = 0);
+void reportLoadError(LumoCefBrowser* browser, int errorCode, const QString& failedUrl,
+                     qint64 frameId = 0);
+void reportCertificateError(LumoCefBrowser* browser, int certError, const QString& url);
+void reportRenderProcessTerminated(LumoCefBrowser* browser, int errorCode);
+// minilib::DPI::instance answers these until set again (reset gives 96, 96, 96).
+void setDpi(int x, int y, int base);
 
 // What the crash helpers answer, and the calls they were given
 // ("testCrashFile(LumoCefBrowserCreator,_renderer)", ...).
