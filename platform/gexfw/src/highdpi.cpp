@@ -18,6 +18,14 @@ qreal GEXHighDpi::factor(QWidget*) {
     return g_active.load() ? g_factor.load() : 1.0;
 }
 
+QRect GEXHighDpi::toNativePixels(const QRect& rect, QWidget* widget) {
+    const qreal f = factor(widget);
+    if (f == 1.0)
+        return rect;
+    return QRect(qRound(rect.x() * f), qRound(rect.y() * f), qRound(rect.width() * f),
+                 qRound(rect.height() * f));
+}
+
 namespace gexfw::testing {
 
 void setHighDpi(bool active, qreal factor) {

@@ -1,6 +1,7 @@
 // The UI framework's high-DPI helpers: whether scaling is on and a widget's factor.
 #pragma once
 
+#include <QRect>
 #include <QtGlobal>
 
 class QWidget;
@@ -10,4 +11,7 @@ public:
     static bool isActive();
     // The scaling factor of the screen the widget is on (1.0 when scaling is off).
     static qreal factor(QWidget* widget);
+    // A rectangle of device-independent pixels in the pixels of the screen (the same
+    // rectangle when scaling is off).
+    static QRect toNativePixels(const QRect& rect, QWidget* widget = nullptr);
 };

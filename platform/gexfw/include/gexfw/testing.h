@@ -1,14 +1,26 @@
 // Test controls of the UI-framework stand-in. Only tests and stand-in programs include this.
 #pragma once
 
+#include <windows.h>
+
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QtGlobal>
 #include <functional>
 
+class GexFrameWindow;
+
 namespace gexfw::testing {
+
+// GexWinAPI::IsCompositionEnabled answers this (true until set).
+void setCompositionEnabled(bool enabled);
+// Moves and sizes the frame's native window (no message is sent).
+void setFrameGeometry(GexFrameWindow* frame, const QRect& rect);
+// Delivers a native message to the frame as the system would: its filters first.
+LRESULT sendWinEvent(GexFrameWindow* frame, UINT message, WPARAM wParam, LPARAM lParam);
 
 // High-DPI scaling is off with factor 1 until set.
 void setHighDpi(bool active, qreal factor);

@@ -1,0 +1,97 @@
+#include "gexfw/framewindow.h"
+
+#include <QGraphicsView>
+#include <QGraphicsWidget>
+#include <atomic>
+
+#include "gexfw/testing.h"
+
+namespace {
+
+const wchar_t kClassName[] = L"GexFrameWindow";
+std::atomic<bool> g_composition{true};
+
+void registerClassOnce() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpszClassName = kClassName;
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            auto* frame = reinterpret_cast<GexFrameWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+            if (frame) {
+                MSG msg{h, m, w, l, 0, {0, 0}};
+                // A filter may remove itself (or another) while it runs.
+                for (KZAbstractWinEvenFilter* filter : frame->winEvenFilters()) {
+                    if (!frame->winEvenFilters().contains(filter))
+                        continue;
+                    long result = 0;
+                    if (filter->winEvent(&msg, &result))
+                        return result;
+                }
+            }
+            return DefWindowProcW(h, m, w, l);
+        };
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+KZAbstractWinEvenFilter::KZAbstractWinEvenFilter(QWidget* frame)
+    : QObject(nullptr), m_frame(frame) {}
+
+// The client's channel frame holds the loading view and the channel's main widget (a
+// graphics item of the framework) as named children.
+GexFrameWindow::GexFrameWindow(QWidget* parent) : QWidget(parent) {
+    registerClassOnce();
+    m_hwnd = CreateWindowExW(0, kClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                             nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    auto* loading = new QGraphicsView(this);
+    loading->setObjectName(QStringLiteral("loadingWidget"));
+    auto* main = new QGraphicsWidget;
+    main->setParent(this);
+    main->setObjectName(QStringLiteral("channelMainWidget"));
+}
+
+GexFrameWindow::~GexFrameWindow() {
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(m_hwnd);
+}
+
+QRect GexFrameWindow::realFrameGeometry() const {
+    RECT r{};
+    GetWindowRect(m_hwnd, &r);
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+void GexFrameWindow::installWinEvenFilter(KZAbstractWinEvenFilter* filter) {
+    if (filter && !m_filters.contains(filter))
+        m_filters.append(filter);
+}
+
+void GexFrameWindow::removeWinEvenFilter(KZAbstractWinEvenFilter* filter) {
+    m_filters.removeAll(filter);
+}
+
+bool GexWinAPI::IsCompositionEnabled() {
+    return g_composition.load();
+}
+
+namespace gexfw::testing {
+
+void setCompositionEnabled(bool enabled) {
+    g_composition.store(enabled);
+}
+
+void setFrameGeometry(GexFrameWindow* frame, const QRect& rect) {
+    SetWindowPos(frame->nativeHandle(), nullptr, rect.x(), rect.y(), rect.width(), rect.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT sendWinEvent(GexFrameWindow* frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendMessageW(frame->nativeHandle(), message, wParam, lParam);
+}
+
+}  // namespace gexfw::testing

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QGraphicsView>
+#include <QGraphicsWidget>
+#include <vector>
+
+#include "gexfw/framewindow.h"
+#include "gexfw/highdpi.h"
+#include "gexfw/testing.h"
+
+namespace gt = gexfw::testing;
+
+namespace {
+
+// Records the messages it sees and consumes the ones it is told to.
+class RecordingFilter : public KZAbstractWinEvenFilter {
+public:
+    RecordingFilter(QWidget* frame, UINT consumed)
+        : KZAbstractWinEvenFilter(frame), m_consumed(consumed) {}
+    bool winEvent(MSG* msg, long* result) override {
+        seen.push_back(msg->message);
+        if (msg->message != m_consumed)
+            return false;
+        *result = 7;
+        return true;
+    }
+    std::vector<UINT> seen;
+
+private:
+    UINT m_consumed;
+};
+
+TEST(FrameWindow, NativeGeometryIsTheRealFrameGeometry) {
+    GexFrameWindow frame;
+    ASSERT_TRUE(IsWindow(frame.nativeHandle()));
+    gt::setFrameGeometry(&frame, QRect(10, 20, 800, 600));
+    EXPECT_EQ(frame.realFrameGeometry(), QRect(10, 20, 800, 600));
+    RECT r{};
+    GetWindowRect(frame.nativeHandle(), &r);
+    EXPECT_EQ(r.right, 810);
+}
+
+TEST(FrameWindow, MessagesPassTheFiltersInOrderUntilOneConsumesThem) {
+    GexFrameWindow frame;
+    RecordingFilter first(&frame, WM_SIZE);
+    RecordingFilter second(&frame, WM_MOVE);
+    frame.installWinEvenFilter(&first);
+    frame.installWinEvenFilter(&second);
+    frame.installWinEvenFilter(&first);
+    EXPECT_EQ(gt::sendWinEvent(&frame, WM_SIZE, 0, 0), 7);
+    EXPECT_EQ(gt::sendWinEvent(&frame, WM_MOVE, 0, 0), 7);
+    EXPECT_EQ(first.seen, (std::vector<UINT>{WM_SIZE, WM_MOVE})) << "installed once";
+    EXPECT_EQ(second.seen, (std::vector<UINT>{WM_MOVE}));
+    frame.removeWinEvenFilter(&first);
+    gt::sendWinEvent(&frame, WM_SIZE, 0, 0);
+    EXPECT_EQ(first.seen.size(), 2u);
+}
+
+TEST(FrameWindow, HoldsTheNamedChannelWidgets) {
+    GexFrameWindow frame;
+    EXPECT_NE(frame.findChild<QGraphicsView*>(QStringLiteral("loadingWidget")), nullptr);
+    EXPECT_NE(frame.findChild<QGraphicsWidget*>(QStringLiteral("channelMainWidget")), nullptr);
+}
+
+TEST(HighDpi, NativePixelsScaleOnlyWhileScalingIsOn) {
+    const QRect r(10, 20, 100, 50);
+    EXPECT_EQ(GEXHighDpi::toNativePixels(r), r);
+    gt::setHighDpi(true, 1.5);
+    EXPECT_EQ(GEXHighDpi::toNativePixels(r), QRect(15, 30, 150, 75));
+    gt::setHighDpi(false, 1.0);
+}
+
+}  // namespace
