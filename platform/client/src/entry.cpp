@@ -52,6 +52,11 @@ uint32_t ComStore::getComponentVersion(uint32_t componentId) {
     return it == versions.end() ? 0xFFFFFFFFu : it->second;
 }
 
+std::wstring ComStore::getInstalledComponentPath(const char* componentName) {
+    auto it = componentName ? paths.find(componentName) : paths.end();
+    return it == paths.end() ? std::wstring() : it->second;
+}
+
 IUnk* ComStore::queryMore(const char* id) {
     // The support object answers itself: its interface is not at the address of its IUnk
     // base, and only the address travels in the result.
@@ -67,9 +72,13 @@ EntryServices installEntryServices() {
     s.logic = make<ChannelLogic>();
     s.testConfig = make<TestConfig>();
     s.comStore = make<ComStore>();
+    s.channelWindow = make<ChannelWindow>();
+    s.channelTemplate = make<ChannelTemplate>();
     setServiceInterface<ILumoChannelLogic>("com.lumo.channelservice", s.logic);
     setServiceInterface<ILumoTestConfig>("com.lumo.commonservice", s.testConfig);
     setServiceInterface<IKZComStore>("com.lumo.comstore", s.comStore);
+    setServiceInterface<ILumoChannelWindow>("com.lumo.channelservice", s.channelWindow);
+    setServiceInterface<IChannelTemplate>("com.lumo.channelservice", s.channelTemplate);
     return s;
 }
 

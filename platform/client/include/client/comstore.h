@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <string>
 
 #include "kzbase/unk.h"
 
@@ -39,6 +40,9 @@ public:
     KZ_UNUSED_SLOT(23)
     // slot 24: the installed version of the component; 0xFFFFFFFF when not installed.
     virtual uint32_t getComponentVersion(uint32_t componentId) = 0;
+    // slot 25: the folder of the installed component of that name, ending with a
+    // separator; empty when it is not installed.
+    virtual std::wstring getInstalledComponentPath(const char* componentName) = 0;
 
 protected:
     ~IKZComStore() = default;

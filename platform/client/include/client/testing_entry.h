@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/channellogic.h"
+#include "client/channelwindow.h"
 #include "client/comstore.h"
 #include "client/testconfig.h"
 #include "client/testing.h"
@@ -48,16 +51,35 @@ class ComStore final : public Object<IKZComStore> {
 public:
     ComStore();
     uint32_t getComponentVersion(uint32_t componentId) override;
+    std::wstring getInstalledComponentPath(const char* componentName) override;
 
     std::map<uint32_t, uint32_t> versions;
+    std::map<std::string, std::wstring> paths;
     comptr<TemplateSupport> templates;
 
 protected:
     IUnk* queryMore(const char* id) override;
 };
 
+class ChannelWindow final : public Object<ILumoChannelWindow> {
+public:
+    GexFrameWindow* getChannelFrameWindow() override { return frame; }
+    GexFrameWindow* frame = nullptr;  // not owned
+};
+
+// Records the properties set, in order.
+class ChannelTemplate final : public Object<IChannelTemplate> {
+public:
+    void setTemplateProperty(const char* name, const QVariant& value) override {
+        properties.emplace_back(name, value);
+    }
+    std::vector<std::pair<std::string, QVariant>> properties;
+};
+
 struct EntryServices {
     comptr<ChannelLogic> logic;
+    comptr<ChannelWindow> channelWindow;
+    comptr<ChannelTemplate> channelTemplate;
     comptr<TestConfig> testConfig;
     comptr<ComStore> comStore;
 };
