@@ -1,14 +1,33 @@
 // A process's handle on the other process's remote window service: the client watches
 // for the node that publishes it, the wrapper is what the rest of the process calls.
+//
+// Until the remote calls exist the wrapper answers every open request at once with an
+// error and keeps what it was asked, and the client reports the service ready only when
+// told so.
 #pragma once
 
+#include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 class LumoRemoteWindowServiceWrapper : public QObject {
     Q_OBJECT
 public:
     explicit LumoRemoteWindowServiceWrapper(QObject* parent = nullptr);
+
+    // The window's information, or {"errorMsg": ...} when the service cannot be asked.
+    QFuture<QVariantMap> openBrowserWindow(const QVariantMap& param,
+                                           bool ifNotExistThenCreateOsrBrowser);
+    void closeWindows(const QList<int>& windowIds);
+    void closeAllPendingOpenRequests();
+    // The calls made, as "openBrowserWindow(url,1)", "closeWindows(1,2)", ...
+    QStringList calls() const { return m_calls; }
+
+private:
+    QStringList m_calls;
 };
 
 class LumoRemoteWindowServiceClient : public QObject {
@@ -20,8 +39,11 @@ public:
 
     QString nodeName() const { return m_nodeName; }
     LumoRemoteWindowServiceWrapper* wrapper() const { return m_wrapper; }
+    bool isRemoteServiceReady() const { return m_remoteReady; }
+    void setRemoteServiceReady(bool ready) { m_remoteReady = ready; }
 
 private:
     QString m_nodeName;
     LumoRemoteWindowServiceWrapper* m_wrapper;
+    bool m_remoteReady = false;
 };

@@ -84,6 +84,8 @@ RoomwebApp::RoomwebApp()
 RoomwebApp::~RoomwebApp() {
     LUMO_LOG(kTag, 1) << "~RoomwebApp";
     _endEntryTasks();
+    // Its filters and its place in the channel window go with it.
+    _closeRootWindow();
     delete std::exchange(m_report, nullptr);
     // The core keeps the delegate it was given: take it back before freeing it.
     m_coreApp->setFileDailogDelegate(nullptr);

@@ -21,6 +21,7 @@
 #include <QRect>
 #include <QSet>
 #include <QSharedPointer>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -33,7 +34,10 @@
 #include "kzbase/commgr.h"
 #include "kzbase/sigslot.h"
 
+class GexFrameWindow;
 class HardwareApi;
+class LumoChannelWindowWinEventFilter;
+class MainWindowMessageFilter;
 class LumoCefBrowser;
 class LumoCefBrowserCreator;
 class LumoCefCoreApp;
@@ -93,7 +97,29 @@ public:
     void notifyHostExit();
     QSharedPointer<LumoCefBrowser> createPopupBrowser(const QString& url,
                                                       const BrowserWindowOptions& options);
+
+    // ---- The client's channel window ----
+    // Null without the component root, the channel service's window interface or a frame.
+    GexFrameWindow* channelFrameWindow() const;
+    HWND channelWindowHandle() const;
+    // True when the channel frame window has the keyboard focus.
+    bool isMainWidgetFocused() const;
+    void activateMainWindow(bool simulateClick);
+    void setBrowserBackgroundColor(const QColor& color);
+
+    // ---- Pop-up and snap windows ----
+    // Updates an existing window in place, or asks the OSR host's window service for a
+    // new one; the future is finished at once when no service is there.
+    Q_INVOKABLE QFuture<QVariantMap> openBrowserWindow(QVariantMap param,
+                                                       bool ifNotExistThenCreateOsrBrowser);
+    void checkOsrProcess();
+    void closePopupWindows();
+    void addMovingSnapWindows(const QVariantList& list);
     void applyWindowIdList(const QVariantList& ids);
+    // Called when the channel frame window moved or changed size.
+    void onChannelWindowMoved();
+    QMap<int, QMap<int, int>> snapWindows() const { return m_snapWindows; }
+    QMap<int, quint32> popupWindows() const { return m_popupWindows; }
 
     // The per-entry objects (null outside a channel entry).
     LumoRoot* root() const;
@@ -110,8 +136,11 @@ public:
     // Also invoked queued by name; does nothing once the entry is gone.
     Q_INVOKABLE void _handleTemplateChange(quint32 subsid, quint32 newTemplateId,
                                            bool forceReload = false);
+    // ---- Main browser ----
     // Creates the main browser on `url`, replacing the one there is.
     void createCefWeb(const QString& url);
+    // The page showed itself (the main window object's show); docks on the first time.
+    void setCefMainWindowShow(bool show);
     QSharedPointer<LumoCefBrowser> mainBrowser() const { return m_mainBrowser; }
     quint32 curSid() const { return m_curSid; }
     quint32 curSubSid() const { return m_curSubSid; }
@@ -136,6 +165,18 @@ public slots:
     void on_onRenderProcessTerminated(int browserId, qint64 frameId, int errorCode,
                                       QString errorText, QString failedUrl);
     void on_onBrowserCreated(int cefBrowserId);
+    void on_onBeforeBrowse(int browserId, qint64 frameId, QString url, bool user_gesture,
+                           bool is_redirect);
+    void on_onLoadStart(int browserId, qint64 frameId, int transition_type, QString url);
+    void on_onLoadEnd(int browserId, qint64 frameId, int httpStatusCode, QString url);
+    void on_onLoadError(int browserId, qint64 frameId, int errorCode, QString errorText,
+                        QString failedUrl);
+    void on_onCertificateError(int browserId, qint64 frameId, int cert_error, QString request_url);
+    void injectLumoCefInnerValue(LumoCefBrowser* browser);
+    void on_mainRootWnd_windowVisibleChanged(bool isVisible);
+    void on_delayHideLeftSwitch();
+    void mapDomainLocalResource();
+    void _moveMovingSnapWindows();
     void on_configReadyNotify(const std::map<std::string, std::string>& config);
     void on_closeBrowserForNetwork();
 
@@ -152,6 +193,14 @@ public slots:
 public:
     Q_INVOKABLE void cachePopupWindowIds(int id, quint32 hwnd);
     Q_INVOKABLE void closeCefWeb();
+
+private slots:
+    // A crashed render process's browser is replaced from the event loop, never inside
+    // its own event; nothing happens when `cefBrowserId` is no longer the main browser.
+    void _recreateAfterRenderCrash(int cefBrowserId);
+    // A failed landing page is loaded again (the base page for the current template)
+    // only while the entry lasts and within the entry's reload budget.
+    void _reloadAfterFailedLanding();
 
 private:
     RoomwebApp();
@@ -175,6 +224,17 @@ private:
     void _startLandingTask(QFuture<void> task);
     void _connectTemplateSupport();
     // ---- end of channel entry ----
+
+    // ---- Main browser ----
+    bool _isMainFrame(int browserId, qint64 frameId) const;
+    void _bindToChannelWindow();
+    void _closeRootWindow();
+    void _coverChannelWindow();
+    void _hideLoadingWidget();
+    void _showChannelMainWidget(bool visible);
+    void _setLeftAreaSwitcherShown(bool shown);
+    void _writeLoadedTemplateCrashInfo();
+    QRect _snapFrameRect() const;
 
     bool m_inited = false;
     bool m_osr = false;
@@ -222,7 +282,22 @@ private:
     // Pool tasks not known to have finished.
     QList<QFuture<void>> m_landingTasks;
     // ---- end of channel entry ----
+
+    // ---- Main browser ----
+    MainWindowMessageFilter* m_mainWindowMessageFilter = nullptr;
+    LumoChannelWindowWinEventFilter* m_channelWindowFilter = nullptr;
+    QStringList m_mappedResourceDirs;
+    QElapsedTimer m_createTimer;
+    QElapsedTimer m_beforeBrowseTimer;
+    QElapsedTimer m_loadStartTimer;
+    // How often a failed landing page is loaded again within one entry (or since the
+    // last page that loaded), and how many of those are left.
+    static constexpr int kLandingReloads = 1;
+    int m_landingReloadsLeft = kLandingReloads;
 };
+
+// Where a snap window of that size goes for the frame rectangle (edges inclusive).
+QPoint snapPosition(HWND window, const QMap<int, int>& rules, const QRect& frame);
 
 // True when the process is the client itself (its program or main-frame library is loaded).
 bool isInsideClientProcess();

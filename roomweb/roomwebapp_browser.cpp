@@ -1,49 +1,364 @@
-// The main browser of a channel entry and the CEF core's browser events.
+// The main browser of a channel entry: its creation with the page folders mapped, the
+// CEF core's page events of its main frame, the injected start-up values, the recovery
+// from a crashed render process, and its close.
+#include <QDir>
+#include <QMetaObject>
+
+#include "client/comstore.h"
+#include "crashproperties.h"
+#include "eventstream.h"
+#include "friend/common/base/comservice.h"
+#include "gexfw/framewindow.h"
+#include "gexfw/highdpi.h"
+#include "jsapi/lumoroot.h"
+#include "landingurl.h"
+#include "logrecord.h"
+#include "lumocefbrowsercreator.h"
+#include "lumocefcore/browser.h"
+#include "lumocefcore/coreapp.h"
+#include "lumocefcore/reports.h"
+#include "lumochannelwindowwineventfilter.h"
+#include "lumoutils.h"
+#include "mainwindowmessagefilter.h"
+#include "perfscope.h"
 #include "roomwebapp.h"
 
-#include "logrecord.h"
-#include "jsapi/lumoroot.h"
-#include "lumocefcore/browser.h"
-#include "lumoutils.h"
-
 static const char* const kTag = "cefchannel";
+static const char* const kLoadReport = "40001725";
 
-void RoomwebApp::closeCefWeb() {
-    LUMO_LOG(kTag, 1) << "closeCefWeb";
-    if (m_mainBrowser) {
-        m_mainBrowser->close();
-        m_mainBrowser.reset();
+namespace {
+
+// CEF's code for a navigation superseded by another one: the newer load goes on.
+constexpr int kErrAborted = -3;
+
+QByteArray number(qint64 value) {
+    return QByteArray::number(value);
+}
+
+qint64 elapsedOrZero(const QElapsedTimer& timer) {
+    return timer.isValid() ? timer.elapsed() : 0;
+}
+
+QString crashProductOfTemplate(quint32 templateId) {
+    switch (templateId) {
+        case 0x1000001:
+            return QStringLiteral("com.lumo.template.entertainment");
+        case 0x10000004:
+            return QStringLiteral("com.lumo.template.razaruzizid");
+        case 0x2000002:
+            return QStringLiteral("com.lumo.template.education");
+        case 0x2000007:
+            return QStringLiteral("com.lumo.template.kfplug");
+        default:
+            return QString();
     }
 }
 
-void RoomwebApp::on_onRenderProcessTerminated(int browserId, qint64, int errorCode, QString,
-                                              QString) {
-    LUMO_LOG(kTag, 1) << "on_onRenderProcessTerminated, browserId=" << browserId
-                      << ", errorCode=" << errorCode;
-}
+}  // namespace
 
-void RoomwebApp::on_onBrowserCreated(int cefBrowserId) {
-    LUMO_LOG(kTag, 1) << "on_onBrowserCreated, cefBrowserId=" << cefBrowserId;
-}
-
-// The new main browser starts hidden; the page shows it when it is ready.
 void RoomwebApp::createCefWeb(const QString& url) {
+    PERF_SCOPE(1, "RoomwebApp::createCefWeb", "");
     LUMO_LOG(kTag, 1) << url;
     if (m_mainBrowser)
         closeCefWeb();
     if (m_root)
         m_root->init(m_comRoot);
     m_isFirstBrowser = false;
+    mapDomainLocalResource();
+
     BrowserWindowOptions options;
-    options.url = url;
     options.frameless = true;
     options.transparent = false;
     options.resizable = true;
     options.topMost = false;
     options.visible = false;
+    options.x = 0;
+    options.y = 0;
     options.border = dpiScaled(2, nullptr);
     options.width = dpiScaled(800, nullptr);
     options.height = dpiScaled(600, nullptr);
-    m_mainBrowser = QSharedPointer<LumoCefBrowser>::create(options);
+    if (GexFrameWindow* frame = channelFrameWindow()) {
+        const QRect r = GEXHighDpi::toNativePixels(frame->realFrameGeometry(), frame);
+        options.width = r.right() - r.left();
+        options.height = r.bottom() - r.top();
+        LUMO_LOG(kTag, 1) << "set to sz: " << options.width << "," << options.height;
+    }
+    if (m_report) {
+        m_report->appendMoreInfo("statis_obj", "1");
+        m_report->reportByPCSdkEx(kLoadReport);
+    }
+    lumo::newEventStream("mainBrowser", "RoomwebApp::createCefWeb", lumo::nowMs(), 0);
+
+    m_createTimer.start();
+    m_mainBrowser = m_browserCreator->createBrowser(url, options);
+    m_mainWindowMessageFilter = new MainWindowMessageFilter(m_mainBrowser->window());
+    m_mainBrowser->window()->setWindowMessageFilter(m_mainWindowMessageFilter);
+    connect(m_mainBrowser.data(), &LumoCefBrowser::windowVisibleChanged, this,
+            &RoomwebApp::on_mainRootWnd_windowVisibleChanged);
     LUMO_LOG("Channel", 1) << "create cef web, url=" << url;
+}
+
+// Folders are remembered as mapped only when they were: without the root object nothing
+// is mapped, and a later call maps them all.
+void RoomwebApp::mapDomainLocalResource() {
+    if (!m_root) {
+        LUMO_LOG(kTag, 1) << "mapDomainLocalResource, no root";
+        return;
+    }
+    const bool httpToo = readIniMainUrl().startsWith(QLatin1String("http://"));
+    const QDir web(QStringLiteral(":/web/"));
+    const QStringList names = web.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    auto forms = [httpToo](const QString& name) {
+        QStringList urls{QStringLiteral("https://%1/").arg(name)};
+        if (httpToo)
+            urls << QStringLiteral("http://%1/").arg(name);
+        return urls;
+    };
+    for (const QString& name : names) {
+        if (m_mappedResourceDirs.contains(name))
+            continue;
+        const QString local = web.absoluteFilePath(name) + QLatin1Char('/');
+        for (const QString& url : forms(name))
+            m_root->mapLocalResource(local, url);
+    }
+    for (const QString& name : m_mappedResourceDirs) {
+        if (names.contains(name))
+            continue;
+        const QString local = web.absoluteFilePath(name) + QLatin1Char('/');
+        for (const QString& url : forms(name))
+            m_root->unmapLocalResource(local, url);
+    }
+    m_mappedResourceDirs = names;
+}
+
+bool RoomwebApp::_isMainFrame(int browserId, qint64 frameId) const {
+    return m_mainBrowser && browserId == m_mainBrowser->cefId() &&
+           frameId == m_mainBrowser->mainFrameId();
+}
+
+void RoomwebApp::on_onBeforeBrowse(int browserId, qint64 frameId, QString url, bool user_gesture,
+                                   bool is_redirect) {
+    LUMO_LOG("Channel", 1) << "cefchannel on_onBeforeBrowse, url=" << url
+                           << ", browserId=" << browserId << ", frameId=" << frameId
+                           << ", user_gesture=" << user_gesture << ", is_redirect=" << is_redirect;
+    if (!_isMainFrame(browserId, frameId))
+        return;
+    lumo::addEvent("mainBrowser", "RoomwebApp::on_onBeforeBrowse", lumo::nowMs());
+    m_beforeBrowseTimer.start();
+}
+
+void RoomwebApp::on_onLoadStart(int browserId, qint64 frameId, int transition_type, QString url) {
+    LUMO_LOG("Channel", 1) << "cefchannel on_onLoadStart, url=" << url
+                           << ", browserId=" << browserId << ", frameId=" << frameId
+                           << ", transition_type=" << transition_type;
+    if (!_isMainFrame(browserId, frameId))
+        return;
+    lumo::addEvent("mainBrowser", "RoomwebApp::on_onLoadStart", lumo::nowMs());
+    m_loadStartTimer.start();
+    _coverChannelWindow();
+    LUMO_LOG(kTag, 1) << "cefchannel on_onLoadStart, loadWebTime=" << elapsedOrZero(m_createTimer)
+                      << " ,channelJoinedToLoadStartTime = " << elapsedOrZero(m_joinTimer);
+}
+
+void RoomwebApp::on_onLoadEnd(int browserId, qint64 frameId, int httpStatusCode, QString url) {
+    LUMO_LOG("Channel", 1) << "cefchannel on_onLoadEnd, url=" << url << ", browserId=" << browserId
+                           << ", frameId=" << frameId << ",httpStatusCode" << httpStatusCode;
+    if (!_isMainFrame(browserId, frameId))
+        return;
+    const QByteArray extra = QStringLiteral("{\"http_status\":%1}").arg(httpStatusCode).toUtf8();
+    lumo::addEvent("mainBrowser", "RoomwebApp::on_onLoadEnd", lumo::nowMs(), extra.constData());
+    lumo::reportEventStream("mainBrowser");
+
+    if (httpStatusCode == 200) {
+        m_landingReloadsLeft = kLandingReloads;
+        _writeLoadedTemplateCrashInfo();
+        if (channelFrameWindow())
+            _bindToChannelWindow();
+        _setLeftAreaSwitcherShown(false);
+        if (m_report) {
+            m_report->appendMoreInfo("load_eft", "1");
+            m_report->appendMoreInfo("statis_obj", "2");
+            m_report->appendMoreInfo("channeljoinedtoloadendtime",
+                                     number(elapsedOrZero(m_joinTimer)).constData());
+            m_report->appendMoreInfo("webloadtime",
+                                     number(elapsedOrZero(m_createTimer)).constData());
+            m_report->appendMoreInfo("beforebrowsertoloadendtime",
+                                     number(elapsedOrZero(m_beforeBrowseTimer)).constData());
+            m_report->appendMoreInfo("loadstarttoloadendtime",
+                                     number(elapsedOrZero(m_loadStartTimer)).constData());
+            m_report->reportByPCSdkEx(kLoadReport);
+        }
+        LUMO_LOG(kTag, 1) << "cefchannel on_onLoadEnd, loadWebTime=" << elapsedOrZero(m_createTimer)
+                          << " ,channelJoinedToLoadEndTime = " << elapsedOrZero(m_joinTimer)
+                          << " ,loadStartToEndTime = " << elapsedOrZero(m_loadStartTimer);
+        return;
+    }
+    if (url == QLatin1String("about:blank"))
+        return;
+    // Under a template, on the base page itself and outside the channel process the
+    // native channel page takes over; otherwise the base page is tried.
+    const bool reload = m_curTempleId == 0 && !url.startsWith(channelPageUrl()) && m_isCefChannel;
+    LUMO_LOG(kTag, 1) << "load end not 200, reload=" << reload;
+    QMetaObject::invokeMethod(this, reload ? "_reloadAfterFailedLanding" : "closeCefWeb",
+                              Qt::QueuedConnection);
+}
+
+// A landing page that keeps failing (an "h5.ini" page is its own fallback) would reload
+// for ever; the entry's budget ends that and lets the native page show.
+void RoomwebApp::_reloadAfterFailedLanding() {
+    if (!m_entryNode)
+        return;
+    if (m_landingReloadsLeft <= 0) {
+        LUMO_LOG(kTag, 1) << "landing page failed again, close";
+        closeCefWeb();
+        return;
+    }
+    --m_landingReloadsLeft;
+    _handleTemplateChange(m_curSubSid, 0, true);
+}
+
+void RoomwebApp::_writeLoadedTemplateCrashInfo() {
+    if (m_curTempleId == 0) {
+        setCrashProductNameAndId(
+            QStringLiteral("quarn2"),
+            QStringLiteral("quarn2") + LumoCefBrowserCreator::getCefProcessTypeSuffix());
+        setCrashCustomProperty(QStringLiteral("template_id"), QStringLiteral("0"));
+        setCrashCustomProperty(QStringLiteral("template_version"),
+                               LumoCefBrowserCreator::_getComponentVersionText());
+        return;
+    }
+    const QString product = crashProductOfTemplate(m_curTempleId);
+    if (!product.isEmpty())
+        setCrashProductNameAndId(product, product);
+    auto store = getComService<IKZComStore>("com.lumo.comstore");
+    if (!store)
+        return;
+    const quint32 version = store->getComponentVersion(m_curTempleId);
+    if (version == 0xFFFFFFFF)
+        return;
+    setCrashCustomProperty(QStringLiteral("template_id"), QString::number(m_curTempleId));
+    setCrashCustomProperty(QStringLiteral("template_version"), QString::number(version));
+    LUMO_LOG(kTag, 1) << "cefchannel template_id =" << m_curTempleId
+                      << " ,template_version = " << version;
+}
+
+void RoomwebApp::on_onLoadError(int browserId, qint64 frameId, int errorCode, QString errorText,
+                                QString failedUrl) {
+    LUMO_LOG("Channel", 1) << "cefchannel load error, url=" << failedUrl
+                           << ", browserId=" << browserId << ", frameId=" << frameId
+                           << ", err=" << errorCode << ", errText=" << errorText;
+    if (!_isMainFrame(browserId, frameId))
+        return;
+    if (errorCode == kErrAborted) {
+        LUMO_LOG(kTag, 1) << "load aborted by a newer navigation, keep the page";
+        return;
+    }
+    const QByteArray extra = QStringLiteral("{\"error_code\":%1}").arg(errorCode).toUtf8();
+    lumo::addEvent("mainBrowser", "RoomwebApp::on_onLoadError", lumo::nowMs(), extra.constData());
+    lumo::reportEventStream("mainBrowser");
+    QMetaObject::invokeMethod(this, "closeCefWeb", Qt::QueuedConnection);
+    _hideLoadingWidget();
+    if (m_report) {
+        m_report->appendMoreInfo("load_error", number(errorCode).constData());
+        m_report->appendMoreInfo("load_eft", "0");
+        m_report->appendMoreInfo("statis_obj", "2");
+        m_report->reportByPCSdkEx(kLoadReport);
+    }
+    _setLeftAreaSwitcherShown(true);
+}
+
+void RoomwebApp::on_onCertificateError(int browserId, qint64 frameId, int cert_error,
+                                       QString request_url) {
+    LUMO_LOG("Channel", 1) << "cefchannel on_onCertificateError, url=" << request_url
+                           << ", browserId=" << browserId << ", frameId=" << frameId
+                           << ", err=" << cert_error;
+    if (!_isMainFrame(browserId, frameId))
+        return;
+    const QByteArray extra = QStringLiteral("{\"cert_error\":%1}").arg(cert_error).toUtf8();
+    lumo::addEvent("mainBrowser", "RoomwebApp::on_onCertificateError", lumo::nowMs(),
+                   extra.constData());
+    lumo::reportEventStream("mainBrowser");
+    QMetaObject::invokeMethod(this, "closeCefWeb", Qt::QueuedConnection);
+    _hideLoadingWidget();
+    if (m_report) {
+        m_report->appendMoreInfo("load_error", number(cert_error).constData());
+        m_report->appendMoreInfo("load_eft", "0");
+        m_report->appendMoreInfo("statis_obj", "2");
+        m_report->reportByPCSdkEx(kLoadReport);
+    }
+    _setLeftAreaSwitcherShown(true);
+}
+
+void RoomwebApp::on_onRenderProcessTerminated(int browserId, qint64 frameId, int errorCode,
+                                              QString errorText, QString failedUrl) {
+    LUMO_LOG("Channel", 1) << "on_onRenderProcessTerminated, browserId=" << browserId
+                           << ", frameId=" << frameId << ", errorCode=" << errorCode
+                           << ", errorText=" << errorText << ", failedUrl=" << failedUrl;
+    if (!_isMainFrame(browserId, frameId))
+        return;
+    QMetaObject::invokeMethod(this, "_recreateAfterRenderCrash", Qt::QueuedConnection,
+                              Q_ARG(int, browserId));
+}
+
+void RoomwebApp::_recreateAfterRenderCrash(int cefBrowserId) {
+    if (!m_mainBrowser || m_mainBrowser->cefId() != cefBrowserId || !m_entryNode)
+        return;
+    createCefWeb(_getUrl(0));
+    if (m_mainBrowser)
+        m_mainBrowser->setProperty("RoomwebWebTermFlag", 1);
+}
+
+void RoomwebApp::on_onBrowserCreated(int cefBrowserId) {
+    injectLumoCefInnerValue(m_coreApp ? m_coreApp->getBrowserByCefId(cefBrowserId) : nullptr);
+}
+
+void RoomwebApp::injectLumoCefInnerValue(LumoCefBrowser* browser) {
+    if (!browser)
+        return;
+    const QString testIni = testIniAllInfo();
+    const QString code =
+        QStringLiteral(
+            "var __roomwebinner__ = {}\n"
+            "__roomwebinner__['isJoinedChannel'] = %1\n"
+            "__roomwebinner__['uid'] = %2\n"
+            "__roomwebinner__['testini'] = %3\n"
+            "window.__roomwebinner__ = __roomwebinner__ ")
+            .arg(m_channelJoined ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(getMyUid())
+            .arg(testIni.isEmpty() ? QStringLiteral("undefined") : testIni);
+    LUMO_LOG("Channel", 1) << "jsCode:" << code;
+    browser->runJavaScript(code);
+}
+
+void RoomwebApp::closeCefWeb() {
+    PERF_SCOPE(1, "RoomwebApp::closeCefWeb", "");
+    LUMO_LOG("CommonSlot", 1) << "";
+    _closeRootWindow();
+    _showChannelMainWidget(true);
+}
+
+void RoomwebApp::_closeRootWindow() {
+    if (!m_mainBrowser)
+        return;
+    m_isFirstBrowser = false;
+    LUMO_LOG("Channel", 1) << "close cef web";
+    // Its hiding must not hide the native channel widgets that come back below.
+    disconnect(m_mainBrowser.data(), nullptr, this, nullptr);
+    m_mainBrowser->hide();
+    if (minilib::Window* window = m_mainBrowser->window()) {
+        window->setWindowMessageFilter(nullptr);
+        SetParent(window->hwnd(), nullptr);
+    }
+    if (m_channelWindowFilter) {
+        if (GexFrameWindow* frame = channelFrameWindow())
+            frame->removeWinEvenFilter(m_channelWindowFilter);
+        delete std::exchange(m_channelWindowFilter, nullptr);
+    }
+    LUMO_LOG("Channel", 1) << "close cef web browser";
+    m_mainBrowser->close();
+    m_mainBrowser.reset();
+    closePopupWindows();
+    m_snapWindows.clear();
+    delete std::exchange(m_mainWindowMessageFilter, nullptr);
+    m_shown = false;
 }

@@ -63,6 +63,11 @@ void RoomwebApp::_handleInitialJoin(quint32 sid) {
     m_channelJoined = true;
     m_joinTimer.start();
     m_curSid = sid;
+    if (m_mainBrowser) {
+        _showChannelMainWidget(false);
+        if (m_mainBrowser->mainFrameId() != 0)
+            injectLumoCefInnerValue(m_mainBrowser.data());
+    }
 }
 
 void RoomwebApp::on_channelTemplateChanged(quint32 sid, quint32 subsid, quint32 oldTemplateId,

@@ -72,6 +72,7 @@ void RoomwebApp::initCefWeb() {
     m_channelJoined = false;
     m_shown = false;
     m_templateChangeSeen = false;
+    m_landingReloadsLeft = kLandingReloads;
     // Cleared here as well as at leave: two entries without a leave between them must
     // not carry the AI page of the first into the second.
     m_inAiMode = false;

@@ -1,21 +1,216 @@
-// Pop-up browser windows opened for pages and the client.
+// Pop-up browser windows of the channel entry and the snap windows that follow the
+// channel frame window.
+#include "client/comstore.h"
+#include "finishedfuture.h"
+#include "friend/common/base/comservice.h"
+#include "gexfw/framewindow.h"
+#include "jsapi/cefapiwindow.h"
+#include "logrecord.h"
+#include "lumocefcore/browser.h"
+#include "lumocefcore/coreapp.h"
+#include "lumocefosrapp.h"
+#include "lumohostlauncher.h"
+#include "lumoremotewindowserviceclient.h"
 #include "roomwebapp.h"
 
-#include "logrecord.h"
+namespace {
 
-static const char* const kTag = "cefchannel";
+enum Anchor { Left = 0, CenterX = 1, Right = 2, Top = 3, CenterY = 4, Bottom = 5 };
+
+constexpr UINT kSnapMoveFlags = SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE;
+// A maximised window's frame lies this far off the screen at the left and top.
+constexpr int kMaximisedInset = 8;
+
+// The wrapper's DPI against the DPI at which it draws at scale 1; a base of 0 counts as 1.
+double dpiFactor() {
+    const minilib::DPI* dpi = minilib::DPI::instance();
+    if (!dpi || dpi->base == 0)
+        return 1.0;
+    return static_cast<float>(dpi->x) / static_cast<float>(dpi->base);
+}
+
+QString rulesText(const QMap<int, int>& rules) {
+    QStringList pairs;
+    for (auto it = rules.begin(); it != rules.end(); ++it)
+        pairs << QStringLiteral("\"%1\":%2").arg(it.key()).arg(it.value());
+    return QLatin1Char('{') + pairs.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Snap windows that are gone, minimised or maximised stay where they are.
+void moveSnapWindow(HWND window, const QMap<int, int>& rules, const QRect& frame) {
+    if (!window || !IsWindow(window) || IsIconic(window) || IsZoomed(window))
+        return;
+    const QPoint p = snapPosition(window, rules, frame);
+    SetWindowPos(window, nullptr, p.x(), p.y(), 0, 0, kSnapMoveFlags);
+}
+
+HWND handleOf(quint32 value) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+}
+
+}  // namespace
+
+QPoint snapPosition(HWND window, const QMap<int, int>& rules, const QRect& frame) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const int frameWidth = frame.right() - frame.left();
+    const int frameHeight = frame.bottom() - frame.top();
+    int dx = 0;
+    if (rules.contains(Left))
+        dx = rules.value(Left);
+    else if (rules.contains(Right))
+        dx = frameWidth - rules.value(Right) - w + 1;
+    else
+        dx = rules.value(CenterX, 0) + (frameWidth + 1) / 2 - w / 2;
+    int dy = 0;
+    if (rules.contains(Top))
+        dy = rules.value(Top);
+    else if (rules.contains(Bottom))
+        dy = frameHeight - rules.value(Bottom) - h + 1;
+    else
+        dy = rules.value(CenterY, 0) + (frameHeight + 1) / 2 - h / 2;
+    return QPoint(frame.left() + dx, frame.top() + dy);
+}
+
+QFuture<QVariantMap> RoomwebApp::openBrowserWindow(QVariantMap param,
+                                                   bool ifNotExistThenCreateOsrBrowser) {
+    const int windowId = param.value(QStringLiteral("windowId"), 0).toInt();
+    const QString url = param.value(QStringLiteral("url")).toString();
+    LUMO_LOG("WebApi", 1) << "url:" << url << ", windowId:" << windowId;
+
+    QVariantMap scaled = param;
+    const double factor = dpiFactor();
+    for (const char* key : {"width", "height", "x", "y"}) {
+        const QString k = QString::fromLatin1(key);
+        if (scaled.contains(k))
+            scaled[k] = static_cast<int>(scaled.value(k).toInt() * factor);
+    }
+
+    LumoCefBrowser* existing =
+        windowId != 0 && m_coreApp ? m_coreApp->getBrowserByWindowId(windowId) : nullptr;
+    if (existing) {
+        const QString newUrl = scaled.value(QStringLiteral("url")).toString();
+        if (!newUrl.isEmpty())
+            existing->navigate(newUrl);
+        if (scaled.contains(QStringLiteral("width")) && scaled.contains(QStringLiteral("height")))
+            existing->window()->resize(scaled.value(QStringLiteral("width"), 800).toInt(),
+                                       scaled.value(QStringLiteral("height"), 600).toInt());
+        if (scaled.value(QStringLiteral("center"), true).toBool())
+            existing->window()->moveCenter();
+        if (scaled.value(QStringLiteral("visible"), true).toBool())
+            existing->show();
+        return finishedFuture(CefApi::Window::getBrowserWindowInfo(existing));
+    }
+
+    if (!isOsr())
+        checkOsrProcess();
+    LumoRemoteWindowServiceWrapper* wrapper = nullptr;
+    if (isOsr())
+        wrapper =
+            LumoCefOsrApp::instance() ? LumoCefOsrApp::instance()->remoteWindowService() : nullptr;
+    else
+        wrapper = remoteWindowService();
+    if (wrapper)
+        return wrapper->openBrowserWindow(scaled, ifNotExistThenCreateOsrBrowser);
+    LUMO_LOG("WebApi", 1) << "getRemoteWindowServiceWrapper error";
+    return finishedFuture(QVariantMap{
+        {QStringLiteral("errorMsg"), QStringLiteral("getRemoteWindowServiceWrapper error")}});
+}
 
 void RoomwebApp::on_openBrowserWindow(QVariantMap param, bool ifNotExistThenCreateOsrBrowser) {
-    LUMO_LOG(kTag, 1) << "on_openBrowserWindow, url="
-                      << param.value(QStringLiteral("url")).toString()
-                      << ", osr=" << ifNotExistThenCreateOsrBrowser;
+    openBrowserWindow(param, ifNotExistThenCreateOsrBrowser);
+}
+
+void RoomwebApp::checkOsrProcess() {
+    if (isOsr()) {
+        LUMO_LOG("WebApi", 1) << "is osr mode";
+        return;
+    }
+    if (m_windowServiceClient && m_windowServiceClient->isRemoteServiceReady())
+        return;
+    LUMO_LOG("WebApi", 1) << "try create lumohost";
+    auto store = getComService<IKZComStore>("com.lumo.comstore");
+    const QString path =
+        store ? QString::fromStdWString(store->getInstalledComponentPath("com.lumo.quarn2"))
+              : QString();
+    createUniLumoHost(path);
 }
 
 void RoomwebApp::cachePopupWindowIds(int id, quint32 hwnd) {
     m_popupWindows.insert(id, hwnd);
 }
 
+void RoomwebApp::closePopupWindows() {
+    const QList<int> ids = m_popupWindows.keys();
+    for (int id : ids) {
+        if (LumoCefBrowser* browser = m_coreApp ? m_coreApp->getBrowserByWindowId(id) : nullptr)
+            browser->close();
+    }
+    if (LumoRemoteWindowServiceWrapper* wrapper = remoteWindowService()) {
+        wrapper->closeWindows(ids);
+        wrapper->closeAllPendingOpenRequests();
+    }
+    m_popupWindows.clear();
+}
+
+// The channel frame's rectangle for placing snap windows; empty without a frame.
+QRect RoomwebApp::_snapFrameRect() const {
+    GexFrameWindow* frame = channelFrameWindow();
+    if (!frame)
+        return QRect();
+    QRect rect = frame->realFrameGeometry();
+    if (IsZoomed(frame->nativeHandle()))
+        rect.adjust(kMaximisedInset, kMaximisedInset, 0, 0);
+    return rect;
+}
+
+void RoomwebApp::addMovingSnapWindows(const QVariantList& list) {
+    // Without the channel window the rules are kept and applied once it moves.
+    const QRect frame = _snapFrameRect();
+    if (!frame.isNull())
+        m_lastFrameRect = frame;
+    static const char* const kAnchors[] = {"left", "centerX", "right", "top", "centerY", "bottom"};
+    for (const QVariant& element : list) {
+        const QVariantMap map = element.toMap();
+        const int windowId = map.value(QStringLiteral("windowId")).toInt();
+        QMap<int, int> rules;
+        const QVariantMap offset = map.value(QStringLiteral("offsetPos")).toMap();
+        const QVariantMap anchor = map.value(QStringLiteral("anchor")).toMap();
+        if (!offset.isEmpty()) {
+            rules[Left] = offset.value(QStringLiteral("x")).toInt();
+            rules[Top] = offset.value(QStringLiteral("y")).toInt();
+        } else if (!anchor.isEmpty()) {
+            for (int code = Left; code <= Bottom; ++code) {
+                const QString key = QString::fromLatin1(kAnchors[code]);
+                if (anchor.contains(key))
+                    rules[code] = anchor.value(key).toInt();
+            }
+        }
+        LUMO_LOG("Channel", 1) << "RoomwebApp addMovingSnapWindows windowId=" << windowId << " "
+                               << rulesText(rules);
+        m_snapWindows.insert(windowId, rules);
+        if (!frame.isNull() && m_popupWindows.contains(windowId))
+            moveSnapWindow(handleOf(m_popupWindows.value(windowId)), rules, m_lastFrameRect);
+    }
+}
+
 void RoomwebApp::applyWindowIdList(const QVariantList& ids) {
     for (const QVariant& id : ids)
         m_snapWindows.remove(id.toInt());
+}
+
+void RoomwebApp::onChannelWindowMoved() {
+    const QRect rect = _snapFrameRect();
+    if (rect.isNull() || rect == m_lastFrameRect)
+        return;
+    m_lastFrameRect = rect;
+    _moveMovingSnapWindows();
+}
+
+void RoomwebApp::_moveMovingSnapWindows() {
+    LUMO_LOG("Channel", 1) << "RoomwebApp _moveMovingSnapWindows ";
+    for (auto it = m_snapWindows.begin(); it != m_snapWindows.end(); ++it)
+        moveSnapWindow(handleOf(m_popupWindows.value(it.key(), 0)), it.value(), m_lastFrameRect);
 }

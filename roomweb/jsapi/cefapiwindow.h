@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 
 #include "lumocefcore/browser.h"
 
@@ -18,6 +19,10 @@ public:
 
     // Null once the browser is gone.
     LumoCefBrowser* browser() const { return m_browser.data(); }
+
+    // "windowId", "windowHandle", "cefId", "isOsr" and "channelWindowHandle" of any
+    // browser; empty for none. Defined with the app, whose values it reads.
+    static QVariantMap getBrowserWindowInfo(LumoCefBrowser* browser);
 
 private:
     QPointer<LumoCefBrowser> m_browser;

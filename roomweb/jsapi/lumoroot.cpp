@@ -1,6 +1,7 @@
 #include "lumoroot.h"
 
 #include "logrecord.h"
+#include "lumocefcore/coreapp.h"
 
 static const char* const kTag = "LumoRoot";
 
@@ -23,4 +24,13 @@ QString LumoRoot::quarnVersion() const {
 void LumoRoot::notifyHostExit() {
     LUMO_LOG(kTag, 1) << "lumohost exit";
     emit sigLumoHostExit();
+}
+
+void LumoRoot::mapLocalResource(QString localResource, QString urlResource) {
+    LumoCefCoreApp::getInstance()->mapLocalResource(localResource, urlResource);
+}
+
+// The wrapper takes the URL first here, the reverse of the map call.
+void LumoRoot::unmapLocalResource(QString localResource, QString urlResource) {
+    LumoCefCoreApp::getInstance()->unmapLocalResource(urlResource, localResource);
 }

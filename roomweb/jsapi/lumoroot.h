@@ -17,6 +17,10 @@ public:
     void init(comptr<IKZComRoot> comRoot);
     bool isInited() const { return m_inited; }
     QString quarnVersion() const;
+    // Requests for the origin `urlResource` are answered from the folder
+    // `localResource` (ending with "/"), and no longer after the unmap.
+    Q_INVOKABLE void mapLocalResource(QString localResource, QString urlResource);
+    Q_INVOKABLE void unmapLocalResource(QString localResource, QString urlResource);
     // The OSR host's service went down.
     void notifyHostExit();
 

@@ -327,8 +327,8 @@ TEST_F(EntryWithoutMemories, FirstLandingWithoutAUrl) {
     app()->initCefWeb();
     app()->closeCefWeb();
     app()->handle_first_entryUrl();
-    EXPECT_EQ(mainUrl(), kChannelPage) << "made anew for the plain page";
-    EXPECT_EQ(app()->curTemplateId(), 0u);
+    EXPECT_FALSE(app()->hasMainBrowser()) << "a closed page ends the pending first landing";
+    EXPECT_FALSE(app()->isFirstLandingPending());
 }
 
 TEST_F(EntryWithoutMemories, EntryReportsAndNotes) {
@@ -337,7 +337,16 @@ TEST_F(EntryWithoutMemories, EntryReportsAndNotes) {
                             QVariant(QStringLiteral("1700000000123")));
     setCommandLine(L"lumo.exe -pdid 5001 --type=renderer");
     enter();
-    const auto reports = lt::sentReports();
+    // The entry's usage reports; the main browser's load reports go elsewhere.
+    auto entryReports = [] {
+        QList<lt::SentReport> out;
+        for (const auto& r : lt::sentReports()) {
+            if (r.source == "perform")
+                out << r;
+        }
+        return out;
+    };
+    const auto reports = entryReports();
     ASSERT_GE(reports.size(), 2);
     const auto& start = reports[reports.size() - 2];
     EXPECT_EQ(start.eventId, "40003097");
@@ -352,7 +361,7 @@ TEST_F(EntryWithoutMemories, EntryReportsAndNotes) {
     EXPECT_FALSE(landing.fields.contains("use_curl_fetch_302")) << "not kept";
 
     app()->initCefWeb();
-    EXPECT_EQ(lt::sentReports().at(lt::sentReports().size() - 2).fields.value("entry_mark"), "2");
+    EXPECT_EQ(entryReports().at(entryReports().size() - 2).fields.value("entry_mark"), "2");
 
     const auto calls = crashCalls();
     ASSERT_GE(calls.size(), 2u);

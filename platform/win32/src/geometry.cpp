@@ -9,6 +9,15 @@
 
 using namespace win32::detail;
 
+namespace win32::detail {
+
+std::atomic<uint64_t>& tickOffset() {
+    static std::atomic<uint64_t> offset{0};
+    return offset;
+}
+
+}  // namespace win32::detail
+
 namespace {
 
 struct GeometryState {
@@ -16,6 +25,7 @@ struct GeometryState {
     std::map<int, bool> keys;
     std::vector<win32::testing::WindowPosCall> posCalls;
     HWND focus = nullptr;
+    DWORD version = 0x000A;  // 10.0
 };
 
 // Guarded by the window registry's mutex.
@@ -322,9 +332,25 @@ SHORT GetAsyncKeyState(int key) {
     return it != geometry().keys.end() && it->second ? static_cast<SHORT>(0x8000) : 0;
 }
 
+DWORD GetVersion() {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return geometry().version;
+}
+
 }  // extern "C"
 
 namespace win32::testing {
+
+void setWindowsVersion(int major, int minor) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    geometry().version = static_cast<DWORD>((major & 0xFF) | ((minor & 0xFF) << 8));
+}
+
+void advanceTickCount(DWORD milliseconds) {
+    tickOffset() += milliseconds;
+}
 
 void setKeyDown(int key, bool down) {
     WindowRegistry& r = windowRegistry();
@@ -350,6 +376,7 @@ void clearGeometryRecords() {
     geometry().posCalls.clear();
     geometry().keys.clear();
     geometry().metrics.clear();
+    geometry().version = 0x000A;
 }
 
 }  // namespace win32::testing

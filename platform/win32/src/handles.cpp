@@ -1,5 +1,7 @@
 #include "handles.h"
 
+#include "window_internal.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -168,7 +170,8 @@ void Sleep(DWORD milliseconds) {
 ULONGLONG GetTickCount64() {
     using namespace std::chrono;
     return static_cast<ULONGLONG>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+               duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
+           win32::detail::tickOffset().load();
 }
 
 DWORD GetTickCount() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -100,6 +101,8 @@ struct WindowRegistry {
 };
 
 WindowRegistry& windowRegistry();
+// Added to the tick count: tests move time forward.
+std::atomic<uint64_t>& tickOffset();
 std::shared_ptr<Window> findWindow(HWND handle);
 // The calling thread's queue, made on first use; served by the Qt event loop once the
 // thread has one.

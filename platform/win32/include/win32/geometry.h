@@ -120,4 +120,6 @@ HWND SetFocus(HWND window);
 int GetSystemMetrics(int index);
 // The high bit (negative) while the key is down, as a test set it.
 SHORT GetAsyncKeyState(int key);
+// Major version in the low byte, minor in the next; 10.0 unless a test says otherwise.
+DWORD GetVersion();
 }

@@ -10,6 +10,10 @@ namespace win32::testing {
 
 void setKeyDown(int key, bool down);
 void setSystemMetric(int index, int value);
+// GetVersion answers this system version.
+void setWindowsVersion(int major, int minor);
+// Moves GetTickCount and GetTickCount64 forward for the rest of the process.
+void advanceTickCount(DWORD milliseconds);
 
 struct WindowPosCall {
     HWND window;
@@ -21,7 +25,7 @@ struct WindowPosCall {
     UINT flags;
 };
 std::vector<WindowPosCall> windowPosCalls();
-// Also lets every key up and forgets the metrics set.
+// Also lets every key up and forgets the metrics and version set.
 void clearGeometryRecords();
 
 }  // namespace win32::testing
