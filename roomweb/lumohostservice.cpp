@@ -3,26 +3,18 @@
 #include <windows.h>
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QResource>
 
 #include "componentversion.h"
 #include "logrecord.h"
 #include "lumocefcore/coreapp.h"
+#include "lumoutils.h"
 
 static const char* const kTag = "cefosrapp";
 
 namespace {
 
 constexpr int kHostFeatureLevel = 1;
-
-// A page folder's name becomes the host of an https origin: only a plain host name
-// (labels of letters, digits and hyphens) may, so that no name can bend the origin.
-bool isHostName(const QString& name) {
-    static const QRegularExpression host(QStringLiteral(
-        "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
-    return name.size() <= 253 && host.match(name).hasMatch();
-}
 
 }  // namespace
 
@@ -75,7 +67,7 @@ bool LumoHostService::registerJsResource(QString jsResourceDir) {
     LumoCefCoreApp* core = LumoCefCoreApp::getInstance();
     const QDir web(QStringLiteral(":/web/"));
     for (const QString& name : web.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!isHostName(name)) {
+        if (!lumo::isHostName(name)) {
             LUMO_LOG(kTag, 1) << "skip, not a host name: " << name;
             continue;
         }

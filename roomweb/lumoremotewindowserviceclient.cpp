@@ -9,6 +9,7 @@ QFuture<QVariantMap> LumoRemoteWindowServiceWrapper::openBrowserWindow(
     m_calls << QStringLiteral("openBrowserWindow(%1,%2)")
                    .arg(param.value(QStringLiteral("url")).toString())
                    .arg(int(ifNotExistThenCreateOsrBrowser));
+    m_openRequests << param;
     return finishedFuture(
         QVariantMap{{QStringLiteral("errorMsg"), QStringLiteral("remote service not ready")}});
 }

@@ -23,11 +23,14 @@ public:
                                            bool ifNotExistThenCreateOsrBrowser);
     void closeWindows(const QList<int>& windowIds);
     void closeAllPendingOpenRequests();
-    // The calls made, as "openBrowserWindow(url,1)", "closeWindows(1,2)", ...
+    // The calls made, as "openBrowserWindow(url,1)", "closeWindows(1,2)", ..., and the
+    // parameters of each open request.
     QStringList calls() const { return m_calls; }
+    QList<QVariantMap> openRequests() const { return m_openRequests; }
 
 private:
     QStringList m_calls;
+    QList<QVariantMap> m_openRequests;
 };
 
 class LumoRemoteWindowServiceClient : public QObject {

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <algorithm>
 #include <mutex>
 
@@ -236,3 +237,13 @@ QString appDataPathFromWindowsApi(QObject* caller) {
                                   Q_RETURN_ARG(QString, path));
     return path;
 }
+
+namespace lumo {
+
+bool isHostName(const QString& name) {
+    static const QRegularExpression host(QStringLiteral(
+        "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    return name.size() <= 253 && host.match(name).hasMatch();
+}
+
+}  // namespace lumo

@@ -42,6 +42,9 @@ QString toHalfWidth(const QString& text);
 }  // namespace lumoutils
 
 namespace lumo {
+// A page folder's name becomes the host of a web origin: only a plain host name (labels
+// of letters, digits and hyphens) may, so that no name can bend the origin.
+bool isHostName(const QString& name);
 // Joins path parts with single separators. Windows accepts '/' as well, so one form
 // serves both platforms; a part's own trailing separator is not doubled.
 QString joinPath(std::initializer_list<QString> parts);

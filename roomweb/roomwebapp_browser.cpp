@@ -107,7 +107,13 @@ void RoomwebApp::mapDomainLocalResource() {
     }
     const bool httpToo = readIniMainUrl().startsWith(QLatin1String("http://"));
     const QDir web(QStringLiteral(":/web/"));
-    const QStringList names = web.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names;
+    for (const QString& name : web.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        if (lumo::isHostName(name))
+            names << name;
+        else
+            LUMO_LOG(kTag, 1) << "skip, not a host name: " << name;
+    }
     auto forms = [httpToo](const QString& name) {
         QStringList urls{QStringLiteral("https://%1/").arg(name)};
         if (httpToo)

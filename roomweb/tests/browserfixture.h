@@ -1,0 +1,50 @@
+// A channel entry with the client's channel frame window in place: the frame is a
+// stand-in frame window at a known rectangle, handed out by the channel service.
+#pragma once
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "entryfixture.h"
+#include "gexfw/framewindow.h"
+#include "gexfw/testing.h"
+#include "lumocefbrowsercreator.h"
+#include "lumocefcore/testing.h"
+
+class BrowserTest : public EntryWithMemoriesTest {
+protected:
+    BrowserTest() {
+        // CEF starts once per process; each test's app starts it again, so that the
+        // core's page events reach that app.
+        LumoCefBrowserCreator::setModuleHandle(nullptr);
+        // The crash reporter is found in the client's folder: the tests' own.
+        qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
+        win32::testing::clearGeometryRecords();
+        gexfw::testing::setCompositionEnabled(true);
+        gexfw::testing::setFrameGeometry(frame.get(), QRect(QPoint(10, 20), QPoint(809, 619)));
+        services.channelWindow->frame = frame.get();
+    }
+    ~BrowserTest() override {
+        RoomwebApp::destroy();
+        LumoCefBrowserCreator::setModuleHandle(nullptr);
+        qunsetenv("APPLICATION_ROOT_PATH");
+        services.channelWindow->frame = nullptr;
+        win32::testing::clearGeometryRecords();
+        gexfw::testing::setCompositionEnabled(true);
+    }
+
+    // Delivers what was queued (the app's reactions to page events are queued).
+    static void drain() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    LumoCefBrowser* browser() { return app()->mainBrowser().data(); }
+    HWND browserHwnd() { return browser() ? browser()->window()->hwnd() : nullptr; }
+    static RECT rectOf(HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return r;
+    }
+
+    std::unique_ptr<GexFrameWindow> frame = std::make_unique<GexFrameWindow>();
+};
