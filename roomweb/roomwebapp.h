@@ -114,7 +114,7 @@ public:
                                                        bool ifNotExistThenCreateOsrBrowser);
     void checkOsrProcess();
     void closePopupWindows();
-    void addMovingSnapWindows(const QVariantList& list);
+    Q_INVOKABLE void addMovingSnapWindows(const QVariantList& list);
     void applyWindowIdList(const QVariantList& ids);
     // Called when the channel frame window moved or changed size.
     void onChannelWindowMoved();

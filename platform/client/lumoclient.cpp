@@ -3,7 +3,8 @@
 // through the client's logging.
 #include <windows.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMetaObject>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 #include "client/testing.h"
 #include "client/testing_entry.h"
 #include "farobject/testing.h"
+#include "gexfw/framewindow.h"
+#include "gexfw/testing.h"
 #include "kzbase/testing.h"
 #include "lumocefcore/testing.h"
 #include "win32/testing.h"
@@ -146,6 +149,65 @@ void showChannelEntry(HMODULE roomweb, const client::testing::Client& client,
     client::testing::fireChannelJoined(debus, kSid, 520);
 }
 
+void showWindow(const char* what, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    std::printf("  %s: (%d, %d)-(%d, %d) on the screen, parent %p, style 0x%08X\n", what,
+                int(r.left), int(r.top), int(r.right), int(r.bottom),
+                static_cast<void*>(GetParent(window)), unsigned(GetWindowLongW(window, GWL_STYLE)));
+}
+
+// The main browser docks into the channel frame window once its page has loaded; a
+// pop-up of the OSR host snapped to the frame's bottom right follows the frame.
+void showDocking(const client::testing::Client& client, GexFrameWindow& frame) {
+    QList<LumoCefBrowser*> browsers = lumocefcore::testing::liveBrowsers();
+    if (browsers.isEmpty())
+        return;
+    LumoCefBrowser* main = browsers.last();
+    const HWND browser = main->window()->hwnd();
+    std::printf("lumoclient: the channel frame window is %p\n",
+                static_cast<void*>(frame.nativeHandle()));
+    showWindow("channel frame", frame.nativeHandle());
+    std::printf("lumoclient: the main browser starts loading\n");
+    lumocefcore::testing::reportLoadStart(main, QString::fromStdString(g_landing));
+    showWindow("main browser, covering the frame", browser);
+    std::printf("lumoclient: the page paints and ends loading with 200\n");
+    lumocefcore::testing::reportFirstPaint(main);
+    lumocefcore::testing::reportLoadEnd(main, 200, QString::fromStdString(g_landing));
+    showWindow("main browser, docked", browser);
+
+    // The app is the receiver of the client's named events.
+    QObject* app = client.debus->subscriptions.empty()
+                       ? nullptr
+                       : client.debus->subscriptions.front().receiver.data();
+    if (!app)
+        return;
+    std::printf("lumoclient: a page asks for a pop-up (no OSR host answers here)\n");
+    client.debus->fire(
+        "ChannelService", "openBrowserWindow",
+        {QVariantMap{{"url", "https://web.lumo.example/gift"}, {"width", 240}, {"height", 160}},
+         false});
+    std::printf("lumoclient: the OSR host's pop-up 42 appears and snaps to the bottom right\n");
+    BrowserWindowOptions options;
+    options.width = 240;
+    options.height = 160;
+    auto popup = lumocefcore::testing::createBrowser(options);
+    const HWND popupWindow = popup->window()->hwnd();
+    QMetaObject::invokeMethod(app, "cachePopupWindowIds", Q_ARG(int, 42),
+                              Q_ARG(quint32, quint32(reinterpret_cast<uintptr_t>(popupWindow))));
+    const QVariantList snaps{
+        QVariantMap{{"windowId", 42}, {"anchor", QVariantMap{{"right", 16}, {"bottom", 16}}}}};
+    QMetaObject::invokeMethod(app, "addMovingSnapWindows", Q_ARG(QVariantList, snaps));
+    showWindow("pop-up 42", popupWindow);
+    std::printf("lumoclient: the user drags the channel window 200 pixels right and 50 down\n");
+    const QRect moved = frame.realFrameGeometry().translated(200, 50);
+    gexfw::testing::setFrameGeometry(&frame, moved);
+    gexfw::testing::sendWinEvent(&frame, WM_WINDOWPOSCHANGED, 0, 0);
+    showWindow("channel frame", frame.nativeHandle());
+    showWindow("main browser", browser);
+    showWindow("pop-up 42", popupWindow);
+}
+
 // The client's calls, in the client's order.
 void callExports(HMODULE roomweb, const client::testing::Client& client) {
     auto initCef = exportOf<bool (*)()>(roomweb, "initCef");
@@ -158,13 +220,17 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     // The client writes the entry's shared memories for this process, then enters the
     // channel given on its command line.
     win32::testing::setCommandLine(L"lumo.exe -pdid 88001");
-    client::testing::installEntryServices();
+    client::testing::EntryServices services = client::testing::installEntryServices();
+    GexFrameWindow frame;
+    gexfw::testing::setFrameGeometry(&frame, QRect(100, 80, 960, 640));
+    services.channelWindow->frame = &frame;
     client::testing::EntrySharedMemories memories(GetCurrentProcessId());
     memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
 
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
+    showDocking(client, frame);
     std::printf("lumoclient: setPerfomeMonitorInfo(%llu, 131330, 850, now)\n",
                 static_cast<unsigned long long>(kMyUid));
     setPerfomeMonitorInfo(kMyUid, 131330, 850, 0);
@@ -173,6 +239,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     std::printf("lumoclient: flushStorage answered %s\n", flushStorage() ? "true" : "false");
     std::printf("lumoclient: uninitCef()\n");
     uninitCef();
+    services.channelWindow->frame = nullptr;
     std::printf("  CEF core calls: %s\n",
                 qPrintable(lumocefcore::testing::coreCalls().join(QStringLiteral(", "))));
 }
@@ -180,7 +247,10 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Windows here are rectangles of the Windows API stand-in; Qt needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     kzbase::testing::setLogSink(showLine);
     client::testing::Client client = setUpClient();
 

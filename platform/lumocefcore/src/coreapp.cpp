@@ -180,6 +180,11 @@ QList<QPair<QString, QString>> mappedResources() {
     return state().mappedResources;
 }
 
+QList<LumoCefBrowser*> liveBrowsers() {
+    QMutexLocker lock(&state().mutex);
+    return state().browsers.values();  // a QMap: by CEF id, which grows with each browser
+}
+
 qint64 ensureMainFrame(LumoCefBrowser* browser) {
     if (browser->mainFrameId() == 0)
         browser->setMainFrameId(1000000 + browser->cefId());

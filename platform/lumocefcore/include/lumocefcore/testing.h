@@ -44,6 +44,8 @@ QList<QPair<QString, QString>> mappedResources();  // (local, url)
 // A browser made by the wrapper itself (as for a page's window.open), announced with
 // browserCreated; the caller holds it.
 QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options);
+// The live browsers of the process, oldest first.
+QList<LumoCefBrowser*> liveBrowsers();
 // The wrapper's announcements of a browser made or closed. A browser made has its main
 // frame from then on.
 void reportBrowserCreated(int cefBrowserId);
