@@ -381,6 +381,78 @@ TEST_F(MainBrowser, PageFoldersBecomeOriginsOnceAndGoWhenTheyLeaveThePackage) {
     QResource::unregisterResource(scripts);
 }
 
+TEST_F(MainBrowser, ALoadErrorReportsItAndGivesTheClientItsLeftSwitchBack) {
+    setCommandLine(L"lumo.exe -pdid 5001");
+    enter();
+    lt::reportLoadError(browser(), -105, kWebLinkPage);
+    const auto reports = lt::sentReports();
+    ASSERT_FALSE(reports.isEmpty());
+    const auto& last = reports.last();
+    EXPECT_EQ(last.eventId, "40001725");
+    EXPECT_EQ(last.fields.value("load_error"), "-105");
+    EXPECT_EQ(last.fields.value("load_eft"), "0");
+    ASSERT_FALSE(services.channelTemplate->properties.empty());
+    EXPECT_EQ(services.channelTemplate->properties.back(),
+              std::make_pair(std::string("showLeftAreaSwitcher"), QVariant(true)));
+}
+
+TEST_F(MainBrowser, DockingHidesTheClientsLeftSwitchShortlyAfter) {
+    setCommandLine(L"lumo.exe -pdid 5001");
+    enter();
+    app()->setCefMainWindowShow(true);
+    EXPECT_TRUE(services.channelTemplate->properties.empty());
+    ASSERT_TRUE(waitFor([&] { return !services.channelTemplate->properties.empty(); }));
+    EXPECT_EQ(services.channelTemplate->properties.back(),
+              std::make_pair(std::string("showLeftAreaSwitcher"), QVariant(false)));
+}
+
+// The render widget of a page, as CEF makes it inside the browser window.
+LRESULT CALLBACK recordClicks(HWND, UINT message, WPARAM, LPARAM lParam) {
+    static std::vector<std::pair<UINT, LPARAM>>* seen = nullptr;
+    if (message == WM_NULL) {
+        seen = reinterpret_cast<std::vector<std::pair<UINT, LPARAM>>*>(lParam);
+        return 0;
+    }
+    if (seen)
+        seen->emplace_back(message, lParam);
+    return 0;
+}
+
+TEST_F(MainBrowser, ActivatingTheMainWindowFocusesThePageAndClicksItsRenderWidget) {
+    setCommandLine(L"lumo.exe -pdid 5001");
+    enter();
+    app()->activateMainWindow(true);
+    EXPECT_EQ(GetFocus(), browserHwnd());
+    EXPECT_FALSE(app()->isMainWidgetFocused());
+    SetFocus(frame->nativeHandle());
+    EXPECT_TRUE(app()->isMainWidgetFocused());
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = recordClicks;
+    wc.lpszClassName = L"Chrome_RenderWidgetHostHWND";
+    RegisterClassExW(&wc);
+    HWND other = CreateWindowExW(0, L"Chrome_RenderWidgetHostHWND", L"Other", WS_CHILD, 0, 0, 1, 1,
+                                 browserHwnd(), nullptr, nullptr, nullptr);
+    HWND render = CreateWindowExW(0, L"Chrome_RenderWidgetHostHWND", L"Chrome Legacy Window",
+                                  WS_CHILD, 0, 0, 1, 1, other, nullptr, nullptr, nullptr);
+    std::vector<std::pair<UINT, LPARAM>> seen;
+    SendMessageW(render, WM_NULL, 0, reinterpret_cast<LPARAM>(&seen));
+    app()->activateMainWindow(false);
+    EXPECT_TRUE(seen.empty()) << "no click without asking for one";
+    app()->activateMainWindow(true);
+    using Click = std::pair<UINT, LPARAM>;
+    EXPECT_EQ(seen, (std::vector<Click>{{WM_RBUTTONDOWN, 0x00010001}, {WM_RBUTTONUP, 0x00010001}}))
+        << "only the legacy window of that name";
+    SendMessageW(render, WM_NULL, 0, 0);
+    DestroyWindow(render);
+    DestroyWindow(other);
+    UnregisterClassW(L"Chrome_RenderWidgetHostHWND", nullptr);
+
+    app()->setBrowserBackgroundColor(QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(browser()->window()->backgroundColor(), 0x332211u);
+}
+
 // The channel frame's filter: focus, activation and the browser's size.
 class ChannelWindowFilter : public BrowserTest {
 protected:
