@@ -234,6 +234,7 @@ private:
     void _showChannelMainWidget(bool visible);
     void _setLeftAreaSwitcherShown(bool shown);
     void _writeLoadedTemplateCrashInfo();
+    void _closeAfterLoadFailure(const char* event, const char* codeName, int code);
     QRect _snapFrameRect() const;
 
     bool m_inited = false;

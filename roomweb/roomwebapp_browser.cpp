@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QMetaObject>
 
-#include "client/comstore.h"
 #include "crashproperties.h"
 #include "eventstream.h"
 #include "friend/common/base/comservice.h"
@@ -236,16 +235,7 @@ void RoomwebApp::_writeLoadedTemplateCrashInfo() {
     const QString product = crashProductOfTemplate(m_curTempleId);
     if (!product.isEmpty())
         setCrashProductNameAndId(product, product);
-    auto store = getComService<IKZComStore>("com.lumo.comstore");
-    if (!store)
-        return;
-    const quint32 version = store->getComponentVersion(m_curTempleId);
-    if (version == 0xFFFFFFFF)
-        return;
-    setCrashCustomProperty(QStringLiteral("template_id"), QString::number(m_curTempleId));
-    setCrashCustomProperty(QStringLiteral("template_version"), QString::number(version));
-    LUMO_LOG(kTag, 1) << "cefchannel template_id =" << m_curTempleId
-                      << " ,template_version = " << version;
+    writeCrashTemplateInfo();
 }
 
 void RoomwebApp::on_onLoadError(int browserId, qint64 frameId, int errorCode, QString errorText,
@@ -259,18 +249,7 @@ void RoomwebApp::on_onLoadError(int browserId, qint64 frameId, int errorCode, QS
         LUMO_LOG(kTag, 1) << "load aborted by a newer navigation, keep the page";
         return;
     }
-    const QByteArray extra = QStringLiteral("{\"error_code\":%1}").arg(errorCode).toUtf8();
-    lumo::addEvent("mainBrowser", "RoomwebApp::on_onLoadError", lumo::nowMs(), extra.constData());
-    lumo::reportEventStream("mainBrowser");
-    QMetaObject::invokeMethod(this, "closeCefWeb", Qt::QueuedConnection);
-    _hideLoadingWidget();
-    if (m_report) {
-        m_report->appendMoreInfo("load_error", number(errorCode).constData());
-        m_report->appendMoreInfo("load_eft", "0");
-        m_report->appendMoreInfo("statis_obj", "2");
-        m_report->reportByPCSdkEx(kLoadReport);
-    }
-    _setLeftAreaSwitcherShown(true);
+    _closeAfterLoadFailure("RoomwebApp::on_onLoadError", "error_code", errorCode);
 }
 
 void RoomwebApp::on_onCertificateError(int browserId, qint64 frameId, int cert_error,
@@ -280,14 +259,19 @@ void RoomwebApp::on_onCertificateError(int browserId, qint64 frameId, int cert_e
                            << ", err=" << cert_error;
     if (!_isMainFrame(browserId, frameId))
         return;
-    const QByteArray extra = QStringLiteral("{\"cert_error\":%1}").arg(cert_error).toUtf8();
-    lumo::addEvent("mainBrowser", "RoomwebApp::on_onCertificateError", lumo::nowMs(),
-                   extra.constData());
+    _closeAfterLoadFailure("RoomwebApp::on_onCertificateError", "cert_error", cert_error);
+}
+
+// The page failed: the native channel page comes back (closed from the event loop, not
+// inside the browser's own event) and the client's left switch shows again.
+void RoomwebApp::_closeAfterLoadFailure(const char* event, const char* codeName, int code) {
+    const QByteArray extra = QStringLiteral("{\"%1\":%2}").arg(codeName).arg(code).toUtf8();
+    lumo::addEvent("mainBrowser", event, lumo::nowMs(), extra.constData());
     lumo::reportEventStream("mainBrowser");
     QMetaObject::invokeMethod(this, "closeCefWeb", Qt::QueuedConnection);
     _hideLoadingWidget();
     if (m_report) {
-        m_report->appendMoreInfo("load_error", number(cert_error).constData());
+        m_report->appendMoreInfo("load_error", number(code).constData());
         m_report->appendMoreInfo("load_eft", "0");
         m_report->appendMoreInfo("statis_obj", "2");
         m_report->reportByPCSdkEx(kLoadReport);

@@ -50,27 +50,28 @@ HWND handleOf(quint32 value) {
 
 }  // namespace
 
+namespace {
+
+// The window's offset on one axis: from the near edge, else from the far edge, else
+// centred with an offset. `extent` is the frame's last pixel minus its first.
+int snapOffset(const QMap<int, int>& rules, int nearCode, int farCode, int centreCode, int extent,
+               int size) {
+    if (rules.contains(nearCode))
+        return rules.value(nearCode);
+    if (rules.contains(farCode))
+        return extent - rules.value(farCode) - size + 1;
+    return rules.value(centreCode, 0) + (extent + 1) / 2 - size / 2;
+}
+
+}  // namespace
+
 QPoint snapPosition(HWND window, const QMap<int, int>& rules, const QRect& frame) {
     RECT r{};
     GetWindowRect(window, &r);
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    const int frameWidth = frame.right() - frame.left();
-    const int frameHeight = frame.bottom() - frame.top();
-    int dx = 0;
-    if (rules.contains(Left))
-        dx = rules.value(Left);
-    else if (rules.contains(Right))
-        dx = frameWidth - rules.value(Right) - w + 1;
-    else
-        dx = rules.value(CenterX, 0) + (frameWidth + 1) / 2 - w / 2;
-    int dy = 0;
-    if (rules.contains(Top))
-        dy = rules.value(Top);
-    else if (rules.contains(Bottom))
-        dy = frameHeight - rules.value(Bottom) - h + 1;
-    else
-        dy = rules.value(CenterY, 0) + (frameHeight + 1) / 2 - h / 2;
+    const int dx =
+        snapOffset(rules, Left, Right, CenterX, frame.right() - frame.left(), r.right - r.left);
+    const int dy =
+        snapOffset(rules, Top, Bottom, CenterY, frame.bottom() - frame.top(), r.bottom - r.top);
     return QPoint(frame.left() + dx, frame.top() + dy);
 }
 

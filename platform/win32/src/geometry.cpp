@@ -34,16 +34,6 @@ GeometryState& geometry() {
     return *g;
 }
 
-// With the registry's mutex held.
-Window* locked(WindowRegistry& r, HWND handle) {
-    auto it = r.windows.find(reinterpret_cast<uintptr_t>(handle));
-    if (it == r.windows.end() || it->second->destroying) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    return it->second.get();
-}
-
 bool isRealParent(HWND parent) {
     return parent && parent != HWND_MESSAGE;
 }
@@ -53,7 +43,7 @@ POINT lockedOrigin(WindowRegistry& r, const Window& w) {
     POINT p{w.left, w.top};
     HWND parent = w.parent;
     for (int depth = 0; isRealParent(parent) && depth < 64; ++depth) {
-        Window* pw = locked(r, parent);
+        Window* pw = lockedWindow(r, parent);
         if (!pw)
             break;
         p.x += pw->left;
@@ -78,22 +68,16 @@ void lockedChildren(WindowRegistry& r, HWND parent, std::vector<HWND>& out) {
 extern "C" {
 
 HWND GetParent(HWND window) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    return w && isRealParent(w->parent) ? w->parent : nullptr;
+    return withWindow(window, HWND(nullptr), [](WindowRegistry&, Window& w) {
+        return isRealParent(w.parent) ? w.parent : nullptr;
+    });
 }
 
 HWND SetParent(HWND child, HWND newParent) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, child);
-    if (!w)
-        return nullptr;
-    if (isRealParent(newParent)) {
+    return withWindow(child, HWND(nullptr), [&](WindowRegistry& r, Window& w) -> HWND {
         // A window cannot become a child of itself or of one of its descendants.
         for (HWND p = newParent; isRealParent(p);) {
-            Window* pw = locked(r, p);
+            Window* pw = lockedWindow(r, p);
             if (!pw)
                 return nullptr;
             if (p == child) {
@@ -102,60 +86,51 @@ HWND SetParent(HWND child, HWND newParent) {
             }
             p = pw->parent;
         }
-    }
-    const HWND previous = w->parent;
-    w->parent = newParent;
-    return isRealParent(previous) ? previous : nullptr;
+        const HWND previous = w.parent;
+        w.parent = newParent;
+        return isRealParent(previous) ? previous : nullptr;
+    });
 }
 
 LONG GetWindowLongW(HWND window, int index) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w)
-        return 0;
-    if (index != GWL_STYLE) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return static_cast<LONG>(w->style);
+    return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
+        if (index != GWL_STYLE) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        return static_cast<LONG>(w.style);
+    });
 }
 
 LONG SetWindowLongW(HWND window, int index, LONG value) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w)
-        return 0;
-    if (index != GWL_STYLE) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    const LONG previous = static_cast<LONG>(w->style);
-    w->style = static_cast<DWORD>(value);
-    return previous;
+    return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
+        if (index != GWL_STYLE) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        const LONG previous = static_cast<LONG>(w.style);
+        w.style = static_cast<DWORD>(value);
+        return previous;
+    });
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w)
-        return FALSE;
-    geometry().posCalls.push_back({window, insertAfter, x, y, cx, cy, flags});
-    if (!(flags & SWP_NOMOVE)) {
-        w->left = x;
-        w->top = y;
-    }
-    if (!(flags & SWP_NOSIZE)) {
-        w->width = cx < 0 ? 0 : cx;
-        w->height = cy < 0 ? 0 : cy;
-    }
-    if (flags & SWP_SHOWWINDOW)
-        w->style |= WS_VISIBLE;
-    if (flags & SWP_HIDEWINDOW)
-        w->style &= ~WS_VISIBLE;
-    return TRUE;
+    return withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
+        geometry().posCalls.push_back({window, insertAfter, x, y, cx, cy, flags});
+        if (!(flags & SWP_NOMOVE)) {
+            w.left = x;
+            w.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            w.width = cx < 0 ? 0 : cx;
+            w.height = cy < 0 ? 0 : cy;
+        }
+        if (flags & SWP_SHOWWINDOW)
+            w.style |= WS_VISIBLE;
+        if (flags & SWP_HIDEWINDOW)
+            w.style &= ~WS_VISIBLE;
+        return BOOL(TRUE);
+    });
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
@@ -163,48 +138,42 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w || !rect)
+    if (!rect)
         return FALSE;
-    const POINT origin = lockedOrigin(r, *w);
-    *rect = {origin.x, origin.y, origin.x + w->width, origin.y + w->height};
-    return TRUE;
+    return withWindow(window, BOOL(FALSE), [&](WindowRegistry& r, Window& w) {
+        const POINT origin = lockedOrigin(r, w);
+        *rect = {origin.x, origin.y, origin.x + w.width, origin.y + w.height};
+        return BOOL(TRUE);
+    });
 }
 
 BOOL GetClientRect(HWND window, LPRECT rect) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w || !rect)
+    if (!rect)
         return FALSE;
-    *rect = {0, 0, w->width, w->height};
-    return TRUE;
+    return withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
+        *rect = {0, 0, w.width, w.height};
+        return BOOL(TRUE);
+    });
+}
+
+// Moves the point by the window's screen origin, `sign` times.
+static BOOL offsetPoint(HWND window, LPPOINT point, int sign) {
+    if (!point)
+        return FALSE;
+    return withWindow(window, BOOL(FALSE), [&](WindowRegistry& r, Window& w) {
+        const POINT origin = lockedOrigin(r, w);
+        point->x += sign * origin.x;
+        point->y += sign * origin.y;
+        return BOOL(TRUE);
+    });
 }
 
 BOOL ScreenToClient(HWND window, LPPOINT point) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w || !point)
-        return FALSE;
-    const POINT origin = lockedOrigin(r, *w);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
+    return offsetPoint(window, point, -1);
 }
 
 BOOL ClientToScreen(HWND window, LPPOINT point) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w || !point)
-        return FALSE;
-    const POINT origin = lockedOrigin(r, *w);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
+    return offsetPoint(window, point, 1);
 }
 
 BOOL IsWindowVisible(HWND window) {
@@ -212,7 +181,7 @@ BOOL IsWindowVisible(HWND window) {
     std::lock_guard<std::mutex> lock(r.mutex);
     // Visible only when the window and all its parents are.
     for (HWND h = window; isRealParent(h);) {
-        Window* w = locked(r, h);
+        Window* w = lockedWindow(r, h);
         if (!w || !(w->style & WS_VISIBLE))
             return FALSE;
         h = w->parent;
@@ -221,49 +190,42 @@ BOOL IsWindowVisible(HWND window) {
 }
 
 BOOL IsIconic(HWND window) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    return w && w->iconic ? TRUE : FALSE;
+    return withWindow(window, BOOL(FALSE),
+                      [](WindowRegistry&, Window& w) { return BOOL(w.iconic); });
 }
 
 BOOL IsZoomed(HWND window) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    return w && w->zoomed ? TRUE : FALSE;
+    return withWindow(window, BOOL(FALSE),
+                      [](WindowRegistry&, Window& w) { return BOOL(w.zoomed); });
 }
 
 BOOL ShowWindow(HWND window, int command) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w)
-        return FALSE;
-    const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
-    switch (command) {
-        case SW_HIDE:
-            w->style &= ~WS_VISIBLE;
-            return wasVisible;
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED:
-            w->iconic = true;
-            w->zoomed = false;
-            break;
-        case SW_MAXIMIZE:
-            w->iconic = false;
-            w->zoomed = true;
-            break;
-        case SW_RESTORE:
-        case SW_SHOWNORMAL:
-            w->iconic = false;
-            w->zoomed = false;
-            break;
-        default:
-            break;
-    }
-    w->style |= WS_VISIBLE;
-    return wasVisible;
+    return withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
+        const BOOL wasVisible = (w.style & WS_VISIBLE) ? TRUE : FALSE;
+        switch (command) {
+            case SW_HIDE:
+                w.style &= ~WS_VISIBLE;
+                return wasVisible;
+            case SW_MINIMIZE:
+            case SW_SHOWMINIMIZED:
+                w.iconic = true;
+                w.zoomed = false;
+                break;
+            case SW_MAXIMIZE:
+                w.iconic = false;
+                w.zoomed = true;
+                break;
+            case SW_RESTORE:
+            case SW_SHOWNORMAL:
+                w.iconic = false;
+                w.zoomed = false;
+                break;
+            default:
+                break;
+        }
+        w.style |= WS_VISIBLE;
+        return wasVisible;
+    });
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
@@ -273,7 +235,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
     {
         WindowRegistry& r = windowRegistry();
         std::lock_guard<std::mutex> lock(r.mutex);
-        if (!locked(r, parent))
+        if (!lockedWindow(r, parent))
             return FALSE;
         lockedChildren(r, parent, children);
     }
@@ -286,22 +248,21 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
 }
 
 int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Window* w = locked(r, window);
-    if (!w || !className || maxCount <= 0)
+    if (!className || maxCount <= 0)
         return 0;
-    const size_t n = std::min(w->className.size(), static_cast<size_t>(maxCount - 1));
-    w->className.copy(className, n);
-    className[n] = L'\0';
-    return static_cast<int>(n);
+    return withWindow(window, 0, [&](WindowRegistry&, Window& w) {
+        const size_t n = std::min(w.className.size(), static_cast<size_t>(maxCount - 1));
+        w.className.copy(className, n);
+        className[n] = L'\0';
+        return static_cast<int>(n);
+    });
 }
 
 HWND GetFocus() {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     GeometryState& g = geometry();
-    if (g.focus && !locked(r, g.focus))
+    if (g.focus && !lockedWindow(r, g.focus))
         g.focus = nullptr;
     return g.focus;
 }
@@ -309,7 +270,7 @@ HWND GetFocus() {
 HWND SetFocus(HWND window) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (window && !locked(r, window))
+    if (window && !lockedWindow(r, window))
         return nullptr;
     GeometryState& g = geometry();
     HWND previous =

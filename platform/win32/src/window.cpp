@@ -34,7 +34,14 @@ WindowClass* lookupClass(WindowRegistry& r, DWORD pid, const std::wstring& folde
     return it == r.classes.end() ? nullptr : &it->second;
 }
 
-// With the registry's mutex held; sets the last error for a handle that is no window.
+bool parentMatches(const Window& w, HWND parent) {
+    if (!parent)
+        return w.parent == nullptr;
+    return w.parent == parent;
+}
+
+}  // namespace
+
 Window* lockedWindow(WindowRegistry& r, HWND handle) {
     auto it = r.windows.find(reinterpret_cast<uintptr_t>(handle));
     if (it == r.windows.end()) {
@@ -43,14 +50,6 @@ Window* lockedWindow(WindowRegistry& r, HWND handle) {
     }
     return it->second.get();
 }
-
-bool parentMatches(const Window& w, HWND parent) {
-    if (!parent)
-        return w.parent == nullptr;
-    return w.parent == parent;
-}
-
-}  // namespace
 
 WindowRegistry& windowRegistry() {
     static auto* r = new WindowRegistry;  // windows may be looked at during exit

@@ -104,6 +104,17 @@ WindowRegistry& windowRegistry();
 // Added to the tick count: tests move time forward.
 std::atomic<uint64_t>& tickOffset();
 std::shared_ptr<Window> findWindow(HWND handle);
+// With the registry's mutex held; sets the last error for a handle that is no window.
+Window* lockedWindow(WindowRegistry& r, HWND handle);
+// Runs `fn(registry, window)` with the registry's mutex held; `missing` for a handle that
+// is no window.
+template <typename Result, typename Fn>
+Result withWindow(HWND handle, Result missing, Fn fn) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Window* w = lockedWindow(r, handle);
+    return w ? fn(r, *w) : missing;
+}
 // The calling thread's queue, made on first use; served by the Qt event loop once the
 // thread has one.
 std::shared_ptr<ThreadQueue> currentQueue();
