@@ -199,8 +199,8 @@ private slots:
     // its own event; nothing happens when `cefBrowserId` is no longer the main browser.
     void _recreateAfterRenderCrash(int cefBrowserId);
     // A failed landing page is loaded again (the base page for the current template)
-    // only while the entry lasts and within the entry's reload budget.
-    void _reloadAfterFailedLanding();
+    // only while the entry of `cookie` lasts and within the entry's reload budget.
+    void _reloadAfterFailedLanding(quint32 cookie);
 
 private:
     RoomwebApp();

@@ -204,14 +204,17 @@ void RoomwebApp::on_onLoadEnd(int browserId, qint64 frameId, int httpStatusCode,
     // native channel page takes over; otherwise the base page is tried.
     const bool reload = m_curTempleId == 0 && !url.startsWith(channelPageUrl()) && m_isCefChannel;
     LUMO_LOG(kTag, 1) << "load end not 200, reload=" << reload;
-    QMetaObject::invokeMethod(this, reload ? "_reloadAfterFailedLanding" : "closeCefWeb",
-                              Qt::QueuedConnection);
+    if (reload)
+        QMetaObject::invokeMethod(this, "_reloadAfterFailedLanding", Qt::QueuedConnection,
+                                  Q_ARG(quint32, m_cookie));
+    else
+        QMetaObject::invokeMethod(this, "closeCefWeb", Qt::QueuedConnection);
 }
 
 // A landing page that keeps failing (an "h5.ini" page is its own fallback) would reload
 // for ever; the entry's budget ends that and lets the native page show.
-void RoomwebApp::_reloadAfterFailedLanding() {
-    if (!m_entryNode)
+void RoomwebApp::_reloadAfterFailedLanding(quint32 cookie) {
+    if (!m_entryNode || cookie != m_cookie)
         return;
     if (m_landingReloadsLeft <= 0) {
         LUMO_LOG(kTag, 1) << "landing page failed again, close";

@@ -1,5 +1,8 @@
 // Pop-up browser windows of the channel entry and the snap windows that follow the
 // channel frame window.
+#include <algorithm>
+#include <limits>
+
 #include "client/comstore.h"
 #include "finishedfuture.h"
 #include "friend/common/base/comservice.h"
@@ -27,6 +30,13 @@ double dpiFactor() {
     if (!dpi || dpi->base == 0)
         return 1.0;
     return static_cast<float>(dpi->x) / static_cast<float>(dpi->base);
+}
+
+// Truncated toward zero; a page's huge length stays within int instead of overflowing.
+int scaledLength(int length, double factor) {
+    const double value = length * factor;
+    return static_cast<int>(std::clamp(value, double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
 }
 
 QString rulesText(const QMap<int, int>& rules) {
@@ -86,7 +96,7 @@ QFuture<QVariantMap> RoomwebApp::openBrowserWindow(QVariantMap param,
     for (const char* key : {"width", "height", "x", "y"}) {
         const QString k = QString::fromLatin1(key);
         if (scaled.contains(k))
-            scaled[k] = static_cast<int>(scaled.value(k).toInt() * factor);
+            scaled[k] = scaledLength(scaled.value(k).toInt(), factor);
     }
 
     LumoCefBrowser* existing =

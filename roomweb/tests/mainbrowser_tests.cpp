@@ -299,7 +299,7 @@ TEST_F(MainBrowser, ALandingPageThatKeepsFailingIsReloadedOnceThenClosed) {
     EXPECT_TRUE(log.contains("landing page failed again, close"));
 }
 
-TEST_F(MainBrowser, AReloadQueuedBeforeTheLeaveDoesNothingAfterIt) {
+TEST_F(MainBrowser, AReloadQueuedInAnEntryDoesNothingAfterIt) {
     memories.writeWebLink({1, 5001, 5001, 0, 200, kWebLinkPage.toStdString()});
     setCommandLine(L"lumo.exe -pdid 5001 -cefchannel");
     enter();
@@ -308,6 +308,14 @@ TEST_F(MainBrowser, AReloadQueuedBeforeTheLeaveDoesNothingAfterIt) {
     client::testing::fireChannelLeft(*client.debus, 5001, 5001);
     drain();
     EXPECT_FALSE(app()->hasMainBrowser());
+
+    app()->initCefWeb();
+    app()->_handleTemplateChange(app()->curSubSid(), 0);
+    lt::reportLoadEnd(browser(), 404, kWebLinkPage);
+    app()->initCefWeb();
+    const auto next = app()->mainBrowser();
+    drain();
+    EXPECT_EQ(app()->mainBrowser(), next) << "nor in the next entry";
 }
 
 TEST_F(MainBrowser, ALoadedTemplateNamesTheCrashProduct) {

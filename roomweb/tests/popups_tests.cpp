@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "browserfixture.h"
 #include "lumoremotewindowserviceclient.h"
 
@@ -209,12 +211,18 @@ TEST_F(Popups, OpenAnExistingWindowUpdatesItInPlace) {
     EXPECT_EQ(popup->url(), "https://n.test/") << "no url: no navigation";
 }
 
-TEST_F(Popups, AZeroBaseDpiCountsAsNoScaling) {
+TEST_F(Popups, AZeroBaseDpiCountsAsNoScalingAndHugeSizesAreBounded) {
     lt::setDpi(144, 144, 0);
     setCommandLine(L"lumo.exe -pdid 5001");
     enter();
     app()->openBrowserWindow({{"url", "https://p.test/"}, {"width", 801}}, false);
     EXPECT_EQ(app()->remoteWindowService()->openRequests().first().value("width").toInt(), 801);
+
+    lt::setDpi(192, 192, 96);
+    app()->openBrowserWindow({{"url", "https://p.test/"}, {"height", 2000000000}}, false);
+    EXPECT_EQ(app()->remoteWindowService()->openRequests().last().value("height").toInt(),
+              std::numeric_limits<int>::max())
+        << "a page's huge size stays a number";
 }
 
 }  // namespace
