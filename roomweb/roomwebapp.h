@@ -5,8 +5,9 @@
 // Everything here runs on the client's GUI thread and is unlocked. The class is split
 // across files by concern: roomwebapp.cpp (singleton, init, teardown, small operations),
 // roomwebapp_entry.cpp (channel entry and its landing page), roomwebapp_channelevents.cpp
-// (the channel events), roomwebapp_browser.cpp (the main browser), roomwebapp_popups.cpp
-// (pop-up windows).
+// (the channel events), roomwebapp_browser.cpp and roomwebapp_docking.cpp (the main
+// browser and its place in the channel window), roomwebapp_popups.cpp (pop-up and snap
+// windows).
 #pragma once
 
 #include <windows.h>
@@ -150,7 +151,6 @@ public:
     bool isInAiMode() const { return m_inAiMode; }
     bool isFirstLandingPending() const { return m_isFirstBrowser; }
     bool isFirstLandingTimerActive() const { return m_firstLandingTimer.isActive(); }
-    // ---- end of channel entry ----
 
 signals:
     void channelLeftSignal();
@@ -188,7 +188,6 @@ public slots:
     void on_getTemplateLoad(QString name, quint32 id, ILumoTemplateSupport::Stage stage,
                             ILumoComStoreTaskPtr task);
     void writeCrashTemplateInfo();
-    // ---- end of channel entry ----
 
 public:
     Q_INVOKABLE void cachePopupWindowIds(int id, quint32 hwnd);
@@ -223,7 +222,6 @@ private:
     void _endEntryTasks();
     void _startLandingTask(QFuture<void> task);
     void _connectTemplateSupport();
-    // ---- end of channel entry ----
 
     // ---- Main browser ----
     bool _isMainFrame(int browserId, qint64 frameId) const;
@@ -282,7 +280,6 @@ private:
     QTimer m_firstLandingTimer;
     // Pool tasks not known to have finished.
     QList<QFuture<void>> m_landingTasks;
-    // ---- end of channel entry ----
 
     // ---- Main browser ----
     MainWindowMessageFilter* m_mainWindowMessageFilter = nullptr;
