@@ -180,21 +180,28 @@ void RoomwebApp::_registerJsResource() {
     QResource::registerResource(m_jsResourceDir + QStringLiteral("/jspkg.rcc"), QString());
 }
 
-void RoomwebApp::_initCefNetwork() {
-    if (m_inited || m_prefetchBrowser)
-        return;
+// A frameless browser window that starts hidden at the screen's origin; border and size
+// are scaled by the client's DPI factor.
+BrowserWindowOptions RoomwebApp::_hiddenBrowserOptions(bool resizable, int width, int height) {
     BrowserWindowOptions options;
     options.frameless = true;
     options.transparent = false;
-    options.resizable = false;
+    options.resizable = resizable;
     options.topMost = false;
     options.visible = false;
     options.x = 0;
     options.y = 0;
     options.border = dpiScaled(2, nullptr);
-    options.width = dpiScaled(10, nullptr);
-    options.height = dpiScaled(10, nullptr);
-    m_prefetchBrowser = m_browserCreator->createPopupBrowser(prefetchPageUrl(), options);
+    options.width = dpiScaled(width, nullptr);
+    options.height = dpiScaled(height, nullptr);
+    return options;
+}
+
+void RoomwebApp::_initCefNetwork() {
+    if (m_inited || m_prefetchBrowser)
+        return;
+    m_prefetchBrowser = m_browserCreator->createPopupBrowser(prefetchPageUrl(),
+                                                             _hiddenBrowserOptions(false, 10, 10));
     LUMO_LOG("Channel", 1) << "create browser to init cef network";
     QTimer::singleShot(15000, this, &RoomwebApp::on_closeBrowserForNetwork);
 }

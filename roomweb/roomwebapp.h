@@ -208,6 +208,7 @@ private:
     bool _initComRoot();
     void _registerJsResource();
     void _initCefNetwork();
+    static BrowserWindowOptions _hiddenBrowserOptions(bool resizable, int width, int height);
     void _applyMonitorSwitch(const QString& value);
     void _createMainNode();
     void _createEntryNode();

@@ -65,17 +65,7 @@ void RoomwebApp::createCefWeb(const QString& url) {
     m_isFirstBrowser = false;
     mapDomainLocalResource();
 
-    BrowserWindowOptions options;
-    options.frameless = true;
-    options.transparent = false;
-    options.resizable = true;
-    options.topMost = false;
-    options.visible = false;
-    options.x = 0;
-    options.y = 0;
-    options.border = dpiScaled(2, nullptr);
-    options.width = dpiScaled(800, nullptr);
-    options.height = dpiScaled(600, nullptr);
+    BrowserWindowOptions options = _hiddenBrowserOptions(true, 800, 600);
     if (GexFrameWindow* frame = channelFrameWindow()) {
         const QRect r = GEXHighDpi::toNativePixels(frame->realFrameGeometry(), frame);
         options.width = r.right() - r.left();
