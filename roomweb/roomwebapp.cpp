@@ -6,6 +6,7 @@
 #include <QResource>
 #include <QTimer>
 
+#include "cefcommandline.h"
 #include "client/commonservice.h"
 #include "client/configcenter.h"
 #include "clienttext.h"
@@ -245,8 +246,7 @@ QObject* RoomwebApp::localStorage() const {
 }
 
 bool RoomwebApp::isOsr() const {
-    return m_osr ||
-           QString::fromWCharArray(GetCommandLineW()).contains(QStringLiteral("--osr=true"));
+    return m_osr || cefcmd::commandLine().contains(QStringLiteral("--osr=true"));
 }
 
 // The window-id generator was set up at construction, before the host could say it is
@@ -340,7 +340,7 @@ QString jsPackageDir() {
 }
 
 int RoomwebApp::run() {
-    LUMO_LOG(kTag, 1) << "start cef cmd=" << GetCommandLineW();
+    LUMO_LOG(kTag, 1) << "start cef cmd=" << cefcmd::commandLine();
     if (!LumoCefBrowserCreator::moduleHandle())
         LumoCefBrowserCreator::setModuleHandle(moduleHandle());
     return m_browserCreator->run();

@@ -64,6 +64,9 @@ extern std::atomic<bool> g_channelLefted;
 class RoomwebApp : public QObject, public sigslot::has_slots {
     Q_OBJECT
 public:
+    // The template id of an entry before the client has reported one.
+    static constexpr quint32 kTemplateUnknown = 0xFFFFFFFF;
+
     // The app, made on the first call (no lock: the client calls from one thread).
     static RoomwebApp* instance();
     // Deletes the app when it exists; never makes one.
@@ -247,7 +250,7 @@ private:
     QPointer<LumoLocalStorage> m_localStorage;
     QPointer<HardwareApi> m_hardwareApi;
     QPointer<SoftwareApi> m_softwareApi;
-    quint32 m_curTempleId = 0xFFFFFFFF;
+    quint32 m_curTempleId = kTemplateUnknown;
     quint32 m_curSid = 0;
     quint32 m_curSubSid = 0;
     bool m_channelJoined = false;

@@ -19,7 +19,6 @@ static const char* const kTag = "cefchannel";
 
 namespace {
 
-constexpr quint32 kTemplateUnknown = 0xFFFFFFFF;
 constexpr quint32 kTemplateNone = 0;
 constexpr quint32 kTemplateKfPlug = 0x2000007;
 
@@ -29,7 +28,7 @@ constexpr quint32 kTemplateKfPlug = 0x2000007;
 bool needsReload(quint32 curSubSid, quint32 curTemplateId, quint32 subsid, quint32 newTemplateId,
                  bool forceReload) {
     if (subsid == curSubSid) {
-        if (curTemplateId == newTemplateId || curTemplateId == kTemplateUnknown)
+        if (curTemplateId == newTemplateId || curTemplateId == RoomwebApp::kTemplateUnknown)
             return forceReload;
         return true;
     }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 
+#include "cefcommandline.h"
 #include "client/channellogic.h"
 #include "client/testconfig.h"
 #include "crashproperties.h"
@@ -32,12 +33,7 @@ static const char* const kTag = "cefchannel";
 namespace {
 
 constexpr uint32_t kSharedMemorySize = 4000;
-constexpr quint32 kTemplateUnknown = 0xFFFFFFFF;
 constexpr int kFirstLandingTimeoutMs = 10000;
-
-QString commandLine() {
-    return QString::fromWCharArray(GetCommandLineW());
-}
 
 std::string memoryName(const char* prefix) {
     return prefix + std::to_string(GetCurrentProcessId());
@@ -89,7 +85,7 @@ void RoomwebApp::initCefWeb() {
 
     const bool isDirect = qEnvironmentVariable("PROXY") == QLatin1String("DIRECT");
     const bool use302 = isDirect && m_coreApp->configValue("302") != 1;
-    const QString line = commandLine();
+    const QString line = cefcmd::commandLine();
     m_isCefChannel = line.contains(QStringLiteral(" -cefchannel")) || isInsideClientProcess();
 
     const QRegularExpressionMatch pdid =
