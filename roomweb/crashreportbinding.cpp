@@ -129,6 +129,18 @@ void SetCustomProperty(const wchar_t* key, const wchar_t* value) {
         fn(key, value);
 }
 
+void SetProductNameAndId(const wchar_t* name, const wchar_t* id) {
+    static std::atomic<FARPROC> slot{nullptr};
+    if (auto fn = resolve<void (*)(const wchar_t*, const wchar_t*)>(slot, "SetProductNameAndId"))
+        fn(name, id);
+}
+
+void SetProductVer(const wchar_t* version) {
+    static std::atomic<FARPROC> slot{nullptr};
+    if (auto fn = resolve<void (*)(const wchar_t*)>(slot, "SetProductVer"))
+        fn(version);
+}
+
 void SetShowReportUI(int show) {
     static std::atomic<FARPROC> slot{nullptr};
     if (auto fn = resolve<void (*)(int)>(slot, "SetShowReportUI"))

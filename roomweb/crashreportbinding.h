@@ -26,6 +26,8 @@ FARPROC getCrashReportProc(const char* name);
 int InitBugReport(const wchar_t* name, const wchar_t* version, const wchar_t* product);
 void SetCrashCallBack(CrashCallBackFunc callback);
 void SetCustomProperty(const wchar_t* key, const wchar_t* value);
+void SetProductNameAndId(const wchar_t* name, const wchar_t* id);
+void SetProductVer(const wchar_t* version);
 void SetShowReportUI(int show);
 
 }  // namespace crashreport
