@@ -11,7 +11,7 @@
 #include "appfixture.h"
 #include "crashreport/testing.h"
 #include "jsapi/cefapiwindow.h"
-#include "kzutility/testing_cache.h"
+#include "kzutility/testing.h"
 #include "lumocefbrowsercreator.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefutils/testing_proxy.h"

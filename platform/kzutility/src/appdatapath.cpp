@@ -7,13 +7,15 @@
 
 namespace {
 
+// Folders set by tests; empty: the defaults under the home folder.
 std::mutex g_mutex;
 std::wstring g_comstore;
+std::wstring g_cache;
 
-std::wstring widen(const char* text) {
+std::wstring homeFolder() {
     std::wstring out;
-    for (; text && *text; ++text)
-        out += static_cast<wchar_t>(static_cast<unsigned char>(*text));
+    for (const char* h = getenv("HOME"); h && *h; ++h)
+        out += static_cast<wchar_t>(static_cast<unsigned char>(*h));
     return out;
 }
 
@@ -21,10 +23,12 @@ std::wstring widen(const char* text) {
 
 std::wstring AppDataPath::GetLumoComstorePath() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_comstore.empty())
-        return g_comstore;
-    const char* home = getenv("HOME");
-    return widen(home ? home : "") + L"/.lumo/comstore/";
+    return g_comstore.empty() ? homeFolder() + L"/.lumo/comstore/" : g_comstore;
+}
+
+std::wstring AppDataPath::GetCachePath() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_cache.empty() ? homeFolder() + L"/.lumo/cache" : g_cache;
 }
 
 namespace kzutility::testing {
@@ -34,6 +38,11 @@ void setComstorePath(const std::wstring& path) {
     g_comstore = path;
     if (!g_comstore.empty() && g_comstore.back() != L'/' && g_comstore.back() != L'\\')
         g_comstore += L'/';
+}
+
+void setCachePath(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cache = path;
 }
 
 }  // namespace kzutility::testing

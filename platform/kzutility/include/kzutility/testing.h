@@ -11,6 +11,9 @@ namespace kzutility::testing {
 // The component store folder that AppDataPath answers (a trailing separator is added
 // when missing); empty goes back to the default under the home folder.
 void setComstorePath(const std::wstring& path);
+// The folder that AppDataPath::GetCachePath answers; empty goes back to the default
+// under the home folder.
+void setCachePath(const std::wstring& path);
 
 struct FilterRequest {
     HWND window;
