@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "brixpack.h"
+#include "roomweb/brixpack.h"
 
 namespace {
 

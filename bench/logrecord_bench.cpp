@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "alloc_counter.h"
+#include "bench/alloc_counter.h"
 #include "kzbase/log.h"
 #include "kzbase/testing.h"
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 
 namespace {
 

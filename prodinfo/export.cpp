@@ -1,7 +1,7 @@
 // The exported entry over the library's one ProductInfo, built when the library is
 // loaded and gone when it is unloaded: each load reads the registry afresh.
-#include "prodinfo.h"
-#include "productinfo.h"
+#include "prodinfo/prodinfo.h"
+#include "prodinfo/productinfo.h"
 
 namespace {
 prodinfo::ProductInfo g_productInfo(prodinfo::builtTexts());

@@ -1,4 +1,4 @@
-#include "productinfo.h"
+#include "prodinfo/productinfo.h"
 
 #include <windows.h>
 

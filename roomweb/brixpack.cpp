@@ -1,4 +1,4 @@
-#include "brixpack.h"
+#include "roomweb/brixpack.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The window information of a browser: it reads the app's process values, so it is
 // built with the app rather than with the window object.
-#include "jsapi/cefapiwindow.h"
+#include "roomweb/jsapi/cefapiwindow.h"
 #include "lumocefcore/browser.h"
-#include "roomwebapp.h"
+#include "roomweb/roomwebapp.h"
 
 namespace CefApi {
 

@@ -1,4 +1,4 @@
-#include "cefcommandline.h"
+#include "roomweb/cefcommandline.h"
 
 #include <windows.h>
 

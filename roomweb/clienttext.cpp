@@ -1,4 +1,4 @@
-#include "clienttext.h"
+#include "roomweb/clienttext.h"
 
 #include <QTextCodec>
 

@@ -1,6 +1,6 @@
-#include "componentversion.h"
+#include "roomweb/componentversion.h"
 
-#include "lumoutils.h"
+#include "roomweb/lumoutils.h"
 
 namespace {
 constexpr quint32 kPlainVersions = 2100000000u;

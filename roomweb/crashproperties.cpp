@@ -1,6 +1,6 @@
-#include "crashproperties.h"
+#include "roomweb/crashproperties.h"
 
-#include "crashreportbinding.h"
+#include "roomweb/crashreportbinding.h"
 
 void setCrashCustomProperty(const QString& key, const QString& value) {
     crashreport::SetCustomProperty(key.toStdWString().c_str(), value.toStdWString().c_str());

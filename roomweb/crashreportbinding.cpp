@@ -1,4 +1,4 @@
-#include "crashreportbinding.h"
+#include "roomweb/crashreportbinding.h"
 
 #include <QString>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <mutex>
 
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 
 static const char* const kTag = "cefbrowsercreator";
 

@@ -1,4 +1,4 @@
-#include "displaynamefilter.h"
+#include "roomweb/displaynamefilter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "eventstream.h"
+#include "roomweb/eventstream.h"
 
 #include <windows.h>
 

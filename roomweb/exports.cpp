@@ -5,11 +5,11 @@
 #include <QMetaObject>
 
 #include "kzbase/log.h"
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 #include "lumocefcore/coreapp.h"
-#include "lumocefosrapp.h"
-#include "roomwebapp.h"
-#include "startupreport.h"
+#include "roomweb/lumocefosrapp.h"
+#include "roomweb/roomwebapp.h"
+#include "roomweb/startupreport.h"
 
 namespace {
 

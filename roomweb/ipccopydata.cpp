@@ -1,9 +1,9 @@
-#include "ipccopydata.h"
+#include "roomweb/ipccopydata.h"
 
 #include <climits>
 
 #include "kzutility/system.h"
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "jsonhelper.h"
+#include "roomweb/jsonhelper.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -1,4 +1,4 @@
-#include "landingurl.h"
+#include "roomweb/landingurl.h"
 
 #include <windows.h>
 
@@ -6,15 +6,15 @@
 #include <QSettings>
 #include <QUrl>
 
-#include "crashproperties.h"
-#include "eventstream.h"
-#include "friend/common/base/channelaccess.h"
+#include "roomweb/crashproperties.h"
+#include "roomweb/eventstream.h"
+#include "roomweb/friend/common/base/channelaccess.h"
 #include "gexfw/application.h"
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 #include "lumocefutils/urldownloader.h"
-#include "lumosharedmemory.h"
-#include "lumoutils.h"
-#include "roomwebapp.h"
+#include "roomweb/lumosharedmemory.h"
+#include "roomweb/lumoutils.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "cefchannel";
 

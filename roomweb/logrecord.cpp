@@ -1,4 +1,4 @@
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "clienttext.h"
+#include "roomweb/clienttext.h"
 #include "kzbase/log.h"
 
 namespace {

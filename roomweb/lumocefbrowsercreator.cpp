@@ -1,6 +1,6 @@
 // CEF start-up: the crash-report binding, the start options and the arguments of every
 // CEF sub-process.
-#include "lumocefbrowsercreator.h"
+#include "roomweb/lumocefbrowsercreator.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -10,24 +10,24 @@
 #include <cstring>
 #include <ctime>
 
-#include "cefcommandline.h"
-#include "clienttext.h"
-#include "componentversion.h"
-#include "crashreportbinding.h"
-#include "friend/common/base/channelaccess.h"
-#include "friend/common/base/comroot.h"
+#include "roomweb/cefcommandline.h"
+#include "roomweb/clienttext.h"
+#include "roomweb/componentversion.h"
+#include "roomweb/crashreportbinding.h"
+#include "roomweb/friend/common/base/channelaccess.h"
+#include "roomweb/friend/common/base/comroot.h"
 #include "gexfw/highdpi.h"
 #include "kzbase/log.h"
 #include "kzutility/appdatapath.h"
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/crashhelper.h"
 #include "lumocefcore/diagnosis.h"
 #include "lumocefcore/reports.h"
 #include "lumocefutils/proxy.h"
-#include "lumoutils.h"
-#include "perfscope.h"
-#include "startupreport.h"
+#include "roomweb/lumoutils.h"
+#include "roomweb/perfscope.h"
+#include "roomweb/startupreport.h"
 
 using CrashReportHelper::CrashSharedMemMgr;
 using CrashReportHelper::CrashUtil;

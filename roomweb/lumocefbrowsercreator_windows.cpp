@@ -1,16 +1,16 @@
 // Browsers and their page-facing window objects.
 #include <QVariant>
 
-#include "cefcommandline.h"
+#include "roomweb/cefcommandline.h"
 #include "farobject/qt4farobjectnode.h"
-#include "jsapi/cefapiwindow.h"
-#include "logrecord.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/jsapi/cefapiwindow.h"
+#include "roomweb/logrecord.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/crashhelper.h"
-#include "lumocefosrapp.h"
+#include "roomweb/lumocefosrapp.h"
 #include "lumocefv8bind2/v8bindapp.h"
-#include "roomwebapp.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "cefbrowsercreator";
 

@@ -1,4 +1,4 @@
-#include "lumocefconfig.h"
+#include "roomweb/lumocefconfig.h"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QVariant>
 
-#include "logrecord.h"
-#include "roomwebapp.h"
+#include "roomweb/logrecord.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "CefConfig";
 

@@ -1,17 +1,17 @@
-#include "lumocefosrapp.h"
+#include "roomweb/lumocefosrapp.h"
 
-#include "cefcommandline.h"
+#include "roomweb/cefcommandline.h"
 #include "farobject/qt4farobjectnode.h"
-#include "friend/common/base/comroot.h"
+#include "roomweb/friend/common/base/comroot.h"
 #include "kzbase/log.h"
-#include "logrecord.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/logrecord.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/coreapp.h"
-#include "lumohostservice.h"
-#include "lumoremotewindowservice.h"
-#include "lumoremotewindowserviceclient.h"
-#include "remoteobjectnodes.h"
-#include "roomwebapp.h"
+#include "roomweb/lumohostservice.h"
+#include "roomweb/lumoremotewindowservice.h"
+#include "roomweb/lumoremotewindowserviceclient.h"
+#include "roomweb/remoteobjectnodes.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "cefosrapp";
 

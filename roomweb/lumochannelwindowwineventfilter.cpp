@@ -1,8 +1,8 @@
-#include "lumochannelwindowwineventfilter.h"
+#include "roomweb/lumochannelwindowwineventfilter.h"
 
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 #include "lumocefcore/browser.h"
-#include "roomwebapp.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "cefchannel";
 

@@ -1,4 +1,4 @@
-#include "lumofiledialogdelegate.h"
+#include "roomweb/lumofiledialogdelegate.h"
 
 #include <QApplication>
 #include <QFileDialog>

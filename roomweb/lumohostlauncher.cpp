@@ -1,15 +1,15 @@
-#include "lumohostlauncher.h"
+#include "roomweb/lumohostlauncher.h"
 
 #include <windows.h>
 
-#include "cefcommandline.h"
+#include "roomweb/cefcommandline.h"
 #include "client/opconnection.h"
-#include "comservice.h"
-#include "friend/common/base/channelaccess.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/friend/common/base/channelaccess.h"
 #include "gexfw/highdpi.h"
-#include "logrecord.h"
-#include "lumoutils.h"
-#include "remoteobjectnodes.h"
+#include "roomweb/logrecord.h"
+#include "roomweb/lumoutils.h"
+#include "roomweb/remoteobjectnodes.h"
 
 static const char* const kTag = "BrowserInstance";
 

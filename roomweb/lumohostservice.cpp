@@ -1,14 +1,14 @@
-#include "lumohostservice.h"
+#include "roomweb/lumohostservice.h"
 
 #include <windows.h>
 
 #include <QDir>
 #include <QResource>
 
-#include "componentversion.h"
-#include "logrecord.h"
+#include "roomweb/componentversion.h"
+#include "roomweb/logrecord.h"
 #include "lumocefcore/coreapp.h"
-#include "lumoutils.h"
+#include "roomweb/lumoutils.h"
 
 static const char* const kTag = "cefosrapp";
 

@@ -1,4 +1,4 @@
-#include "lumoremotewindowservice.h"
+#include "roomweb/lumoremotewindowservice.h"
 
 // The name the clients look for.
 LumoRemoteWindowService::LumoRemoteWindowService(QObject* parent) : QObject(parent) {

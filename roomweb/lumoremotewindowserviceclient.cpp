@@ -1,6 +1,6 @@
-#include "lumoremotewindowserviceclient.h"
+#include "roomweb/lumoremotewindowserviceclient.h"
 
-#include "finishedfuture.h"
+#include "roomweb/finishedfuture.h"
 
 LumoRemoteWindowServiceWrapper::LumoRemoteWindowServiceWrapper(QObject* parent) : QObject(parent) {}
 

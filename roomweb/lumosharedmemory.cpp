@@ -1,4 +1,4 @@
-#include "lumosharedmemory.h"
+#include "roomweb/lumosharedmemory.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "lumoutils.h"
+#include "roomweb/lumoutils.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -13,9 +13,9 @@
 #include <mutex>
 
 #include "client/commonservice.h"
-#include "friend/common/base/comservice.h"
+#include "roomweb/friend/common/base/comservice.h"
 #include "gexfw/highdpi.h"
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 
 static const char* const kTag = "lumoutils";
 

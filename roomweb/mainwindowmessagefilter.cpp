@@ -1,4 +1,4 @@
-#include "mainwindowmessagefilter.h"
+#include "roomweb/mainwindowmessagefilter.h"
 
 bool MainWindowMessageFilter::filter(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
     if (message != WM_NCHITTEST)

@@ -1,4 +1,4 @@
-#include "perfrecord.h"
+#include "roomweb/perfrecord.h"
 
 #include <cstring>
 

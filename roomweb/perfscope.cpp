@@ -1,4 +1,4 @@
-#include "perfscope.h"
+#include "roomweb/perfscope.h"
 
 #include "kzbase/perf.h"
 

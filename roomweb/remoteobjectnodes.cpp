@@ -1,4 +1,4 @@
-#include "remoteobjectnodes.h"
+#include "roomweb/remoteobjectnodes.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "roomwebapp.h"
+#include "roomweb/roomwebapp.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -6,33 +6,33 @@
 #include <QResource>
 #include <QTimer>
 
-#include "cefcommandline.h"
+#include "roomweb/cefcommandline.h"
 #include "client/commonservice.h"
 #include "client/configcenter.h"
-#include "clienttext.h"
-#include "eventstream.h"
+#include "roomweb/clienttext.h"
+#include "roomweb/eventstream.h"
 #include "farobject/qt4farobjectnode.h"
-#include "friend/common/base/channelaccess.h"
-#include "friend/common/base/comroot.h"
-#include "friend/common/base/comservice.h"
-#include "friend/common/base/namedevents.h"
-#include "jsapi/localstorage/lumolocalstorage.h"
-#include "jsapi/lumoroot.h"
+#include "roomweb/friend/common/base/channelaccess.h"
+#include "roomweb/friend/common/base/comroot.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/friend/common/base/namedevents.h"
+#include "roomweb/jsapi/localstorage/lumolocalstorage.h"
+#include "roomweb/jsapi/lumoroot.h"
 #include "kzutility/appdatapath.h"
-#include "logrecord.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/logrecord.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/reports.h"
 #include "lumocefv8bind2/v8bindapp.h"
-#include "lumofiledialogdelegate.h"
-#include "lumoremotewindowservice.h"
-#include "lumoremotewindowserviceclient.h"
-#include "lumoutils.h"
-#include "perfscope.h"
-#include "remoteobjectnodes.h"
-#include "systeminfo/hardwareapi.h"
-#include "systeminfo/softwareapi.h"
+#include "roomweb/lumofiledialogdelegate.h"
+#include "roomweb/lumoremotewindowservice.h"
+#include "roomweb/lumoremotewindowserviceclient.h"
+#include "roomweb/lumoutils.h"
+#include "roomweb/perfscope.h"
+#include "roomweb/remoteobjectnodes.h"
+#include "roomweb/systeminfo/hardwareapi.h"
+#include "roomweb/systeminfo/softwareapi.h"
 
 static const char* const kTag = "cefchannel";
 

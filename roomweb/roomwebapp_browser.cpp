@@ -4,23 +4,23 @@
 #include <QDir>
 #include <QMetaObject>
 
-#include "crashproperties.h"
-#include "eventstream.h"
-#include "friend/common/base/comservice.h"
+#include "roomweb/crashproperties.h"
+#include "roomweb/eventstream.h"
+#include "roomweb/friend/common/base/comservice.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/highdpi.h"
-#include "jsapi/lumoroot.h"
-#include "landingurl.h"
-#include "logrecord.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/jsapi/lumoroot.h"
+#include "roomweb/landingurl.h"
+#include "roomweb/logrecord.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/reports.h"
-#include "lumochannelwindowwineventfilter.h"
-#include "lumoutils.h"
-#include "mainwindowmessagefilter.h"
-#include "perfscope.h"
-#include "roomwebapp.h"
+#include "roomweb/lumochannelwindowwineventfilter.h"
+#include "roomweb/lumoutils.h"
+#include "roomweb/mainwindowmessagefilter.h"
+#include "roomweb/perfscope.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "cefchannel";
 static const char* const kLoadReport = "40001725";

@@ -3,17 +3,17 @@
 #include <QMetaObject>
 
 #include "client/comstore.h"
-#include "crashproperties.h"
-#include "entryreport.h"
-#include "eventstream.h"
-#include "friend/common/base/channelaccess.h"
-#include "friend/common/base/comservice.h"
-#include "jsapi/videoplayerserverprocess.h"
-#include "logrecord.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/crashproperties.h"
+#include "roomweb/entryreport.h"
+#include "roomweb/eventstream.h"
+#include "roomweb/friend/common/base/channelaccess.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/jsapi/videoplayerserverprocess.h"
+#include "roomweb/logrecord.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/browser.h"
-#include "lumoutils.h"
-#include "roomwebapp.h"
+#include "roomweb/lumoutils.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "cefchannel";
 

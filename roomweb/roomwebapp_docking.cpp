@@ -5,15 +5,15 @@
 #include <QTimer>
 
 #include "client/channelwindow.h"
-#include "eventstream.h"
-#include "friend/common/base/comservice.h"
+#include "roomweb/eventstream.h"
+#include "roomweb/friend/common/base/comservice.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/highdpi.h"
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/reports.h"
-#include "lumochannelwindowwineventfilter.h"
-#include "roomwebapp.h"
+#include "roomweb/lumochannelwindowwineventfilter.h"
+#include "roomweb/roomwebapp.h"
 
 static const char* const kTag = "cefchannel";
 

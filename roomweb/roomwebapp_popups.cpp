@@ -4,17 +4,17 @@
 #include <limits>
 
 #include "client/comstore.h"
-#include "finishedfuture.h"
-#include "friend/common/base/comservice.h"
+#include "roomweb/finishedfuture.h"
+#include "roomweb/friend/common/base/comservice.h"
 #include "gexfw/framewindow.h"
-#include "jsapi/cefapiwindow.h"
-#include "logrecord.h"
+#include "roomweb/jsapi/cefapiwindow.h"
+#include "roomweb/logrecord.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
-#include "lumocefosrapp.h"
-#include "lumohostlauncher.h"
-#include "lumoremotewindowserviceclient.h"
-#include "roomwebapp.h"
+#include "roomweb/lumocefosrapp.h"
+#include "roomweb/lumohostlauncher.h"
+#include "roomweb/lumoremotewindowserviceclient.h"
+#include "roomweb/roomwebapp.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "startupreport.h"
+#include "roomweb/startupreport.h"
 
 #include <windows.h>
 
 #include <QDateTime>
 
-#include "clienttext.h"
+#include "roomweb/clienttext.h"
 #include "lumocefcore/reports.h"
-#include "lumoutils.h"
-#include "roomwebapp.h"
+#include "roomweb/lumoutils.h"
+#include "roomweb/roomwebapp.h"
 
 int64_t processCreationTimeMs() {
     FILETIME created{}, exited{}, kernel{}, user{};

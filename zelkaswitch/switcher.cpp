@@ -1,4 +1,4 @@
-#include "switcher.h"
+#include "zelkaswitch/switcher.h"
 
 #include <windows.h>
 

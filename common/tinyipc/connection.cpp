@@ -1,4 +1,4 @@
-#include "connection.h"
+#include "common/tinyipc/connection.h"
 
 #include <atomic>
 #include <vector>

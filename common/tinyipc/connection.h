@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tinyipc/ipcserver.h"
+#include "common/tinyipc/ipcserver.h"
 
 namespace tinyipc {
 

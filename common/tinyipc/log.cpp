@@ -1,4 +1,4 @@
-#include "log.h"
+#include "common/tinyipc/log.h"
 
 #include "kzbase/log.h"
 

@@ -1,4 +1,4 @@
-#include "tinyipc/ipcserver.h"
+#include "common/tinyipc/ipcserver.h"
 
 #include <cstring>
 

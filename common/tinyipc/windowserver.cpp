@@ -1,9 +1,9 @@
-#include "windowserver.h"
+#include "common/tinyipc/windowserver.h"
 
 #include <algorithm>
 #include <future>
 
-#include "log.h"
+#include "common/tinyipc/log.h"
 
 namespace tinyipc {
 

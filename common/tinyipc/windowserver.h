@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "connection.h"
-#include "tinyipc/ipcserver.h"
+#include "common/tinyipc/connection.h"
+#include "common/tinyipc/ipcserver.h"
 
 namespace tinyipc {
 

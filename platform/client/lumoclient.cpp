@@ -20,10 +20,10 @@
 
 // The host reads that no export answers are asked of the host-access code linked into
 // the program; they answer from the same stand-in client as roomweb does.
-#include "channelaccess.h"
-#include "comroot.h"
-#include "hostidentity.h"
-#include "propbagreader.h"
+#include "roomweb/friend/common/base/channelaccess.h"
+#include "roomweb/friend/common/base/comroot.h"
+#include "roomweb/friend/common/base/hostidentity.h"
+#include "roomweb/friend/common/base/propbagreader.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "prodinfo.h"
-#include "productinfo.h"
+#include "prodinfo/prodinfo.h"
+#include "prodinfo/productinfo.h"
 #include "win32/testing.h"
 
 namespace wt = win32::testing;

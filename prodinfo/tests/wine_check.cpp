@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../prodinfo.h"
+#include "prodinfo/prodinfo.h"
 
 namespace {
 

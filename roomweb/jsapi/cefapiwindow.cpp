@@ -1,4 +1,4 @@
-#include "cefapiwindow.h"
+#include "roomweb/jsapi/cefapiwindow.h"
 
 namespace CefApi {
 

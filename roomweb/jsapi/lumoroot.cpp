@@ -1,6 +1,6 @@
-#include "lumoroot.h"
+#include "roomweb/jsapi/lumoroot.h"
 
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 #include "lumocefcore/coreapp.h"
 
 static const char* const kTag = "LumoRoot";

@@ -1,8 +1,8 @@
-#include "videoplayerserverprocess.h"
+#include "roomweb/jsapi/videoplayerserverprocess.h"
 
 #include <utility>
 
-#include "logrecord.h"
+#include "roomweb/logrecord.h"
 
 VideoPlayerServerProcess::VideoPlayerServerProcess(int kind, QObject* parent)
     : QObject(parent), m_kind(kind) {}

@@ -1,4 +1,4 @@
-#include "hardwareapi.h"
+#include "roomweb/systeminfo/hardwareapi.h"
 
 HardwareApi::HardwareApi(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("LumoHardware"));

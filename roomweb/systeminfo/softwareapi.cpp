@@ -1,4 +1,4 @@
-#include "softwareapi.h"
+#include "roomweb/systeminfo/softwareapi.h"
 
 SoftwareApi::SoftwareApi(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("LumoSoftware"));

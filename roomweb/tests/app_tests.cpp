@@ -7,10 +7,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "appfixture.h"
-#include "jsapi/lumoroot.h"
+#include "roomweb/tests/appfixture.h"
+#include "roomweb/jsapi/lumoroot.h"
 #include "kzutility/testing.h"
-#include "remoteobjectnodes.h"
+#include "roomweb/remoteobjectnodes.h"
 
 namespace ct = client::testing;
 namespace ft = farobject::testing;

@@ -6,13 +6,13 @@
 
 #include "client/testing.h"
 #include "client/testing_configcenter.h"
-#include "comroot.h"
+#include "roomweb/friend/common/base/comroot.h"
 #include "farobject/testing.h"
 #include "gexfw/testing.h"
 #include "kzbase/testing.h"
-#include "logcapture.h"
+#include "tests/support/logcapture.h"
 #include "lumocefcore/testing.h"
-#include "roomwebapp.h"
+#include "roomweb/roomwebapp.h"
 #include "win32/testing.h"
 
 class AppTest : public ::testing::Test {

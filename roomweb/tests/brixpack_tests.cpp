@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "brixpack.h"
+#include "roomweb/brixpack.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "appfixture.h"
+#include "roomweb/tests/appfixture.h"
 #include "crashreport/testing.h"
-#include "jsapi/cefapiwindow.h"
+#include "roomweb/jsapi/cefapiwindow.h"
 #include "kzutility/testing.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefutils/testing_proxy.h"
 #include "lumocefv8bind2/v8bindapp.h"

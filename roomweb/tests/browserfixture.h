@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "entryfixture.h"
+#include "roomweb/tests/entryfixture.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/testing.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/testing.h"
 
 class BrowserTest : public EntryWithMemoriesTest {

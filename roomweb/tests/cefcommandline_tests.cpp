@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "cefcommandline.h"
-#include "componentversion.h"
-#include "crashreportbinding.h"
-#include "lumocefbrowsercreator.h"
+#include "roomweb/cefcommandline.h"
+#include "roomweb/componentversion.h"
+#include "roomweb/crashreportbinding.h"
+#include "roomweb/lumocefbrowsercreator.h"
 #include "win32/testing.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "lumocefconfig.h"
+#include "roomweb/lumocefconfig.h"
 #include "win32/testing.h"
 
 namespace {

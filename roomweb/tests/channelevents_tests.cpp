@@ -2,10 +2,10 @@
 
 #include <QSignalSpy>
 
-#include "entryfixture.h"
+#include "roomweb/tests/entryfixture.h"
 #include "farobject/testing.h"
-#include "jsapi/lumoroot.h"
-#include "jsapi/videoplayerserverprocess.h"
+#include "roomweb/jsapi/lumoroot.h"
+#include "roomweb/jsapi/videoplayerserverprocess.h"
 #include "lumocefcore/reports.h"
 
 namespace ct = client::testing;

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "crashreport/testing.h"
-#include "entryfixture.h"
+#include "roomweb/tests/entryfixture.h"
 
 std::vector<std::string> crashCalls() {
     std::vector<std::string> out;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "displaynamefilter.h"
+#include "roomweb/displaynamefilter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <optional>
 
-#include "entryfixture.h"
+#include "roomweb/tests/entryfixture.h"
 #include "farobject/testing.h"
 #include "lumocefcore/reports.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "appfixture.h"
+#include "roomweb/tests/appfixture.h"
 #include "client/testing_entry.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/testing_config.h"

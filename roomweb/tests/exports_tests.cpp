@@ -9,7 +9,7 @@
 #include "client/testing.h"
 #include "farobject/testing.h"
 #include "kzbase/testing.h"
-#include "logcapture.h"
+#include "tests/support/logcapture.h"
 #include "lumocefcore/testing.h"
 #include "win32/testing.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lumocefcore/testing.h"
-#include "lumofiledialogdelegate.h"
+#include "roomweb/lumofiledialogdelegate.h"
 
 namespace lt = lumocefcore::testing;
 

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "appfixture.h"
+#include "roomweb/tests/appfixture.h"
 #include "client/testing_opconnection.h"
-#include "lumohostlauncher.h"
-#include "lumoutils.h"
+#include "roomweb/lumohostlauncher.h"
+#include "roomweb/lumoutils.h"
 
 namespace ct = client::testing;
 namespace wt = win32::testing;

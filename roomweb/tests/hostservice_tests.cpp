@@ -4,9 +4,9 @@
 
 #include <QFile>
 
-#include "logcapture.h"
+#include "tests/support/logcapture.h"
 #include "lumocefcore/testing.h"
-#include "lumohostservice.h"
+#include "roomweb/lumohostservice.h"
 #include "win32/testing.h"
 
 namespace lt = lumocefcore::testing;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "ipccopydata.h"
+#include "roomweb/ipccopydata.h"
 #include "kzutility/testing.h"
-#include "logcapture.h"
+#include "tests/support/logcapture.h"
 #include "win32/testing.h"
 
 namespace wt = win32::testing;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "jsonhelper.h"
+#include "roomweb/jsonhelper.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "kzbase/log.h"
-#include "logcapture.h"
-#include "logrecord.h"
+#include "tests/support/logcapture.h"
+#include "roomweb/logrecord.h"
 #include "win32/testing.h"
 
 namespace {

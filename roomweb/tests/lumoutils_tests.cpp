@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "gexfw/testing.h"
-#include "logcapture.h"
-#include "lumoutils.h"
+#include "tests/support/logcapture.h"
+#include "roomweb/lumoutils.h"
 #include "win32/testing.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QResource>
 #include <QSignalSpy>
 
-#include "browserfixture.h"
+#include "roomweb/tests/browserfixture.h"
 #include "crashreport/testing.h"
-#include "lumochannelwindowwineventfilter.h"
-#include "mainwindowmessagefilter.h"
+#include "roomweb/lumochannelwindowwineventfilter.h"
+#include "roomweb/mainwindowmessagefilter.h"
 
 namespace lt = lumocefcore::testing;
 namespace wt = win32::testing;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "remoteobjectnodes.h"
+#include "roomweb/remoteobjectnodes.h"
 #include "weftrpc/testing.h"
 
 namespace {

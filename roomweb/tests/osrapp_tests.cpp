@@ -7,9 +7,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "appfixture.h"
-#include "lumocefbrowsercreator.h"
-#include "lumocefosrapp.h"
+#include "roomweb/tests/appfixture.h"
+#include "roomweb/lumocefbrowsercreator.h"
+#include "roomweb/lumocefosrapp.h"
 #include "lumocefv8bind2/v8bindapp.h"
 
 namespace ft = farobject::testing;

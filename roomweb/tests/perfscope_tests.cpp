@@ -2,7 +2,7 @@
 
 #include "kzbase/perf.h"
 #include "kzbase/testing.h"
-#include "perfscope.h"
+#include "roomweb/perfscope.h"
 
 namespace kt = kzbase::testing;
 

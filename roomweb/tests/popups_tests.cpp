@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "browserfixture.h"
-#include "lumoremotewindowserviceclient.h"
+#include "roomweb/tests/browserfixture.h"
+#include "roomweb/lumoremotewindowserviceclient.h"
 
 namespace lt = lumocefcore::testing;
 namespace wt = win32::testing;

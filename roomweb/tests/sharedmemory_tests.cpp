@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "client/testing_entry.h"
-#include "landingurl.h"
-#include "lumosharedmemory.h"
+#include "roomweb/landingurl.h"
+#include "roomweb/lumosharedmemory.h"
 #include "win32/testing.h"
 
 namespace ct = client::testing;

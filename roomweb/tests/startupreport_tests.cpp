@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "appfixture.h"
-#include "perfrecord.h"
-#include "startupreport.h"
+#include "roomweb/tests/appfixture.h"
+#include "roomweb/perfrecord.h"
+#include "roomweb/startupreport.h"
 
 namespace lt = lumocefcore::testing;
 

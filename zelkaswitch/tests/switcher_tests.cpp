@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "switcher.h"
+#include "zelkaswitch/switcher.h"
 #include "win32/testing.h"
 
 namespace fs = std::filesystem;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
-#include "logcapture.h"
-#include "tinyipc/ipcserver.h"
+#include "common/tinyipc/connection.h"
+#include "tests/support/logcapture.h"
+#include "common/tinyipc/ipcserver.h"
 #include "win32/testing.h"
-#include "windowserver.h"
+#include "common/tinyipc/windowserver.h"
 
 namespace wt = win32::testing;
 namespace proto = tinyipc::protocol;

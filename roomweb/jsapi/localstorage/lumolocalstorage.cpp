@@ -1,4 +1,4 @@
-#include "lumolocalstorage.h"
+#include "roomweb/jsapi/localstorage/lumolocalstorage.h"
 
 LumoLocalStorage::LumoLocalStorage(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("lumoLocalStorage"));

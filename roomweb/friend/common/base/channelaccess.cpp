@@ -1,15 +1,15 @@
-#include "channelaccess.h"
+#include "roomweb/friend/common/base/channelaccess.h"
 
 #include <map>
 #include <string>
 
-#include "brixpack.h"
+#include "roomweb/brixpack.h"
 #include "client/commonservice.h"
-#include "clienttext.h"
-#include "comservice.h"
+#include "roomweb/clienttext.h"
+#include "roomweb/friend/common/base/comservice.h"
 #include "gexfw/bus.h"
-#include "nameids.h"
-#include "propbagreader.h"
+#include "roomweb/friend/common/base/nameids.h"
+#include "roomweb/friend/common/base/propbagreader.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "comroot.h"
+#include "roomweb/friend/common/base/comroot.h"
 
 #include <windows.h>
 
 #include <string>
 
-#include "comservice.h"
-#include "logrecord.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/logrecord.h"
 
 namespace {
 

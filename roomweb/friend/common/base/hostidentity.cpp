@@ -1,13 +1,13 @@
-#include "hostidentity.h"
+#include "roomweb/friend/common/base/hostidentity.h"
 
 #include <cwchar>
 #include <limits>
 #include <string>
 
-#include "channelaccess.h"
+#include "roomweb/friend/common/base/channelaccess.h"
 #include "client/commonservice.h"
-#include "comservice.h"
-#include "logrecord.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/logrecord.h"
 
 namespace {
 const char kTag[] = "RazaRuzizid";

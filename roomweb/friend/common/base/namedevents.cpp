@@ -1,8 +1,8 @@
-#include "namedevents.h"
+#include "roomweb/friend/common/base/namedevents.h"
 
 #include <utility>
 
-#include "comservice.h"
+#include "roomweb/friend/common/base/comservice.h"
 
 namespace lumo {
 

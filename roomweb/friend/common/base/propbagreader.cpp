@@ -1,10 +1,10 @@
-#include "propbagreader.h"
+#include "roomweb/friend/common/base/propbagreader.h"
 
 #include <cmath>
 
 #include "client/channelservice.h"
-#include "comservice.h"
-#include "nameids.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/friend/common/base/nameids.h"
 
 namespace {
 // Roles are signed numbers in the client; these are the limits of the permission rules.

@@ -1,4 +1,4 @@
-#include "settingwriters.h"
+#include "roomweb/friend/common/base/settingwriters.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "comroot.h"
-#include "comservice.h"
-#include "hostfixture.h"
+#include "roomweb/friend/common/base/comroot.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/friend/common/base/tests/hostfixture.h"
 #include "kzbase/testing.h"
 #include "win32/testing.h"
 

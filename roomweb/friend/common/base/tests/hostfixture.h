@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "client/testing.h"
-#include "comroot.h"
+#include "roomweb/friend/common/base/comroot.h"
 #include "gexfw/testing.h"
-#include "logcapture.h"
+#include "tests/support/logcapture.h"
 
 class HostTest : public ::testing::Test {
 protected:

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "brixpack.h"
-#include "channelaccess.h"
-#include "clienttext.h"
-#include "hostfixture.h"
-#include "hostidentity.h"
-#include "lumoutils.h"
+#include "roomweb/brixpack.h"
+#include "roomweb/friend/common/base/channelaccess.h"
+#include "roomweb/clienttext.h"
+#include "roomweb/friend/common/base/tests/hostfixture.h"
+#include "roomweb/friend/common/base/hostidentity.h"
+#include "roomweb/lumoutils.h"
 
 namespace ct = client::testing;
 

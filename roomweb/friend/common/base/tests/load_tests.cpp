@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "comroot.h"
+#include "roomweb/friend/common/base/comroot.h"
 #include "kzbase/testing.h"
 #include "win32/testing.h"
 

@@ -4,10 +4,10 @@
 #include <QObject>
 #include <QThread>
 
-#include "comservice.h"
-#include "hostfixture.h"
-#include "namedevents.h"
-#include "sigslothelpers.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/friend/common/base/tests/hostfixture.h"
+#include "roomweb/friend/common/base/namedevents.h"
+#include "roomweb/friend/common/base/sigslothelpers.h"
 
 namespace ct = client::testing;
 

@@ -2,13 +2,13 @@
 
 #include <set>
 
-#include "comservice.h"
+#include "roomweb/friend/common/base/comservice.h"
 
-#include "hostfixture.h"
+#include "roomweb/friend/common/base/tests/hostfixture.h"
 #include "kzbase/testing.h"
-#include "nameids.h"
-#include "propbagreader.h"
-#include "settingwriters.h"
+#include "roomweb/friend/common/base/nameids.h"
+#include "roomweb/friend/common/base/propbagreader.h"
+#include "roomweb/friend/common/base/settingwriters.h"
 
 namespace ct = client::testing;
 
