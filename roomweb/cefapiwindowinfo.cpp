@@ -9,15 +9,16 @@ namespace CefApi {
 QVariantMap Window::getBrowserWindowInfo(LumoCefBrowser* browser) {
     if (!browser)
         return QVariantMap();
-    RoomwebApp* app = RoomwebApp::instance();
+    // Without an app (a window that outlives it) there is no channel window to name.
+    RoomwebApp* app = RoomwebApp::current();
     const HWND own = browser->window() ? browser->window()->hwnd() : nullptr;
     return QVariantMap{
         {QStringLiteral("windowId"), browser->windowId()},
         {QStringLiteral("windowHandle"), quint32(reinterpret_cast<uintptr_t>(own))},
         {QStringLiteral("cefId"), browser->cefId()},
-        {QStringLiteral("isOsr"), app->isOsr()},
+        {QStringLiteral("isOsr"), app && app->isOsr()},
         {QStringLiteral("channelWindowHandle"),
-         quint32(reinterpret_cast<uintptr_t>(app->channelWindowHandle()))},
+         app ? quint32(reinterpret_cast<uintptr_t>(app->channelWindowHandle())) : 0u},
     };
 }
 

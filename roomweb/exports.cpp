@@ -1,12 +1,14 @@
 // The library's exports and its entry point. The client resolves the exports by name
-// and calls them on its GUI thread.
-#include <windows.h>
+// and calls them on its GUI thread. These and the OSR host's start are the only places
+// that make the app; everything else finds it through RoomwebApp::current().
+#include "roomweb/exports.h"
 
 #include <QMetaObject>
 
 #include "kzbase/log.h"
-#include "roomweb/logrecord.h"
 #include "lumocefcore/coreapp.h"
+#include "roomweb/boundary.h"
+#include "roomweb/logrecord.h"
 #include "roomweb/lumocefosrapp.h"
 #include "roomweb/roomwebapp.h"
 #include "roomweb/startupreport.h"
@@ -24,17 +26,21 @@ void initModuleLog() {
 extern "C" {
 
 bool initCef() {
-    initModuleLog();
-    return RoomwebApp::instance()->init(false);
+    return lumo::guarded("initCef", false, [] {
+        initModuleLog();
+        return RoomwebApp::instance()->init(false);
+    });
 }
 
 bool preloadCef() {
-    initModuleLog();
-    return RoomwebApp::instance()->init(true);
+    return lumo::guarded("preloadCef", false, [] {
+        initModuleLog();
+        return RoomwebApp::instance()->init(true);
+    });
 }
 
 void initCefWeb() {
-    RoomwebApp::instance()->initCefWeb();
+    lumo::guarded("initCefWeb", [] { RoomwebApp::instance()->initCefWeb(); });
 }
 
 // The client's export table names these two; the app's own operations of the same names
@@ -44,42 +50,54 @@ void createCefWeb() {}
 void closeCefWeb() {}
 
 bool isUsedCefWeb() {
-    return RoomwebApp::instance()->hasMainBrowser();
+    return lumo::guarded("isUsedCefWeb", false,
+                         [] { return RoomwebApp::instance()->hasMainBrowser(); });
 }
 
+// The storage's slot is named: the export only knows it by that name.
 bool flushStorage() {
-    QObject* storage = RoomwebApp::instance()->localStorage();
-    return storage &&
-           QMetaObject::invokeMethod(storage, "on_commitToDB_timeout", Qt::AutoConnection);
+    return lumo::guarded("flushStorage", false, [] {
+        QObject* storage = RoomwebApp::instance()->localStorage();
+        return storage &&
+               QMetaObject::invokeMethod(storage, "on_commitToDB_timeout", Qt::AutoConnection);
+    });
 }
 
 void setPerfomeMonitorInfo(uint64_t uid, uint32_t componentVersion, int64_t cefLoadMs,
                            int64_t processStartMs) {
-    sendStartupUsageReport(uid, componentVersion, cefLoadMs, processStartMs);
+    lumo::guarded("setPerfomeMonitorInfo", [=] {
+        sendStartupUsageReport(uid, componentVersion, cefLoadMs, processStartMs);
+    });
 }
 
 void uninitCef() {
-    LumoCefCoreApp::getInstance()->quit();
-    LumoCefCoreApp::getInstance()->uninit();
+    lumo::guarded("uninitCef", [] {
+        LumoCefCoreApp::getInstance()->quit();
+        LumoCefCoreApp::getInstance()->uninit();
+    });
 }
 
 int Run() {
-    initModuleLog();
-    RoomwebApp* app = RoomwebApp::instance();
-    return app->isOsr() ? 0 : app->run();
+    return lumo::guarded("Run", 0, [] {
+        initModuleLog();
+        RoomwebApp* app = RoomwebApp::instance();
+        return app->isOsr() ? 0 : app->run();
+    });
 }
 
 void InitVuzuViveduzeOsr() {
-    LumoCefOsrApp::instance()->run();
+    lumo::guarded("InitVuzuViveduzeOsr", [] { LumoCefOsrApp::instance()->run(); });
 }
 
 // Attach only records the module; detach destroys the app when one was made, and never
 // makes one.
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH)
-        RoomwebApp::setModuleHandle(instance);
-    else if (reason == DLL_PROCESS_DETACH && RoomwebApp::exists())
-        RoomwebApp::destroy();
+    lumo::guarded("DllMain", [=] {
+        if (reason == DLL_PROCESS_ATTACH)
+            RoomwebApp::setModuleHandle(instance);
+        else if (reason == DLL_PROCESS_DETACH)
+            RoomwebApp::destroy();
+    });
     return TRUE;
 }
 

@@ -53,6 +53,27 @@ void deliver(const QString& url, int code, quint32 rtt, const EntryUrlReceiver& 
 
 }  // namespace
 
+// The override first, then a fresh web link; the template page only when no 302 answer
+// is awaited. The AI mode's page replaces whatever was chosen.
+LandingChoice chooseLandingPage(const LandingInputs& in) {
+    LandingChoice choice;
+    if (!in.configuredUrl.isEmpty()) {
+        choice.url = in.configuredUrl;
+    } else if (!in.webLinkUrl.isEmpty()) {
+        choice.url = in.webLinkUrl;
+        choice.fromWebLink = true;
+    } else if (!in.use302) {
+        choice.url = in.templateUrl;
+    }
+    if (!in.aiUrl.isEmpty()) {
+        choice.url = in.aiUrl;
+        choice.fromAiMode = true;
+    }
+    choice.reportNow = !in.use302 || !choice.url.isEmpty();
+    choice.fetchLater = in.use302 && in.configuredUrl.isEmpty() && in.webLinkUrl.isEmpty();
+    return choice;
+}
+
 QString templateBaseUrl() {
     return QStringLiteral(ROOMWEB_TEMPLATE_BASE_URL);
 }

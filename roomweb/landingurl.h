@@ -23,6 +23,34 @@ struct EntryUrlReceiver {
     quint32 cookie = 0;
 };
 
+// What an entry knows when it picks the page its main browser starts on.
+struct LandingInputs {
+    // A direct connection lets the template URL's 302 answer (or the client's web-link
+    // record, polled) decide the page a little later.
+    bool use302 = false;
+    // The "h5.ini" page, which wins over everything but the AI mode's page.
+    QString configuredUrl;
+    // A fresh web-link record of this channel.
+    QString webLinkUrl;
+    // The template page; only asked for without the 302 fetch.
+    QString templateUrl;
+    // The AI mode's page, when the entry came from the AI feature.
+    QString aiUrl;
+};
+
+struct LandingChoice {
+    // The page to start on; empty while the 302 answer is awaited.
+    QString url;
+    bool fromWebLink = false;
+    bool fromAiMode = false;
+    // The first-entry report goes now, with `url`; otherwise the answer sends it.
+    bool reportNow = false;
+    // The 302 answer or the polled web-link record decides the page later.
+    bool fetchLater = false;
+};
+
+LandingChoice chooseLandingPage(const LandingInputs& in);
+
 QString templateBaseUrl();
 QString testTemplateBaseUrl();
 QString channelPageUrl();

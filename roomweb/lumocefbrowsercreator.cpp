@@ -14,6 +14,7 @@
 #include "roomweb/clienttext.h"
 #include "roomweb/componentversion.h"
 #include "roomweb/crashreportbinding.h"
+#include "roomweb/jsapi/cefapiwindow.h"
 #include "roomweb/friend/common/base/channelaccess.h"
 #include "roomweb/friend/common/base/comroot.h"
 #include "gexfw/highdpi.h"
@@ -89,8 +90,7 @@ int LumoCefBrowserCreator::initCef() {
     if (browserProcess && !LumoCefPerformReport::getInstance()->isHasCommonInfo())
         _reportCefLoad(uid);
     if (browserProcess) {
-        delete m_crashSharedMem;
-        m_crashSharedMem = new CrashSharedMemMgr(kCrashOwner);
+        m_crashSharedMem = std::make_unique<CrashSharedMemMgr>(kCrashOwner);
         m_crashSharedMem->init();
     }
     _setDpiAwareness();

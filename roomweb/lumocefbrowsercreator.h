@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <map>
+#include <memory>
 
 #include "lumocefcore/browser.h"
 
@@ -94,10 +96,10 @@ private:
 
     LumoCefCoreApp* m_core;
     bool m_osrHost = false;
-    CrashReportHelper::CrashSharedMemMgr* m_crashSharedMem = nullptr;
+    std::unique_ptr<CrashReportHelper::CrashSharedMemMgr> m_crashSharedMem;
     // Every window object made here, so that each is freed when its browser closes,
     // whether or not the binding was given it.
-    QMap<int, QPointer<CefApi::Window>> m_windows;
+    std::map<int, std::unique_ptr<CefApi::Window>> m_windows;
 };
 
 // The own uid: the client's, else the number after "-myuid " on the command line.

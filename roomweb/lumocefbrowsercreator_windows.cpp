@@ -18,12 +18,11 @@ static const char* const kTag = "cefbrowsercreator";
 // owner has deleted its nodes before its children.
 LumoCefBrowserCreator::~LumoCefBrowserCreator() {
     LumoCefV8BindApp2* binding = LumoCefV8BindApp2::getInstance();
-    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-        if (binding->getWindowObject(it.key()) == it.value().data())
-            binding->removeWindowObject(it.key());
-        delete it.value().data();
+    for (const auto& [cefBrowserId, window] : m_windows) {
+        if (binding->getWindowObject(cefBrowserId) == window.get())
+            binding->removeWindowObject(cefBrowserId);
     }
-    delete m_crashSharedMem;
+    m_windows.clear();
 }
 
 QSharedPointer<LumoCefBrowser> LumoCefBrowserCreator::createBrowser(
@@ -61,8 +60,9 @@ void LumoCefBrowserCreator::on_onBrowserCreated(int cefBrowserId) {
     }
     // A browser announced again gets a fresh object; the old one must not linger.
     _dropWindow(cefBrowserId);
-    auto* window = new CefApi::Window(QPointer<LumoCefBrowser>(browser), nullptr);
-    m_windows.insert(cefBrowserId, window);
+    auto& owned = m_windows[cefBrowserId];
+    owned = std::make_unique<CefApi::Window>(QPointer<LumoCefBrowser>(browser), nullptr);
+    CefApi::Window* window = owned.get();
 
     const QVariant webTerm = browser->property("RoomwebWebTermFlag");
     if (webTerm.isValid() && webTerm.toInt() == 1)
@@ -87,10 +87,14 @@ void LumoCefBrowserCreator::on_onBrowserClosed(int cefBrowserId) {
 // published object that is gone. One this creator did not make (the binding's own) is
 // dropped the same way.
 void LumoCefBrowserCreator::_dropWindow(int cefBrowserId) {
-    QPointer<CefApi::Window> own = m_windows.take(cefBrowserId);
+    std::unique_ptr<CefApi::Window> own;
+    if (auto it = m_windows.find(cefBrowserId); it != m_windows.end()) {
+        own = std::move(it->second);
+        m_windows.erase(it);
+    }
     LumoCefV8BindApp2* binding = LumoCefV8BindApp2::getInstance();
     QObject* bound = binding->getWindowObject(cefBrowserId);
-    QObject* window = own ? own.data() : bound;
+    QObject* window = own ? own.release() : bound;
     if (bound)
         binding->removeWindowObject(cefBrowserId);
     if (!window)
@@ -109,5 +113,6 @@ weftrpc::Qt4FarObjectNode* LumoCefBrowserCreator::_nodeFor(const LumoCefBrowser*
 weftrpc::Qt4FarObjectNode* LumoCefBrowserCreator::_publishingNode() const {
     if (m_osrHost)
         return LumoCefOsrApp::instance()->node();
-    return RoomwebApp::exists() ? RoomwebApp::instance()->mainNode() : nullptr;
+    RoomwebApp* app = RoomwebApp::current();
+    return app ? app->mainNode() : nullptr;
 }

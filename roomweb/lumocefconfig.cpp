@@ -16,7 +16,8 @@ namespace {
 constexpr quint64 kPlainVersions = 2100000000u;
 
 QString currentRootVersion() {
-    return RoomwebApp::exists() ? RoomwebApp::instance()->rootText() : QString();
+    RoomwebApp* app = RoomwebApp::current();
+    return app ? app->rootText() : QString();
 }
 
 // The folder of the client's web-component library; empty when it is not loaded.

@@ -38,6 +38,7 @@ void LumoCefOsrApp::run() {
     if (!LumoCefBrowserCreator::isBrowserProcess())
         return;
     LumoCefCoreApp::getInstance()->initUrlResourceFetcher(ComRootHolder::get().get());
+    // The host's start makes the app of this process: its browsers need one.
     RoomwebApp::instance()->setOsr();
     m_browserCreator->setOsrHost(true);
     _createNode();
@@ -46,13 +47,14 @@ void LumoCefOsrApp::run() {
 void LumoCefOsrApp::_createNode() {
     if (m_node)
         return;
-    m_node = new weftrpc::Qt4FarObjectNode(serviceCenterConnectionString().toStdString(),
-                                           "lumocefosr", "alpc");
-    m_remoteWindowService = new LumoRemoteWindowService;
-    m_node->registerObject(m_remoteWindowService);
-    m_hostService = new LumoHostService;
-    m_node->registerObject(m_hostService);
-    m_windowServiceClient = new LumoRemoteWindowServiceClient(QStringLiteral("roomweb"));
+    m_node = std::make_unique<weftrpc::Qt4FarObjectNode>(
+        serviceCenterConnectionString().toStdString(), "lumocefosr", "alpc");
+    m_remoteWindowService = std::make_unique<LumoRemoteWindowService>();
+    m_node->registerObject(m_remoteWindowService.get());
+    m_hostService = std::make_unique<LumoHostService>();
+    m_node->registerObject(m_hostService.get());
+    m_windowServiceClient =
+        std::make_unique<LumoRemoteWindowServiceClient>(QStringLiteral("roomweb"));
 }
 
 QSharedPointer<LumoCefBrowser> LumoCefOsrApp::createPopupBrowser(

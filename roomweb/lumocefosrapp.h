@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <memory>
 
 #include "lumocefcore/browser.h"
 
@@ -32,7 +33,7 @@ public:
                                                       const BrowserWindowOptions& options);
     // The client process's remote window service; null until run made the client.
     LumoRemoteWindowServiceWrapper* remoteWindowService() const;
-    weftrpc::Qt4FarObjectNode* node() const { return m_node; }
+    weftrpc::Qt4FarObjectNode* node() const { return m_node.get(); }
     LumoCefBrowserCreator* browserCreator() const { return m_browserCreator; }
 
 private:
@@ -41,10 +42,12 @@ private:
 
     void _createNode();
 
+    // A Qt child.
     LumoCefBrowserCreator* m_browserCreator;
-    weftrpc::Qt4FarObjectNode* m_node = nullptr;
-    LumoRemoteWindowServiceClient* m_windowServiceClient = nullptr;
-    // Published on the node for the life of the process.
-    LumoRemoteWindowService* m_remoteWindowService = nullptr;
-    LumoHostService* m_hostService = nullptr;
+    // Published on the node for the life of the process; the node is declared last so
+    // that it goes first.
+    std::unique_ptr<LumoRemoteWindowService> m_remoteWindowService;
+    std::unique_ptr<LumoHostService> m_hostService;
+    std::unique_ptr<LumoRemoteWindowServiceClient> m_windowServiceClient;
+    std::unique_ptr<weftrpc::Qt4FarObjectNode> m_node;
 };

@@ -18,23 +18,22 @@ bool isWindows7() {
 }
 
 QString config(const char* key) {
-    return RoomwebApp::instance()->configValue(QString::fromLatin1(key));
+    RoomwebApp* app = RoomwebApp::current();
+    return app ? app->configValue(QString::fromLatin1(key)) : QString();
 }
 
 }  // namespace
 
 LumoChannelWindowWinEventFilter::LumoChannelWindowWinEventFilter(
     QWidget* frame, QSharedPointer<LumoCefBrowser> browser)
-    : KZAbstractWinEvenFilter(frame), m_browser(std::move(browser)), m_altTimer(new QTimer) {
-    connect(m_altTimer, &QTimer::timeout, this,
+    : KZAbstractWinEvenFilter(frame), m_browser(std::move(browser)) {
+    connect(&m_altTimer, &QTimer::timeout, this,
             &LumoChannelWindowWinEventFilter::on_checkAltTimeout);
-    m_altTimer->start(kAltIdleMs);
+    m_altTimer.start(kAltIdleMs);
 }
 
 LumoChannelWindowWinEventFilter::~LumoChannelWindowWinEventFilter() {
-    m_altTimer->stop();
-    delete m_altTimer;
-    m_altTimer = nullptr;
+    m_altTimer.stop();
     m_browser.reset();
 }
 
@@ -46,26 +45,28 @@ HWND LumoChannelWindowWinEventFilter::_browserWindow() const {
 void LumoChannelWindowWinEventFilter::on_checkAltTimeout() {
     if (GetAsyncKeyState(VK_MENU) < 0) {
         m_lastAltTime = GetTickCount();
-        if (m_altTimer->interval() != kAltHeldMs) {
+        if (m_altTimer.interval() != kAltHeldMs) {
             LUMO_LOG(kTag, 1) << "VK_MENU press";
-            m_altTimer->start(kAltHeldMs);
+            m_altTimer.start(kAltHeldMs);
         }
-    } else if (m_altTimer->interval() != kAltIdleMs) {
+    } else if (m_altTimer.interval() != kAltIdleMs) {
         LUMO_LOG(kTag, 1) << "VK_MENU release";
-        m_altTimer->start(kAltIdleMs);
+        m_altTimer.start(kAltIdleMs);
     }
 }
 
 bool LumoChannelWindowWinEventFilter::winEvent(MSG* msg, long* result) {
     (void)result;
-    RoomwebApp* app = RoomwebApp::instance();
+    // The app owns this filter; it is asked only while it exists.
+    RoomwebApp* app = RoomwebApp::current();
     switch (msg->message) {
         case WM_MOVE:
             if (m_browser)
                 m_browser->window()->onMove();
             break;
         case WM_SIZE:
-            app->onChannelWindowMoved();
+            if (app)
+                app->onChannelWindowMoved();
             if (m_browser && msg->wParam <= SIZE_MAXIMIZED)
                 QMetaObject::invokeMethod(m_browser.data(), "windowStateChanged");
             if (msg->wParam == SIZE_RESTORED) {
@@ -102,13 +103,14 @@ bool LumoChannelWindowWinEventFilter::winEvent(MSG* msg, long* result) {
                     m_browser->window()->setRect(0, 0, width, height);
                 }
             }
-            app->onChannelWindowMoved();
+            if (app)
+                app->onChannelWindowMoved();
             break;
         }
         case WM_NCACTIVATE: {
             const bool clickTimeValid = GetTickCount() - kActivationWindowMs < m_lastAltTime;
             const int closeFlag = config("closeAutoActivate").toInt();
-            const bool isFocusAtChannel = closeFlag == 1 ? app->isMainWidgetFocused() : true;
+            const bool isFocusAtChannel = closeFlag == 1 ? app && app->isMainWidgetFocused() : true;
             LUMO_LOG(kTag, 1) << "WM_NCACTIVATE, wParam:" << quint64(msg->wParam)
                               << ", isFocusAtChannel:" << isFocusAtChannel
                               << ", clickTimeValid:" << clickTimeValid
@@ -122,7 +124,7 @@ bool LumoChannelWindowWinEventFilter::winEvent(MSG* msg, long* result) {
             if (msg->wParam == VK_TAB) {
                 const bool closeTabFocus = config("closeTabFocus") == QLatin1String("1");
                 LUMO_LOG(kTag, 1) << "WM_KEYUP:VK_TAB:" << closeTabFocus;
-                if (!closeTabFocus && m_browser && app->isMainWidgetFocused()) {
+                if (!closeTabFocus && m_browser && app && app->isMainWidgetFocused()) {
                     LUMO_LOG(kTag, 1) << "WM_KEYUP:VK_TAB focusBrowser";
                     m_browser->focusBrowser();
                 }

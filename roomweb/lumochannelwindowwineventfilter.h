@@ -19,7 +19,7 @@ public:
     ~LumoChannelWindowWinEventFilter() override;
 
     bool winEvent(MSG* msg, long* result) override;
-    int altPollInterval() const { return m_altTimer ? m_altTimer->interval() : 0; }
+    int altPollInterval() const { return m_altTimer.interval(); }
 
 public slots:
     void on_checkAltTimeout();
@@ -32,5 +32,5 @@ private:
     // Tick count of the last Alt press or restore: activation focuses the browser only
     // shortly after one, so that a click elsewhere does not steal the focus back.
     quint32 m_lastAltTime = 0;
-    QTimer* m_altTimer;
+    QTimer m_altTimer;
 };

@@ -24,9 +24,7 @@ CPerfRecord& CPerfRecord::operator=(const CPerfRecord& other) {
     return *this;
 }
 
-CPerfRecord* CPerfRecord::GetInstance() {
-    static CPerfRecord* s_pImpl = new CPerfRecord;
-    return s_pImpl;
-}
+// The inline accessor and its record are emitted here, where the library exports them.
+[[gnu::used]] static CPerfRecord* (*const kEmitGetInstance)() = &CPerfRecord::GetInstance;
 
 }  // namespace Perf

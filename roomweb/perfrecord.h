@@ -11,8 +11,12 @@ public:
     CPerfRecord& operator=(CPerfRecord&& other);
     CPerfRecord& operator=(const CPerfRecord& other);
 
-    // The one record of the process, made on first use and never freed.
-    static CPerfRecord* GetInstance();
+    // The one record of the process, made on first use and never freed. Defined here so
+    // that the record's pointer is a symbol of its own, exported as data with the class.
+    static CPerfRecord* GetInstance() {
+        static CPerfRecord* s_pImpl = new CPerfRecord;
+        return s_pImpl;
+    }
 
     uint64_t m_value1;
     uint64_t m_value2;

@@ -25,9 +25,12 @@
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/reports.h"
 #include "lumocefv8bind2/v8bindapp.h"
+#include "roomweb/lumochannelwindowwineventfilter.h"
 #include "roomweb/lumofiledialogdelegate.h"
 #include "roomweb/lumoremotewindowservice.h"
 #include "roomweb/lumoremotewindowserviceclient.h"
+#include "roomweb/lumosharedmemory.h"
+#include "roomweb/mainwindowmessagefilter.h"
 #include "roomweb/lumoutils.h"
 #include "roomweb/perfscope.h"
 #include "roomweb/remoteobjectnodes.h"
@@ -55,12 +58,12 @@ RoomwebApp* RoomwebApp::instance() {
     return g_app;
 }
 
-void RoomwebApp::destroy() {
-    delete std::exchange(g_app, nullptr);
+RoomwebApp* RoomwebApp::current() {
+    return g_app;
 }
 
-bool RoomwebApp::exists() {
-    return g_app != nullptr;
+void RoomwebApp::destroy() {
+    delete std::exchange(g_app, nullptr);
 }
 
 HINSTANCE RoomwebApp::moduleHandle() {
@@ -74,12 +77,12 @@ void RoomwebApp::setModuleHandle(HINSTANCE module) {
 RoomwebApp::RoomwebApp()
     : QObject(nullptr),
       m_coreApp(LumoCefCoreApp::getInstance()),
-      m_v8BindApp(LumoCefV8BindApp2::getInstance()) {
-    m_browserCreator = new LumoCefBrowserCreator(this);
-    m_fileDialogDelegate = new LumoFileDialogDelegate;
+      m_v8BindApp(LumoCefV8BindApp2::getInstance()),
+      m_browserCreator(new LumoCefBrowserCreator(this)),
+      m_fileDialogDelegate(std::make_unique<LumoFileDialogDelegate>()) {
     LUMO_LOG(kTag, 1) << "RoomwebApp uid = " << currentMyUid();
     m_coreApp->setWinIdGeneratorModeAndParam(true, isOsr(), getMyUid());
-    m_coreApp->setFileDailogDelegate(m_fileDialogDelegate);
+    m_coreApp->setFileDailogDelegate(m_fileDialogDelegate.get());
 }
 
 RoomwebApp::~RoomwebApp() {
@@ -87,13 +90,13 @@ RoomwebApp::~RoomwebApp() {
     _endEntryTasks();
     // Its filters and its place in the channel window go with it.
     _closeRootWindow();
-    delete std::exchange(m_report, nullptr);
+    m_report.reset();
     // The core keeps the delegate it was given: take it back before freeing it.
     m_coreApp->setFileDailogDelegate(nullptr);
-    delete std::exchange(m_fileDialogDelegate, nullptr);
-    _deleteEntryNode();
-    _deleteEntryObjects();
-    _deleteNodes();
+    m_fileDialogDelegate.reset();
+    m_entryObjects.reset();
+    m_windowServiceClient.reset();
+    m_mainNode.reset();
     if (m_monitorSwitchMutex)
         CloseHandle(std::exchange(m_monitorSwitchMutex, nullptr));
     // The folder registered at init, not one looked up anew: a newer package folder may
@@ -136,7 +139,7 @@ bool RoomwebApp::init(bool preload) {
         m_browserCreator->initCef();
     }
 
-    m_report = new LumoQuarnReport;
+    m_report = std::make_unique<LumoQuarnReport>();
     m_report->startReportSDK("ieaxab",
                              lumo::toClientText(lumoutils::productVersionForStat()).c_str(), "");
     m_report->setUid(currentMyUid());
@@ -158,8 +161,10 @@ bool RoomwebApp::init(bool preload) {
     }
 
     _createMainNode();
-    if (!m_windowServiceClient)
-        m_windowServiceClient = new LumoRemoteWindowServiceClient(QStringLiteral("lumocefosr"));
+    if (!m_windowServiceClient) {
+        m_windowServiceClient =
+            std::make_unique<LumoRemoteWindowServiceClient>(QStringLiteral("lumocefosr"));
+    }
 
     if (preload)
         _initCefNetwork();
@@ -231,18 +236,17 @@ void RoomwebApp::_applyMonitorSwitch(const QString& value) {
 
 void RoomwebApp::_createMainNode() {
     if (!m_mainNode) {
-        m_mainNode = new weftrpc::Qt4FarObjectNode(serviceCenterConnectionString().toStdString(),
-                                                   "lumocefmain", "alpc");
+        m_mainNode = std::make_unique<weftrpc::Qt4FarObjectNode>(
+            serviceCenterConnectionString().toStdString(), "lumocefmain", "alpc");
     }
 }
 
-void RoomwebApp::_deleteNodes() {
-    delete std::exchange(m_windowServiceClient, nullptr);
-    delete std::exchange(m_mainNode, nullptr);
+QObject* RoomwebApp::localStorage() const {
+    return m_entryObjects ? m_entryObjects->localStorage() : nullptr;
 }
 
-QObject* RoomwebApp::localStorage() const {
-    return m_localStorage.data();
+weftrpc::Qt4FarObjectNode* RoomwebApp::entryNode() const {
+    return m_entryObjects ? m_entryObjects->node() : nullptr;
 }
 
 bool RoomwebApp::isOsr() const {
@@ -259,7 +263,8 @@ void RoomwebApp::setOsr() {
 }
 
 QString RoomwebApp::rootText() const {
-    return m_root ? m_root->property("quarnVersion").toString() : QString();
+    LumoRoot* lumoRoot = root();
+    return lumoRoot ? lumoRoot->property("quarnVersion").toString() : QString();
 }
 
 int RoomwebApp::debugPort() const {
@@ -284,7 +289,9 @@ QString RoomwebApp::configValue(const QString& key) const {
 }
 
 QString RoomwebApp::testIniAllInfo() const {
-    QObject* utility = m_root ? m_root->findChild<QObject*>(QStringLiteral("Utility")) : nullptr;
+    LumoRoot* lumoRoot = root();
+    QObject* utility =
+        lumoRoot ? lumoRoot->findChild<QObject*>(QStringLiteral("Utility")) : nullptr;
     QString info;
     if (utility) {
         QMetaObject::invokeMethod(utility, "getTestIniAllInfo", Qt::DirectConnection,
@@ -294,8 +301,8 @@ QString RoomwebApp::testIniAllInfo() const {
 }
 
 void RoomwebApp::notifyHostExit() {
-    if (m_root)
-        m_root->notifyHostExit();
+    if (LumoRoot* lumoRoot = root())
+        lumoRoot->notifyHostExit();
 }
 
 QSharedPointer<LumoCefBrowser> RoomwebApp::createPopupBrowser(const QString& url,
@@ -347,5 +354,5 @@ int RoomwebApp::run() {
 }
 
 LumoRoot* RoomwebApp::root() const {
-    return m_root.data();
+    return m_entryObjects ? m_entryObjects->root() : nullptr;
 }

@@ -28,12 +28,14 @@
 #include <QVariantMap>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "client/channelservice.h"
 #include "client/comstore.h"
 #include "kzbase/commgr.h"
 #include "kzbase/sigslot.h"
+#include "roomweb/channelentry.h"
 
 class GexFrameWindow;
 class HardwareApi;
@@ -64,14 +66,16 @@ extern std::atomic<bool> g_channelLefted;
 class RoomwebApp : public QObject, public sigslot::has_slots {
     Q_OBJECT
 public:
-    // The template id of an entry before the client has reported one.
-    static constexpr quint32 kTemplateUnknown = 0xFFFFFFFF;
+    static constexpr quint32 kTemplateUnknown = ChannelEntryState::kTemplateUnknown;
 
-    // The app, made on the first call (no lock: the client calls from one thread).
+    // The app, made on the first call (no lock: the client calls from one thread). Only
+    // the exports and the OSR host's start make the app; everything else asks current().
     static RoomwebApp* instance();
+    // The app when there is one, else null; never makes one.
+    static RoomwebApp* current();
     // Deletes the app when it exists; never makes one.
     static void destroy();
-    static bool exists();
+    static bool exists() { return current() != nullptr; }
 
     // Once per process; false (and nothing further changed) without the component root.
     bool init(bool preload);
@@ -82,7 +86,7 @@ public:
 
     comptr<IKZComRoot> comRoot() const { return m_comRoot; }
     QObject* localStorage() const;
-    bool isChannelJoined() const { return m_channelJoined; }
+    bool isChannelJoined() const { return m_entry.joined; }
     bool isOsr() const;
     void setOsr();
     static HINSTANCE moduleHandle();
@@ -91,7 +95,7 @@ public:
     QString rootText() const;
     QString infoText() const { return m_jsResourceDir; }
     int debugPort() const;
-    weftrpc::Qt4FarObjectNode* mainNode() const { return m_mainNode; }
+    weftrpc::Qt4FarObjectNode* mainNode() const { return m_mainNode.get(); }
     LumoRemoteWindowServiceWrapper* remoteWindowService() const;
     LumoCefBrowserCreator* browserCreator() const { return m_browserCreator; }
     bool hasMainBrowser() const { return !m_mainBrowser.isNull(); }
@@ -127,7 +131,7 @@ public:
 
     // The per-entry objects (null outside a channel entry).
     LumoRoot* root() const;
-    weftrpc::Qt4FarObjectNode* entryNode() const { return m_entryNode; }
+    weftrpc::Qt4FarObjectNode* entryNode() const;
     HANDLE monitorSwitchMutex() const { return m_monitorSwitchMutex; }
 
     // ---- Channel entry and channel events ----
@@ -146,13 +150,13 @@ public:
     // The page showed itself (the main window object's show); docks on the first time.
     void setCefMainWindowShow(bool show);
     QSharedPointer<LumoCefBrowser> mainBrowser() const { return m_mainBrowser; }
-    quint32 curSid() const { return m_curSid; }
-    quint32 curSubSid() const { return m_curSubSid; }
-    quint32 curTemplateId() const { return m_curTempleId; }
+    quint32 curSid() const { return m_entry.sid; }
+    quint32 curSubSid() const { return m_entry.subSid; }
+    quint32 curTemplateId() const { return m_entry.templateId; }
     quint32 cookie() const { return m_cookie; }
-    bool isCefChannel() const { return m_isCefChannel; }
-    bool isInAiMode() const { return m_inAiMode; }
-    bool isFirstLandingPending() const { return m_isFirstBrowser; }
+    bool isCefChannel() const { return m_entry.isCefChannel; }
+    bool isInAiMode() const { return m_entry.inAiMode; }
+    bool isFirstLandingPending() const { return m_entry.firstLandingPending; }
     bool isFirstLandingTimerActive() const { return m_firstLandingTimer.isActive(); }
 
 signals:
@@ -196,7 +200,7 @@ public:
     Q_INVOKABLE void cachePopupWindowIds(int id, quint32 hwnd);
     Q_INVOKABLE void closeCefWeb();
 
-private slots:
+private:
     // A crashed render process's browser is replaced from the event loop, never inside
     // its own event; nothing happens when `cefBrowserId` is no longer the main browser.
     void _recreateAfterRenderCrash(int cefBrowserId);
@@ -204,7 +208,6 @@ private slots:
     // only while the entry of `cookie` lasts and within the entry's reload budget.
     void _reloadAfterFailedLanding(quint32 cookie);
 
-private:
     RoomwebApp();
     ~RoomwebApp() override;
 
@@ -214,10 +217,6 @@ private:
     static BrowserWindowOptions _hiddenBrowserOptions(bool resizable, int width, int height);
     void _applyMonitorSwitch(const QString& value);
     void _createMainNode();
-    void _createEntryNode();
-    void _deleteEntryNode();
-    void _deleteEntryObjects();
-    void _deleteNodes();
 
     // ---- Channel entry and channel events ----
     void _openSharedMemories();
@@ -242,60 +241,48 @@ private:
     bool m_inited = false;
     bool m_osr = false;
     comptr<IKZComRoot> m_comRoot;
+    // Process-wide singletons of the CEF core and its JavaScript binding; not owned.
     LumoCefCoreApp* m_coreApp = nullptr;
     LumoCefV8BindApp2* m_v8BindApp = nullptr;
-    QSharedPointer<LumoCefBrowser> m_mainBrowser;
+    // A Qt child: it goes after the body of the destructor, once every browser is closed.
     LumoCefBrowserCreator* m_browserCreator = nullptr;
-    QPointer<LumoRoot> m_root;
-    QPointer<LumoLocalStorage> m_localStorage;
-    QPointer<HardwareApi> m_hardwareApi;
-    QPointer<SoftwareApi> m_softwareApi;
-    quint32 m_curTempleId = kTemplateUnknown;
-    quint32 m_curSid = 0;
-    quint32 m_curSubSid = 0;
-    bool m_channelJoined = false;
-    LumoQuarnReport* m_report = nullptr;
-    QMap<int, quint32> m_popupWindows;
-    QMap<int, QMap<int, int>> m_snapWindows;
-    QRect m_lastFrameRect{0, 0, -1, -1};
-    weftrpc::Qt4FarObjectNode* m_mainNode = nullptr;
-    weftrpc::Qt4FarObjectNode* m_entryNode = nullptr;
-    LumoRemoteWindowServiceClient* m_windowServiceClient = nullptr;
-    QPointer<LumoRemoteWindowService> m_remoteWindowService;
+    std::unique_ptr<LumoFileDialogDelegate> m_fileDialogDelegate;
+    std::unique_ptr<LumoQuarnReport> m_report;
+    std::unique_ptr<weftrpc::Qt4FarObjectNode> m_mainNode;
+    std::unique_ptr<LumoRemoteWindowServiceClient> m_windowServiceClient;
     HANDLE m_monitorSwitchMutex = nullptr;
-    quint64 m_entryCount = 0;
-    quint32 m_cookie = 1;
-    LumoFileDialogDelegate* m_fileDialogDelegate = nullptr;
     QString m_jsResourceDir;
     QSharedPointer<LumoCefBrowser> m_prefetchBrowser;
 
     // ---- Channel entry and channel events ----
+    // What the current entry knows; replaced whole by the next entry and by a leave.
+    ChannelEntryState m_entry;
+    // The current entry's page objects and their node; null outside an entry.
+    std::unique_ptr<ChannelEntryObjects> m_entryObjects;
+    // Counted across entries: answers carry the cookie of the entry that asked.
+    quint64 m_entryCount = 0;
+    quint32 m_cookie = 1;
     // Readers of the client's two shared memories; once opened they live as long as the
     // app, since pool tasks read the web-link one.
-    LumoSharedMemory* m_channelWebLinkSharedMem = nullptr;
-    LumoSharedMemory* m_aiModeInfoSharedMem = nullptr;
-    bool m_inAiMode = false;
-    QString m_entAiUrl;
-    bool m_isCefChannel = false;
-    bool m_isFirstBrowser = false;
-    bool m_shown = false;
-    bool m_templateChangeSeen = false;
+    std::unique_ptr<LumoSharedMemory> m_channelWebLinkSharedMem;
+    std::unique_ptr<LumoSharedMemory> m_aiModeInfoSharedMem;
     QElapsedTimer m_joinTimer;
     QTimer m_firstLandingTimer;
     // Pool tasks not known to have finished.
     QList<QFuture<void>> m_landingTasks;
 
     // ---- Main browser ----
-    MainWindowMessageFilter* m_mainWindowMessageFilter = nullptr;
-    LumoChannelWindowWinEventFilter* m_channelWindowFilter = nullptr;
+    QSharedPointer<LumoCefBrowser> m_mainBrowser;
+    std::unique_ptr<MainWindowMessageFilter> m_mainWindowMessageFilter;
+    std::unique_ptr<LumoChannelWindowWinEventFilter> m_channelWindowFilter;
     QStringList m_mappedResourceDirs;
     QElapsedTimer m_createTimer;
     QElapsedTimer m_beforeBrowseTimer;
     QElapsedTimer m_loadStartTimer;
-    // How often a failed landing page is loaded again within one entry (or since the
-    // last page that loaded), and how many of those are left.
-    static constexpr int kLandingReloads = 1;
-    int m_landingReloadsLeft = kLandingReloads;
+
+    // ---- Pop-up and snap windows ----
+    QMap<int, quint32> m_popupWindows;
+    QMap<int, QMap<int, int>> m_snapWindows;
 };
 
 // Where a snap window of that size goes for the frame rectangle (edges inclusive).

@@ -60,9 +60,9 @@ void RoomwebApp::createCefWeb(const QString& url) {
     LUMO_LOG(kTag, 1) << url;
     if (m_mainBrowser)
         closeCefWeb();
-    if (m_root)
-        m_root->init(m_comRoot);
-    m_isFirstBrowser = false;
+    if (LumoRoot* lumoRoot = root())
+        lumoRoot->init(m_comRoot);
+    m_entry.firstLandingPending = false;
     mapDomainLocalResource();
 
     BrowserWindowOptions options = _hiddenBrowserOptions(true, 800, 600);
@@ -80,8 +80,8 @@ void RoomwebApp::createCefWeb(const QString& url) {
 
     m_createTimer.start();
     m_mainBrowser = m_browserCreator->createBrowser(url, options);
-    m_mainWindowMessageFilter = new MainWindowMessageFilter(m_mainBrowser->window());
-    m_mainBrowser->window()->setWindowMessageFilter(m_mainWindowMessageFilter);
+    m_mainWindowMessageFilter = std::make_unique<MainWindowMessageFilter>(m_mainBrowser->window());
+    m_mainBrowser->window()->setWindowMessageFilter(m_mainWindowMessageFilter.get());
     connect(m_mainBrowser.data(), &LumoCefBrowser::windowVisibleChanged, this,
             &RoomwebApp::on_mainRootWnd_windowVisibleChanged);
     LUMO_LOG("Channel", 1) << "create cef web, url=" << url;
@@ -90,7 +90,8 @@ void RoomwebApp::createCefWeb(const QString& url) {
 // Folders are remembered as mapped only when they were: without the root object nothing
 // is mapped, and a later call maps them all.
 void RoomwebApp::mapDomainLocalResource() {
-    if (!m_root) {
+    LumoRoot* lumoRoot = root();
+    if (!lumoRoot) {
         LUMO_LOG(kTag, 1) << "mapDomainLocalResource, no root";
         return;
     }
@@ -114,14 +115,14 @@ void RoomwebApp::mapDomainLocalResource() {
             continue;
         const QString local = web.absoluteFilePath(name) + QLatin1Char('/');
         for (const QString& url : forms(name))
-            m_root->mapLocalResource(local, url);
+            lumoRoot->mapLocalResource(local, url);
     }
     for (const QString& name : m_mappedResourceDirs) {
         if (names.contains(name))
             continue;
         const QString local = web.absoluteFilePath(name) + QLatin1Char('/');
         for (const QString& url : forms(name))
-            m_root->unmapLocalResource(local, url);
+            lumoRoot->unmapLocalResource(local, url);
     }
     m_mappedResourceDirs = names;
 }
@@ -165,7 +166,7 @@ void RoomwebApp::on_onLoadEnd(int browserId, qint64 frameId, int httpStatusCode,
     lumo::reportEventStream("mainBrowser");
 
     if (httpStatusCode == 200) {
-        m_landingReloadsLeft = kLandingReloads;
+        m_entry.landingReloadsLeft = ChannelEntryState::kLandingReloads;
         _writeLoadedTemplateCrashInfo();
         if (channelFrameWindow())
             _bindToChannelWindow();
@@ -192,31 +193,34 @@ void RoomwebApp::on_onLoadEnd(int browserId, qint64 frameId, int httpStatusCode,
         return;
     // Under a template, on the base page itself and outside the channel process the
     // native channel page takes over; otherwise the base page is tried.
-    const bool reload = m_curTempleId == 0 && !url.startsWith(channelPageUrl()) && m_isCefChannel;
+    const bool reload =
+        m_entry.templateId == 0 && !url.startsWith(channelPageUrl()) && m_entry.isCefChannel;
     LUMO_LOG(kTag, 1) << "load end not 200, reload=" << reload;
     if (reload)
-        QMetaObject::invokeMethod(this, "_reloadAfterFailedLanding", Qt::QueuedConnection,
-                                  Q_ARG(quint32, m_cookie));
+        QMetaObject::invokeMethod(
+            this, [this, cookie = m_cookie] { _reloadAfterFailedLanding(cookie); },
+            Qt::QueuedConnection);
     else
-        QMetaObject::invokeMethod(this, "closeCefWeb", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { closeCefWeb(); }, Qt::QueuedConnection);
 }
 
 // A landing page that keeps failing (an "h5.ini" page is its own fallback) would reload
 // for ever; the entry's budget ends that and lets the native page show.
 void RoomwebApp::_reloadAfterFailedLanding(quint32 cookie) {
-    if (!m_entryNode || cookie != m_cookie)
+    if (!m_entryObjects || cookie != m_cookie)
         return;
-    if (m_landingReloadsLeft <= 0) {
+    if (m_entry.landingReloadsLeft <= 0) {
         LUMO_LOG(kTag, 1) << "landing page failed again, close";
         closeCefWeb();
         return;
     }
-    --m_landingReloadsLeft;
-    _handleTemplateChange(m_curSubSid, 0, true);
+    --m_entry.landingReloadsLeft;
+    _handleTemplateChange(m_entry.subSid, 0, true);
 }
 
 void RoomwebApp::_writeLoadedTemplateCrashInfo() {
-    if (m_curTempleId == 0) {
+    if (m_entry.templateId == 0) {
         setCrashProductNameAndId(
             QStringLiteral("quarn2"),
             QStringLiteral("quarn2") + LumoCefBrowserCreator::getCefProcessTypeSuffix());
@@ -225,7 +229,7 @@ void RoomwebApp::_writeLoadedTemplateCrashInfo() {
                                LumoCefBrowserCreator::_getComponentVersionText());
         return;
     }
-    const QString product = crashProductOfTemplate(m_curTempleId);
+    const QString product = crashProductOfTemplate(m_entry.templateId);
     if (!product.isEmpty())
         setCrashProductNameAndId(product, product);
     writeCrashTemplateInfo();
@@ -261,7 +265,8 @@ void RoomwebApp::_closeAfterLoadFailure(const char* event, const char* codeName,
     const QByteArray extra = QStringLiteral("{\"%1\":%2}").arg(codeName).arg(code).toUtf8();
     lumo::addEvent("mainBrowser", event, lumo::nowMs(), extra.constData());
     lumo::reportEventStream("mainBrowser");
-    QMetaObject::invokeMethod(this, "closeCefWeb", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { closeCefWeb(); }, Qt::QueuedConnection);
     _hideLoadingWidget();
     if (m_report) {
         m_report->appendMoreInfo("load_error", number(code).constData());
@@ -279,12 +284,12 @@ void RoomwebApp::on_onRenderProcessTerminated(int browserId, qint64 frameId, int
                            << ", errorText=" << errorText << ", failedUrl=" << failedUrl;
     if (!_isMainFrame(browserId, frameId))
         return;
-    QMetaObject::invokeMethod(this, "_recreateAfterRenderCrash", Qt::QueuedConnection,
-                              Q_ARG(int, browserId));
+    QMetaObject::invokeMethod(
+        this, [this, browserId] { _recreateAfterRenderCrash(browserId); }, Qt::QueuedConnection);
 }
 
 void RoomwebApp::_recreateAfterRenderCrash(int cefBrowserId) {
-    if (!m_mainBrowser || m_mainBrowser->cefId() != cefBrowserId || !m_entryNode)
+    if (!m_mainBrowser || m_mainBrowser->cefId() != cefBrowserId || !m_entryObjects)
         return;
     createCefWeb(_getUrl(0));
     if (m_mainBrowser)
@@ -299,16 +304,15 @@ void RoomwebApp::injectLumoCefInnerValue(LumoCefBrowser* browser) {
     if (!browser)
         return;
     const QString testIni = testIniAllInfo();
-    const QString code =
-        QStringLiteral(
-            "var __roomwebinner__ = {}\n"
-            "__roomwebinner__['isJoinedChannel'] = %1\n"
-            "__roomwebinner__['uid'] = %2\n"
-            "__roomwebinner__['testini'] = %3\n"
-            "window.__roomwebinner__ = __roomwebinner__ ")
-            .arg(m_channelJoined ? QStringLiteral("true") : QStringLiteral("false"))
-            .arg(getMyUid())
-            .arg(testIni.isEmpty() ? QStringLiteral("undefined") : testIni);
+    const QString code = QStringLiteral(
+                             "var __roomwebinner__ = {}\n"
+                             "__roomwebinner__['isJoinedChannel'] = %1\n"
+                             "__roomwebinner__['uid'] = %2\n"
+                             "__roomwebinner__['testini'] = %3\n"
+                             "window.__roomwebinner__ = __roomwebinner__ ")
+                             .arg(m_entry.joined ? QStringLiteral("true") : QStringLiteral("false"))
+                             .arg(getMyUid())
+                             .arg(testIni.isEmpty() ? QStringLiteral("undefined") : testIni);
     LUMO_LOG("Channel", 1) << "jsCode:" << code;
     browser->runJavaScript(code);
 }
@@ -323,7 +327,7 @@ void RoomwebApp::closeCefWeb() {
 void RoomwebApp::_closeRootWindow() {
     if (!m_mainBrowser)
         return;
-    m_isFirstBrowser = false;
+    m_entry.firstLandingPending = false;
     LUMO_LOG("Channel", 1) << "close cef web";
     // Its hiding must not hide the native channel widgets that come back below.
     disconnect(m_mainBrowser.data(), nullptr, this, nullptr);
@@ -334,14 +338,14 @@ void RoomwebApp::_closeRootWindow() {
     }
     if (m_channelWindowFilter) {
         if (GexFrameWindow* frame = channelFrameWindow())
-            frame->removeWinEvenFilter(m_channelWindowFilter);
-        delete std::exchange(m_channelWindowFilter, nullptr);
+            frame->removeWinEvenFilter(m_channelWindowFilter.get());
+        m_channelWindowFilter.reset();
     }
     LUMO_LOG("Channel", 1) << "close cef web browser";
     m_mainBrowser->close();
     m_mainBrowser.reset();
     closePopupWindows();
     m_snapWindows.clear();
-    delete std::exchange(m_mainWindowMessageFilter, nullptr);
-    m_shown = false;
+    m_mainWindowMessageFilter.reset();
+    m_entry.shown = false;
 }

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "client/comstore.h"
+#include "roomweb/boundary.h"
 #include "roomweb/crashproperties.h"
 #include "roomweb/entryreport.h"
 #include "roomweb/eventstream.h"
@@ -41,27 +42,29 @@ bool needsReload(quint32 curSubSid, quint32 curTemplateId, quint32 subsid, quint
 
 void RoomwebApp::on_channelJoined(quint32 sid, QString, quint32, quint32, quint32, QString, bool,
                                   int) {
-    const quint32 templateId = subChannelTemplateId(currentSubSid());
-    const QByteArray extra =
-        QStringLiteral("{\"sid\":%1,\"tempid\":%2}").arg(sid).arg(templateId).toUtf8();
-    lumo::eventNote("RoomwebApp::on_channelJoined", extra.constData());
-    _handleInitialJoin(sid);
-    sendEntryReport([&](LumoCefPerformReport* r) {
-        r->appendMoreInfo("temp_id", templateId, true);
-        r->appendMoreInfo("channel_id", sid, true);
-        r->appendMoreInfo("join_channel_time_point", qint64(lumo::nowMs()), true);
-        r->appendMoreInfo("statis_obj", quint32(2), false);
+    lumo::guarded("RoomwebApp::on_channelJoined", [&] {
+        const quint32 templateId = subChannelTemplateId(currentSubSid());
+        const QByteArray extra =
+            QStringLiteral("{\"sid\":%1,\"tempid\":%2}").arg(sid).arg(templateId).toUtf8();
+        lumo::eventNote("RoomwebApp::on_channelJoined", extra.constData());
+        _handleInitialJoin(sid);
+        sendEntryReport([&](LumoCefPerformReport* r) {
+            r->appendMoreInfo("temp_id", templateId, true);
+            r->appendMoreInfo("channel_id", sid, true);
+            r->appendMoreInfo("join_channel_time_point", qint64(lumo::nowMs()), true);
+            r->appendMoreInfo("statis_obj", quint32(2), false);
+        });
+        LUMO_LOG("native_perform_test", 1) << "time: " << lumo::nowMs() << ", join channel succeed";
     });
-    LUMO_LOG("native_perform_test", 1) << "time: " << lumo::nowMs() << ", join channel succeed";
 }
 
 void RoomwebApp::_handleInitialJoin(quint32 sid) {
     LUMO_LOG(kTag, 1) << sid << ",ssid:" << currentSubSid();
-    if (m_channelJoined)
+    if (m_entry.joined)
         return;
-    m_channelJoined = true;
+    m_entry.joined = true;
     m_joinTimer.start();
-    m_curSid = sid;
+    m_entry.sid = sid;
     if (m_mainBrowser) {
         _showChannelMainWidget(false);
         if (m_mainBrowser->mainFrameId() != 0)
@@ -71,45 +74,48 @@ void RoomwebApp::_handleInitialJoin(quint32 sid) {
 
 void RoomwebApp::on_channelTemplateChanged(quint32 sid, quint32 subsid, quint32 oldTemplateId,
                                            quint32 newTemplateId) {
-    LUMO_LOG("Channel", 1) << "cefchannel on_channelTemplateChanged, sid,=" << sid
-                           << ", subsid=" << subsid << ", oldTemplateId=" << oldTemplateId
-                           << ", newTemplateId=" << newTemplateId << ", m_curSid=" << m_curSid;
-    if (!m_templateChangeSeen) {
-        m_templateChangeSeen = true;
-        sendEntryReport([&](LumoCefPerformReport* r) {
-            r->appendMoreInfo("temp_id", newTemplateId, true);
-            r->appendMoreInfo("channel_id", quint32(m_curSid), true);
-            r->appendMoreInfo("notify_template_time_point", qint64(lumo::nowMs()), true);
-            r->appendMoreInfo("statis_obj", quint32(18), false);
-        });
-    }
-    if (m_curSid != 0 && m_entryNode)
-        _handleTemplateChange(subsid, newTemplateId, false);
+    lumo::guarded("RoomwebApp::on_channelTemplateChanged", [&] {
+        LUMO_LOG("Channel", 1) << "cefchannel on_channelTemplateChanged, sid,=" << sid
+                               << ", subsid=" << subsid << ", oldTemplateId=" << oldTemplateId
+                               << ", newTemplateId=" << newTemplateId
+                               << ", m_curSid=" << m_entry.sid;
+        if (!m_entry.templateChangeSeen) {
+            m_entry.templateChangeSeen = true;
+            sendEntryReport([&](LumoCefPerformReport* r) {
+                r->appendMoreInfo("temp_id", newTemplateId, true);
+                r->appendMoreInfo("channel_id", quint32(m_entry.sid), true);
+                r->appendMoreInfo("notify_template_time_point", qint64(lumo::nowMs()), true);
+                r->appendMoreInfo("statis_obj", quint32(18), false);
+            });
+        }
+        if (m_entry.sid != 0 && m_entryObjects)
+            _handleTemplateChange(subsid, newTemplateId, false);
+    });
 }
 
 void RoomwebApp::_handleTemplateChange(quint32 subsid, quint32 newTemplateId, bool forceReload) {
     LUMO_LOG(kTag, 1) << "_handleTemplateChange subsid = " << subsid
                       << " ,newTemplateId = " << newTemplateId << " ,forceReload = " << forceReload
-                      << ", m_curSid = " << m_curSid << ", m_curSubSid=" << m_curSubSid
-                      << ", m_curTempleId=" << m_curTempleId;
+                      << ", m_curSid = " << m_entry.sid << ", m_curSubSid=" << m_entry.subSid
+                      << ", m_curTempleId=" << m_entry.templateId;
     // A call queued during an entry may arrive after the leave.
-    if (!m_entryNode) {
+    if (!m_entryObjects) {
         LUMO_LOG(kTag, 1) << "_handleTemplateChange no entry";
         return;
     }
-    if (newTemplateId == m_curTempleId && subsid == m_curSubSid && !forceReload) {
+    if (newTemplateId == m_entry.templateId && subsid == m_entry.subSid && !forceReload) {
         LUMO_LOG(kTag, 1) << "_handleTemplateChange return";
         return;
     }
     const quint32 asid = currentASid();
-    if (m_curSid == m_curSubSid && m_curSubSid == asid && subsid == currentSid()) {
+    if (m_entry.sid == m_entry.subSid && m_entry.subSid == asid && subsid == currentSid()) {
         LUMO_LOG(kTag, 1) << "detect join with asid, change m_curSubSid to subsid , asid =" << asid;
-        m_curSubSid = subsid;
+        m_entry.subSid = subsid;
     }
     const bool doReload =
-        needsReload(m_curSubSid, m_curTempleId, subsid, newTemplateId, forceReload);
-    m_curSubSid = subsid;
-    m_curTempleId = newTemplateId;
+        needsReload(m_entry.subSid, m_entry.templateId, subsid, newTemplateId, forceReload);
+    m_entry.subSid = subsid;
+    m_entry.templateId = newTemplateId;
     LUMO_LOG(kTag, 1) << "doReload=" << doReload;
     if (doReload)
         createCefWeb(_getUrl(0));
@@ -140,55 +146,52 @@ void RoomwebApp::on_getTemplateLoad(QString name, quint32 id, ILumoTemplateSuppo
                                     ILumoComStoreTaskPtr task) {
     LUMO_LOG(kTag, 1) << "Template loading...name:" << name << ", id:" << id
                       << ", stage=" << int(stage);
-    if (id == m_curTempleId && stage == ILumoTemplateSupport::Loaded)
-        QMetaObject::invokeMethod(this, "writeCrashTemplateInfo", Qt::QueuedConnection);
+    if (id == m_entry.templateId && stage == ILumoTemplateSupport::Loaded)
+        QMetaObject::invokeMethod(
+            this, [this] { writeCrashTemplateInfo(); }, Qt::QueuedConnection);
     task.reset();
 }
 
 void RoomwebApp::writeCrashTemplateInfo() {
     auto store = getComService<IKZComStore>(lumo::service::kComStore);
-    if (!store || m_curTempleId == 0)
+    if (!store || m_entry.templateId == 0)
         return;
-    const quint32 version = store->getComponentVersion(m_curTempleId);
+    const quint32 version = store->getComponentVersion(m_entry.templateId);
     if (version == 0xFFFFFFFF)
         return;
-    setCrashCustomProperty(QStringLiteral("template_id"), QString::number(m_curTempleId));
+    setCrashCustomProperty(QStringLiteral("template_id"), QString::number(m_entry.templateId));
     setCrashCustomProperty(QStringLiteral("template_version"), QString::number(version));
-    LUMO_LOG(kTag, 1) << "cefchannel template_id =" << m_curTempleId
+    LUMO_LOG(kTag, 1) << "cefchannel template_id =" << m_entry.templateId
                       << " ,template_version = " << version;
 }
 
 void RoomwebApp::on_channelLeft(int, quint32 channelId, quint32) {
-    LUMO_LOG(kTag, 1) << "m_curSid: " << m_curSid << ", channelId:" << channelId
-                      << ", m_cookie:" << m_cookie;
-    g_channelLefted = true;
-    closeCefWeb();
-    _deleteEntryNode();
-    _deleteEntryObjects();
-    VideoPlayerServerProcess::videoPlayerInstance()->kill();
-    VideoPlayerServerProcess::minireelsvcInstance()->kill();
-    m_firstLandingTimer.stop();
-    m_curTempleId = 0;
-    m_curSid = 0;
-    m_curSubSid = 0;
-    m_channelJoined = false;
-    m_shown = false;
-    m_inAiMode = false;
-    m_entAiUrl.clear();
-    ++m_cookie;
-    emit channelLeftSignal();
+    lumo::guarded("RoomwebApp::on_channelLeft", [&] {
+        LUMO_LOG(kTag, 1) << "m_curSid: " << m_entry.sid << ", channelId:" << channelId
+                          << ", m_cookie:" << m_cookie;
+        g_channelLefted = true;
+        closeCefWeb();
+        m_entryObjects.reset();
+        VideoPlayerServerProcess::videoPlayerInstance()->kill();
+        VideoPlayerServerProcess::minireelsvcInstance()->kill();
+        m_firstLandingTimer.stop();
+        m_entry = ChannelEntryState{};
+        ++m_cookie;
+        emit channelLeftSignal();
 
-    const QString version = lumoutils::productVersionForStat();
-    if (isInsideClientProcess()) {
-        setCrashProductNameAndId(QStringLiteral("Lumo"), QStringLiteral("Lumo"));
-        setCrashProductVer(version);
-        LUMO_LOG(kTag, 1) << "SetProductNameAndId lumo" << version;
-    } else {
-        setCrashProductNameAndId(QStringLiteral("Lumo容器"), QStringLiteral("VUZUVIVEDUZE"));
-        setCrashProductVer(version);
-        LUMO_LOG(kTag, 1) << "SetProductNameAndId lumoEX" << version;
-    }
-    setCrashCustomProperty(QStringLiteral("template_id"), QStringLiteral("0"));
-    setCrashCustomProperty(QStringLiteral("template_version"), QStringLiteral("0"));
-    LUMO_LOG(kTag, 1) << "cefchannel [RESET] template_id =" << 0 << " ,template_version = " << 0;
+        const QString version = lumoutils::productVersionForStat();
+        if (isInsideClientProcess()) {
+            setCrashProductNameAndId(QStringLiteral("Lumo"), QStringLiteral("Lumo"));
+            setCrashProductVer(version);
+            LUMO_LOG(kTag, 1) << "SetProductNameAndId lumo" << version;
+        } else {
+            setCrashProductNameAndId(QStringLiteral("Lumo容器"), QStringLiteral("VUZUVIVEDUZE"));
+            setCrashProductVer(version);
+            LUMO_LOG(kTag, 1) << "SetProductNameAndId lumoEX" << version;
+        }
+        setCrashCustomProperty(QStringLiteral("template_id"), QStringLiteral("0"));
+        setCrashCustomProperty(QStringLiteral("template_version"), QStringLiteral("0"));
+        LUMO_LOG(kTag, 1) << "cefchannel [RESET] template_id =" << 0
+                          << " ,template_version = " << 0;
+    });
 }

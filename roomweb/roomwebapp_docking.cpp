@@ -90,9 +90,9 @@ void RoomwebApp::setBrowserBackgroundColor(const QColor& color) {
 
 void RoomwebApp::setCefMainWindowShow(bool show) {
     LUMO_LOG(kTag, 1) << "setCefMainWindowShow, show=" << show;
-    if (!show || m_shown)
+    if (!show || m_entry.shown)
         return;
-    m_shown = true;
+    m_entry.shown = true;
     const qint64 t = m_createTimer.isValid() ? m_createTimer.elapsed() : 0;
     if (m_report) {
         m_report->appendMoreInfo("statis_obj", "3");
@@ -124,8 +124,8 @@ void RoomwebApp::_bindToChannelWindow() {
     const int height = r.bottom() - r.top() + 1;
     m_mainBrowser->window()->setRect(0, 0, width, height);
     LUMO_LOG(kTag, 1) << "set to sz: " << width << "," << height;
-    m_channelWindowFilter = new LumoChannelWindowWinEventFilter(frame, m_mainBrowser);
-    frame->installWinEvenFilter(m_channelWindowFilter);
+    m_channelWindowFilter = std::make_unique<LumoChannelWindowWinEventFilter>(frame, m_mainBrowser);
+    frame->installWinEvenFilter(m_channelWindowFilter.get());
     QTimer::singleShot(kHideLeftSwitchDelayMs, this, &RoomwebApp::on_delayHideLeftSwitch);
 }
 

@@ -40,14 +40,12 @@ std::string memoryName(const char* prefix) {
 }
 
 // Opens a reader of the client's memory; null (after logging why) when it is not there.
-LumoSharedMemory* openSharedMemory(const char* prefix, const char* logText) {
-    auto* memory = new LumoSharedMemory(memoryName(prefix), kSharedMemorySize);
+std::unique_ptr<LumoSharedMemory> openSharedMemory(const char* prefix, const char* logText) {
+    auto memory = std::make_unique<LumoSharedMemory>(memoryName(prefix), kSharedMemorySize);
     const DWORD error = memory->open(0);
     LUMO_LOG("KTest", 1) << logText << error;
-    if (error != 0) {
-        delete memory;
+    if (error != 0)
         return nullptr;
-    }
     return memory;
 }
 
@@ -61,47 +59,36 @@ void RoomwebApp::initCefWeb() {
     setCrashProductVer(LumoCefBrowserCreator::_getComponentVersionText());
     _openSharedMemories();
 
-    m_lastFrameRect = QRect(0, 0, -1, -1);
-    m_curTempleId = 0;
-    m_curSid = 0;
-    m_curSubSid = 0;
-    m_channelJoined = false;
-    m_shown = false;
-    m_templateChangeSeen = false;
-    m_landingReloadsLeft = kLandingReloads;
-    // Cleared here as well as at leave: two entries without a leave between them must
-    // not carry the AI page of the first into the second.
-    m_inAiMode = false;
-    m_entAiUrl.clear();
+    m_entry = ChannelEntryState{};
     g_channelLefted = false;
     ++m_entryCount;
     ++m_cookie;
     m_firstLandingTimer.stop();
 
     closeCefWeb();
-    _deleteEntryNode();
-    _deleteEntryObjects();
-    _createEntryNode();
+    m_entryObjects.reset();
+    m_entryObjects =
+        std::make_unique<ChannelEntryObjects>(serviceCenterConnectionString().toStdString());
 
     const bool isDirect = qEnvironmentVariable("PROXY") == QLatin1String("DIRECT");
     const bool use302 = isDirect && m_coreApp->configValue("302") != 1;
     const QString line = cefcmd::commandLine();
-    m_isCefChannel = line.contains(QStringLiteral(" -cefchannel")) || isInsideClientProcess();
+    m_entry.isCefChannel = line.contains(QStringLiteral(" -cefchannel")) || isInsideClientProcess();
 
     const QRegularExpressionMatch pdid =
         QRegularExpression(QStringLiteral(" -pdid (\\d+)")).match(line);
     if (pdid.hasMatch())
-        m_curSid = pdid.captured(1).toUInt();
+        m_entry.sid = pdid.captured(1).toUInt();
     else if (!qEnvironmentVariable("JOIN_CHANNEL_SID").isEmpty())
-        m_curSid = qEnvironmentVariable("JOIN_CHANNEL_SID").toUInt();
-    m_curSubSid = m_curSid;
+        m_entry.sid = qEnvironmentVariable("JOIN_CHANNEL_SID").toUInt();
+    m_entry.subSid = m_entry.sid;
 
     QString webLinkUrl;
     if (m_channelWebLinkSharedMem) {
         const uint64_t now = GetTickCount64();
         LumoSharedMemory::Locker lock(*m_channelWebLinkSharedMem);
         const WebLinkRecord record = readWebLinkRecord(*m_channelWebLinkSharedMem);
-        if (record.valid == 1 && record.sid == m_curSid && record.subSid == m_curSubSid &&
+        if (record.valid == 1 && record.sid == m_entry.sid && record.subSid == m_entry.subSid &&
             isFreshWebLink(now, record.writeTime))
             webLinkUrl = record.url;
     }
@@ -111,8 +98,9 @@ void RoomwebApp::initCefWeb() {
     readAiModeInfoFromSharedMem();
     const QString configedUrl = _getUrl(2);
     LUMO_LOG(kTag, 1) << "isDirectConnect=" << isDirect << ", isUseCURLFetching302=" << use302
-                      << ", configedUrl=" << configedUrl << ", m_isCefChannel=" << m_isCefChannel;
-    LUMO_LOG(kTag, 1) << "m_curSid=" << m_curSid << ", subSid=" << m_curSubSid;
+                      << ", configedUrl=" << configedUrl
+                      << ", m_isCefChannel=" << m_entry.isCefChannel;
+    LUMO_LOG(kTag, 1) << "m_curSid=" << m_entry.sid << ", subSid=" << m_entry.subSid;
 
     sendEntryReport([&](LumoCefPerformReport* r) {
         for (const char* key : {"first_entry_time_point", "code", "rtt", "temp_id", "channel_id",
@@ -132,29 +120,23 @@ void RoomwebApp::initCefWeb() {
         r->appendMoreInfo("statis_obj", quint32(16), false);
     });
 
-    m_curTempleId = kTemplateUnknown;
+    m_entry.templateId = kTemplateUnknown;
 
-    QString url;
-    if (!use302) {
-        url = _getUrl(1);
-        if (!configedUrl.isEmpty()) {
-            url = configedUrl;
-        } else if (!webLinkUrl.isEmpty()) {
-            url = webLinkUrl;
-            LUMO_LOG(kTag, 1) << "ready use web_link_url createCefWeb:" << url;
-        }
-    } else {
-        url = configedUrl;
-        if (url.isEmpty() && !webLinkUrl.isEmpty()) {
-            url = webLinkUrl;
-            LUMO_LOG(kTag, 1) << "ready use web_link_url createCefWeb:" << url;
-        }
-    }
-    if (m_inAiMode && !m_entAiUrl.isEmpty()) {
-        LUMO_LOG(kTag, 1) << "m_inAiMode is true set url to entAiUrl" << m_entAiUrl;
-        url = m_entAiUrl;
-    }
-    if (!use302 || !url.isEmpty()) {
+    LandingInputs inputs;
+    inputs.use302 = use302;
+    inputs.configuredUrl = configedUrl;
+    inputs.webLinkUrl = webLinkUrl;
+    if (!use302)
+        inputs.templateUrl = _getUrl(1);
+    if (m_entry.inAiMode)
+        inputs.aiUrl = m_entry.aiUrl;
+    const LandingChoice landing = chooseLandingPage(inputs);
+    const QString& url = landing.url;
+    if (landing.fromWebLink)
+        LUMO_LOG(kTag, 1) << "ready use web_link_url createCefWeb:" << webLinkUrl;
+    if (landing.fromAiMode)
+        LUMO_LOG(kTag, 1) << "m_inAiMode is true set url to entAiUrl" << m_entry.aiUrl;
+    if (landing.reportNow) {
         sendEntryReport([&](LumoCefPerformReport* r) {
             r->appendMoreInfo("first_entry_time_point", qint64(lumo::nowMs()), true);
             r->appendMoreInfo("entryUrl", url.toUtf8().constData(), false);
@@ -163,16 +145,17 @@ void RoomwebApp::initCefWeb() {
     }
 
     createCefWeb(url);
-    m_isFirstBrowser = true;
+    m_entry.firstLandingPending = true;
     LUMO_LOG(kTag, 1) << "m_isFirstBrowser=true";
 
-    if (!use302 || !configedUrl.isEmpty() || !webLinkUrl.isEmpty())
+    if (!landing.fetchLater)
         return;
     const EntryUrlReceiver receiver{this, &RoomwebApp::handle_first_entryUrl_result, m_cookie};
     if (m_channelWebLinkSharedMem) {
         LUMO_LOG(kTag, 1) << "302 try_read_from_share_mem";
-        _startLandingTask(QtConcurrent::run(try_read_from_share_mem, m_channelWebLinkSharedMem,
-                                            m_curSid, m_curSubSid, receiver));
+        _startLandingTask(QtConcurrent::run(try_read_from_share_mem,
+                                            m_channelWebLinkSharedMem.get(), m_entry.sid,
+                                            m_entry.subSid, receiver));
     } else {
         LUMO_LOG(kTag, 1) << "302 resolveTemplateLandingUrl";
         _startLandingTask(QtConcurrent::run(resolveTemplateLandingUrl, _getUrl(1),
@@ -211,25 +194,25 @@ void RoomwebApp::_endEntryTasks() {
         task.waitForFinished();
     m_landingTasks.clear();
     m_firstLandingTimer.stop();
-    delete std::exchange(m_channelWebLinkSharedMem, nullptr);
-    delete std::exchange(m_aiModeInfoSharedMem, nullptr);
+    m_channelWebLinkSharedMem.reset();
+    m_aiModeInfoSharedMem.reset();
 }
 
 QString RoomwebApp::_getUrl(int urlType) {
-    LUMO_LOG("Channel", 1) << "_getUrl m_curSid=" << m_curSid
-                           << ",m_curTempleId = " << m_curTempleId << ", urlType=" << urlType;
+    LUMO_LOG("Channel", 1) << "_getUrl m_curSid=" << m_entry.sid
+                           << ",m_curTempleId = " << m_entry.templateId << ", urlType=" << urlType;
     QString text = readIniMainUrl();
     if (!text.isEmpty()) {
         const quint32 sid = currentSid();
-        const quint32 id = sid ? sid : m_curSid;
+        const quint32 id = sid ? sid : m_entry.sid;
         text.replace(QStringLiteral("{channelID}"), QString::number(id));
         text.replace(QStringLiteral("{channelSubID}"),
-                     QString::number(m_curSubSid ? m_curSubSid : id));
+                     QString::number(m_entry.subSid ? m_entry.subSid : id));
         return text;
     }
     if (urlType == 0) {
-        if (m_curSid != 0 && m_curTempleId != kTemplateUnknown)
-            return m_curTempleId != 0 ? _getUrl(1) : channelPageUrl();
+        if (m_entry.sid != 0 && m_entry.templateId != kTemplateUnknown)
+            return m_entry.templateId != 0 ? _getUrl(1) : channelPageUrl();
         return QStringLiteral("about:blank");
     }
     if (urlType == 1) {
@@ -237,8 +220,8 @@ QString RoomwebApp::_getUrl(int urlType) {
         const bool testServer = testConfig && testConfig->value("TestComponentSvr").toUInt() == 1;
         const QString url = QStringLiteral("%1/%2/%3")
                                 .arg(testServer ? testTemplateBaseUrl() : templateBaseUrl())
-                                .arg(m_curSid)
-                                .arg(m_curSubSid);
+                                .arg(m_entry.sid)
+                                .arg(m_entry.subSid);
         LUMO_LOG("Channel", 1) << "_getUrl kEntryUrl, entryUrl = " << url;
         return url;
     }
@@ -248,7 +231,7 @@ QString RoomwebApp::_getUrl(int urlType) {
 void RoomwebApp::readAiModeInfoFromSharedMem() {
     if (!m_aiModeInfoSharedMem) {
         LUMO_LOG(kTag, 1) << "m_inAiMode set false while the shared mem created failed";
-        m_inAiMode = false;
+        m_entry.inAiMode = false;
         return;
     }
     if (auto logic = getComService<ILumoChannelLogic>(lumo::service::kChannelService)) {
@@ -263,14 +246,15 @@ void RoomwebApp::readAiModeInfoFromSharedMem() {
     {
         LumoSharedMemory::Locker lock(*m_aiModeInfoSharedMem);
         const AiModeRecord record = readAiModeRecord(*m_aiModeInfoSharedMem);
-        if (record.valid == 1 && record.sid == m_curSid && record.subSid == m_curSubSid) {
-            LUMO_LOG(kTag, 1) << "m_inAiMode set true sid" << m_curSid << ", subSid" << m_curSubSid;
-            m_inAiMode = true;
-            m_entAiUrl = record.url;
+        if (record.valid == 1 && record.sid == m_entry.sid && record.subSid == m_entry.subSid) {
+            LUMO_LOG(kTag, 1) << "m_inAiMode set true sid" << m_entry.sid << ", subSid"
+                              << m_entry.subSid;
+            m_entry.inAiMode = true;
+            m_entry.aiUrl = record.url;
         }
     }
-    if (!m_entAiUrl.isEmpty())
-        LUMO_LOG(kTag, 1) << "ready ai ent url:" << m_entAiUrl;
+    if (!m_entry.aiUrl.isEmpty())
+        LUMO_LOG(kTag, 1) << "ready ai ent url:" << m_entry.aiUrl;
 }
 
 void RoomwebApp::handle_first_entryUrl_result(QString url, bool isTimeout, int code, quint32 rtt,
@@ -283,7 +267,7 @@ void RoomwebApp::handle_first_entryUrl_result(QString url, bool isTimeout, int c
     }
     sendEntryReport([&](LumoCefPerformReport* r) {
         r->appendMoreInfo("temp_id", quint32(subChannelTemplateId(currentSubSid())), true);
-        r->appendMoreInfo("channel_id", quint32(m_curSid), true);
+        r->appendMoreInfo("channel_id", quint32(m_entry.sid), true);
         r->appendMoreInfo("web302_return_time_point", qint64(lumo::nowMs()), false);
         r->appendMoreInfo("302Url", url.toUtf8().constData(), false);
         r->appendMoreInfo("code", qint64(code), true);
@@ -293,7 +277,7 @@ void RoomwebApp::handle_first_entryUrl_result(QString url, bool isTimeout, int c
     LUMO_LOG("native_perform_test", 1)
         << "time: " << lumo::nowMs() << ", first web 302 query retutn";
     QString target = url;
-    if ((isTimeout || code <= 0) && m_curTempleId != 0) {
+    if ((isTimeout || code <= 0) && m_entry.templateId != 0) {
         target = _getUrl(1);
         LUMO_LOG(kTag, 1) << "retry_url: " << target;
     }
@@ -303,7 +287,7 @@ void RoomwebApp::handle_first_entryUrl_result(QString url, bool isTimeout, int c
 void RoomwebApp::on_first_entryUrl() {
     LUMO_LOG(kTag, 1) << "first landing, timeout";
     QString target;
-    if (m_curTempleId != 0) {
+    if (m_entry.templateId != 0) {
         target = _getUrl(1);
         LUMO_LOG(kTag, 1) << "retry_url: " << target;
     }
@@ -311,19 +295,19 @@ void RoomwebApp::on_first_entryUrl() {
 }
 
 void RoomwebApp::handle_first_entryUrl(QString url, bool isTimeout) {
-    if (m_inAiMode && !m_entAiUrl.isEmpty()) {
-        LUMO_LOG(kTag, 1) << "aimode is true and entaiurl is not empty, entaiurl:" << m_entAiUrl;
+    if (m_entry.inAiMode && !m_entry.aiUrl.isEmpty()) {
+        LUMO_LOG(kTag, 1) << "aimode is true and entaiurl is not empty, entaiurl:" << m_entry.aiUrl;
         return;
     }
-    LUMO_LOG(kTag, 1) << "m_isFirstBrowser=" << m_isFirstBrowser;
-    if (!m_isFirstBrowser)
+    LUMO_LOG(kTag, 1) << "m_isFirstBrowser=" << m_entry.firstLandingPending;
+    if (!m_entry.firstLandingPending)
         return;
     const QByteArray extra =
         QStringLiteral("{\"istimeout\":\"%1\"}").arg(isTimeout ? 1 : 0).toUtf8();
     lumo::eventNote("RoomwebApp::handle_first_entryUrl", extra.constData());
     LUMO_LOG(kTag, 1) << "first landing, timeout=" << isTimeout << ", url = " << url
-                      << ", m_curTempleId = " << m_curTempleId;
-    m_isFirstBrowser = false;
+                      << ", m_curTempleId = " << m_entry.templateId;
+    m_entry.firstLandingPending = false;
     sendEntryReport([&](LumoCefPerformReport* r) {
         r->appendMoreInfo("first_entry_time_point", qint64(lumo::nowMs()), true);
         r->appendMoreInfo("entryUrl", url.toUtf8().constData(), false);
@@ -337,51 +321,17 @@ void RoomwebApp::handle_first_entryUrl(QString url, bool isTimeout) {
         } else {
             createCefWeb(url);
         }
-    } else if (m_curTempleId != 0 && m_curTempleId != kTemplateUnknown) {
+    } else if (m_entry.templateId != 0 && m_entry.templateId != kTemplateUnknown) {
         LUMO_LOG(kTag, 1) << "case 3";
         closeCefWeb();
     } else {
         LUMO_LOG(kTag, 1) << "case 2";
         if (m_mainBrowser) {
             LUMO_LOG(kTag, 1) << "navigate, url=" << url;
-            m_curTempleId = 0;
+            m_entry.templateId = 0;
             m_mainBrowser->navigate(_getUrl(0));
         } else {
-            _handleTemplateChange(m_curSubSid, 0, true);
+            _handleTemplateChange(m_entry.subSid, 0, true);
         }
     }
-}
-
-// Made in one order, published in another: the node's order is what remote peers see.
-void RoomwebApp::_createEntryNode() {
-    if (!m_root) {
-        m_root = new LumoRoot;
-        m_localStorage = new LumoLocalStorage;
-        m_remoteWindowService = new LumoRemoteWindowService;
-        m_hardwareApi = new HardwareApi;
-        m_softwareApi = new SoftwareApi;
-    }
-    if (!m_entryNode) {
-        m_entryNode = new weftrpc::Qt4FarObjectNode(serviceCenterConnectionString().toStdString(),
-                                                    "roomweb", "alpc");
-        m_entryNode->registerObject(m_root);
-        m_entryNode->registerObject(m_localStorage);
-        m_entryNode->registerObject(m_hardwareApi);
-        m_entryNode->registerObject(m_softwareApi);
-        m_entryNode->registerObject(m_remoteWindowService);
-    }
-}
-
-// The node goes before the objects it publishes, so that no peer ever sees a published
-// object that is gone.
-void RoomwebApp::_deleteEntryNode() {
-    delete std::exchange(m_entryNode, nullptr);
-}
-
-void RoomwebApp::_deleteEntryObjects() {
-    delete m_root.data();
-    delete m_localStorage.data();
-    delete m_remoteWindowService.data();
-    delete m_hardwareApi.data();
-    delete m_softwareApi.data();
 }

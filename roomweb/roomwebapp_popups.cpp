@@ -8,6 +8,7 @@
 #include "roomweb/friend/common/base/comservice.h"
 #include "gexfw/framewindow.h"
 #include "roomweb/jsapi/cefapiwindow.h"
+#include "roomweb/boundary.h"
 #include "roomweb/logrecord.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
@@ -131,7 +132,8 @@ QFuture<QVariantMap> RoomwebApp::openBrowserWindow(QVariantMap param,
 }
 
 void RoomwebApp::on_openBrowserWindow(QVariantMap param, bool ifNotExistThenCreateOsrBrowser) {
-    openBrowserWindow(param, ifNotExistThenCreateOsrBrowser);
+    lumo::guarded("RoomwebApp::on_openBrowserWindow",
+                  [&] { openBrowserWindow(param, ifNotExistThenCreateOsrBrowser); });
 }
 
 void RoomwebApp::checkOsrProcess() {
@@ -181,7 +183,7 @@ void RoomwebApp::addMovingSnapWindows(const QVariantList& list) {
     // Without the channel window the rules are kept and applied once it moves.
     const QRect frame = _snapFrameRect();
     if (!frame.isNull())
-        m_lastFrameRect = frame;
+        m_entry.lastFrameRect = frame;
     static const char* const kAnchors[] = {"left", "centerX", "right", "top", "centerY", "bottom"};
     for (const QVariant& element : list) {
         const QVariantMap map = element.toMap();
@@ -203,7 +205,7 @@ void RoomwebApp::addMovingSnapWindows(const QVariantList& list) {
                                << rulesText(rules);
         m_snapWindows.insert(windowId, rules);
         if (!frame.isNull() && m_popupWindows.contains(windowId))
-            moveSnapWindow(handleOf(m_popupWindows.value(windowId)), rules, m_lastFrameRect);
+            moveSnapWindow(handleOf(m_popupWindows.value(windowId)), rules, m_entry.lastFrameRect);
     }
 }
 
@@ -214,14 +216,15 @@ void RoomwebApp::applyWindowIdList(const QVariantList& ids) {
 
 void RoomwebApp::onChannelWindowMoved() {
     const QRect rect = _snapFrameRect();
-    if (rect.isNull() || rect == m_lastFrameRect)
+    if (rect.isNull() || rect == m_entry.lastFrameRect)
         return;
-    m_lastFrameRect = rect;
+    m_entry.lastFrameRect = rect;
     _moveMovingSnapWindows();
 }
 
 void RoomwebApp::_moveMovingSnapWindows() {
     LUMO_LOG("Channel", 1) << "RoomwebApp _moveMovingSnapWindows ";
     for (auto it = m_snapWindows.begin(); it != m_snapWindows.end(); ++it)
-        moveSnapWindow(handleOf(m_popupWindows.value(it.key(), 0)), it.value(), m_lastFrameRect);
+        moveSnapWindow(handleOf(m_popupWindows.value(it.key(), 0)), it.value(),
+                       m_entry.lastFrameRect);
 }

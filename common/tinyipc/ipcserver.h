@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tinyipc {
@@ -109,8 +110,8 @@ public:
 // from inside its calls; it must not delete the server there.
 class IpcServer {
 public:
-    // A server that is not started; the caller owns it.
-    static IpcServer* create();
+    // A server that is not started.
+    static std::unique_ptr<IpcServer> create();
 
     virtual ~IpcServer() = default;
     // `name` is ASCII (it becomes the server window's title). Returns once the server

@@ -33,8 +33,8 @@ std::wstring windowText(HWND window) {
 
 }  // namespace
 
-IpcServer* IpcServer::create() {
-    return new WindowIpcServer;
+std::unique_ptr<IpcServer> IpcServer::create() {
+    return std::make_unique<WindowIpcServer>();
 }
 
 WindowIpcServer::~WindowIpcServer() {

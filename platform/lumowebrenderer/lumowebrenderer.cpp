@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "roomweb/exports.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     HMODULE library = LoadLibraryW(path.toStdWString().c_str());
-    auto run = library ? reinterpret_cast<int (*)()>(
+    auto run = library ? reinterpret_cast<decltype(&::Run)>(
                              reinterpret_cast<void (*)()>(GetProcAddress(library, "Run")))
                        : nullptr;
     if (!run) {

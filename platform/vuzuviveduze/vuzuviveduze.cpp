@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "farobject/testing.h"
+#include "roomweb/exports.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load %s\n", path.toUtf8().constData());
         return 3;
     }
-    auto initOsr = resolve<void (*)()>(library, "InitVuzuViveduzeOsr");
-    auto uninitCef = resolve<void (*)()>(library, "uninitCef");
+    auto initOsr = resolve<decltype(&::InitVuzuViveduzeOsr)>(library, "InitVuzuViveduzeOsr");
+    auto uninitCef = resolve<decltype(&::uninitCef)>(library, "uninitCef");
     if (!initOsr || !uninitCef) {
         std::fprintf(stderr, "not a host library: %s\n", path.toUtf8().constData());
         return 4;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "client/testing.h"
+#include "roomweb/exports.h"
 #include "farobject/testing.h"
 #include "kzbase/testing.h"
 #include "tests/support/logcapture.h"
@@ -34,18 +35,18 @@ protected:
         client.channel->sid = 88001;
         roomweb = LoadLibraryW(L"roomweb.dll");
         ASSERT_NE(roomweb, nullptr);
-        initCef = resolve<bool (*)()>(roomweb, "initCef");
-        preloadCef = resolve<bool (*)()>(roomweb, "preloadCef");
-        initCefWeb = resolve<void (*)()>(roomweb, "initCefWeb");
-        createCefWeb = resolve<void (*)()>(roomweb, "createCefWeb");
-        closeCefWeb = resolve<void (*)()>(roomweb, "closeCefWeb");
-        isUsedCefWeb = resolve<bool (*)()>(roomweb, "isUsedCefWeb");
-        flushStorage = resolve<bool (*)()>(roomweb, "flushStorage");
-        setPerfomeMonitorInfo = resolve<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(
-            roomweb, "setPerfomeMonitorInfo");
-        uninitCef = resolve<void (*)()>(roomweb, "uninitCef");
-        run = resolve<int (*)()>(roomweb, "Run");
-        initOsr = resolve<void (*)()>(roomweb, "InitVuzuViveduzeOsr");
+        initCef = resolve<decltype(&::initCef)>(roomweb, "initCef");
+        preloadCef = resolve<decltype(&::preloadCef)>(roomweb, "preloadCef");
+        initCefWeb = resolve<decltype(&::initCefWeb)>(roomweb, "initCefWeb");
+        createCefWeb = resolve<decltype(&::createCefWeb)>(roomweb, "createCefWeb");
+        closeCefWeb = resolve<decltype(&::closeCefWeb)>(roomweb, "closeCefWeb");
+        isUsedCefWeb = resolve<decltype(&::isUsedCefWeb)>(roomweb, "isUsedCefWeb");
+        flushStorage = resolve<decltype(&::flushStorage)>(roomweb, "flushStorage");
+        setPerfomeMonitorInfo =
+            resolve<decltype(&::setPerfomeMonitorInfo)>(roomweb, "setPerfomeMonitorInfo");
+        uninitCef = resolve<decltype(&::uninitCef)>(roomweb, "uninitCef");
+        run = resolve<decltype(&::Run)>(roomweb, "Run");
+        initOsr = resolve<decltype(&::InitVuzuViveduzeOsr)>(roomweb, "InitVuzuViveduzeOsr");
     }
     void TearDown() override {
         if (roomweb)
@@ -58,17 +59,17 @@ protected:
     LogCapture log;
     ct::Client client;
     HMODULE roomweb = nullptr;
-    bool (*initCef)() = nullptr;
-    bool (*preloadCef)() = nullptr;
-    void (*initCefWeb)() = nullptr;
-    void (*createCefWeb)() = nullptr;
-    void (*closeCefWeb)() = nullptr;
-    bool (*isUsedCefWeb)() = nullptr;
-    bool (*flushStorage)() = nullptr;
-    void (*setPerfomeMonitorInfo)(uint64_t, uint32_t, int64_t, int64_t) = nullptr;
-    void (*uninitCef)() = nullptr;
-    int (*run)() = nullptr;
-    void (*initOsr)() = nullptr;
+    decltype(&::initCef) initCef = nullptr;
+    decltype(&::preloadCef) preloadCef = nullptr;
+    decltype(&::initCefWeb) initCefWeb = nullptr;
+    decltype(&::createCefWeb) createCefWeb = nullptr;
+    decltype(&::closeCefWeb) closeCefWeb = nullptr;
+    decltype(&::isUsedCefWeb) isUsedCefWeb = nullptr;
+    decltype(&::flushStorage) flushStorage = nullptr;
+    decltype(&::setPerfomeMonitorInfo) setPerfomeMonitorInfo = nullptr;
+    decltype(&::uninitCef) uninitCef = nullptr;
+    decltype(&::Run) run = nullptr;
+    decltype(&::InitVuzuViveduzeOsr) initOsr = nullptr;
 };
 
 TEST_F(Exports, EveryExportIsThereUnderItsName) {
@@ -77,6 +78,19 @@ TEST_F(Exports, EveryExportIsThereUnderItsName) {
                              "Run", "InitVuzuViveduzeOsr", "DllMain"}) {
         EXPECT_NE(GetProcAddress(roomweb, name), nullptr) << name;
     }
+}
+
+// Only the exports, the performance record's members and its instance pointer leave the
+// library; its own classes stay inside.
+TEST_F(Exports, NothingElseIsExported) {
+    for (const char* name :
+         {"_ZN4Perf11CPerfRecord11GetInstanceEv", "_ZZN4Perf11CPerfRecord11GetInstanceEvE7s_pImpl",
+          "_ZN4Perf11CPerfRecordC1Ev"})
+        EXPECT_NE(GetProcAddress(roomweb, name), nullptr) << name;
+    for (const char* name : {"_ZN10RoomwebApp8instanceEv", "_ZN10RoomwebApp7currentEv",
+                             "_ZN9LogRecordD1Ev", "_ZN4lumo19logStoppedExceptionEPKcS1_",
+                             "_ZGVZN4Perf11CPerfRecord11GetInstanceEvE7s_pImpl"})
+        EXPECT_EQ(GetProcAddress(roomweb, name), nullptr) << name;
 }
 
 TEST_F(Exports, LoadingAndUnloadingAloneMakesNoApp) {

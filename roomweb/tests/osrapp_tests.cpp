@@ -50,7 +50,8 @@ TEST_F(OsrApp, SubProcessThenBrowserProcessPublishesTheNodeOnce) {
                            "register lumocefosr LumoHostService"}));
     EXPECT_NE(app->remoteWindowService(), nullptr);
     EXPECT_TRUE(app->browserCreator()->isOsrHost());
-    EXPECT_TRUE(RoomwebApp::instance()->isOsr());
+    ASSERT_TRUE(RoomwebApp::exists());
+    EXPECT_TRUE(RoomwebApp::current()->isOsr());
     EXPECT_TRUE(lt::coreCalls().contains("initUrlResourceFetcher(root)"));
 
     const int events = ft::events().size();
