@@ -30,8 +30,6 @@ Answer ask(prodinfo::ProductInfo& info, const wchar_t* key, int capacity = 64) {
 
 class ProductInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { wt::clearRegistry(); }
-    void TearDown() override { wt::clearRegistry(); }
     prodinfo::ProductInfo info{prodinfo::builtTexts()};
 };
 

@@ -14,9 +14,9 @@
 #include "kzutility/testing.h"
 #include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/coreapp.h"
-#include "lumocefutils/testing_proxy.h"
+#include "lumocefutils/testing.h"
 #include "lumocefv8bind2/v8bindapp.h"
-#include "win32/testing_dpi.h"
+#include "win32/testing.h"
 
 namespace ct = crashreport::testing;
 namespace ft = farobject::testing;
@@ -64,8 +64,6 @@ protected:
     BrowserCreator() {
         // The crash-report library is the one built beside this program.
         qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
-        ct::reset();
-        win32::testing::resetProcessDpiAwareness();
         client.auth->uid = 7;
         LumoCefBrowserCreator::setModuleHandle(kModule);
         win32::testing::overrideModuleFileName(kModule, kModulePath);
@@ -75,9 +73,6 @@ protected:
     ~BrowserCreator() override {
         LumoCefBrowserCreator::setModuleHandle(nullptr);
         qunsetenv("PROXY");
-        lumocefutils::testing::setProxy(QString());
-        gexfw::testing::setHighDpi(false, 1.0);
-        kzutility::testing::setCachePath(L"");
     }
 
     LumoCefAppOptions options() const {

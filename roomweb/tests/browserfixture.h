@@ -19,8 +19,6 @@ protected:
         LumoCefBrowserCreator::setModuleHandle(nullptr);
         // The crash reporter is found in the client's folder: the tests' own.
         qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
-        win32::testing::clearGeometryRecords();
-        gexfw::testing::setCompositionEnabled(true);
         gexfw::testing::setFrameGeometry(frame.get(), QRect(QPoint(10, 20), QPoint(809, 619)));
         services.channelWindow->frame = frame.get();
     }
@@ -29,8 +27,6 @@ protected:
         LumoCefBrowserCreator::setModuleHandle(nullptr);
         qunsetenv("APPLICATION_ROOT_PATH");
         services.channelWindow->frame = nullptr;
-        win32::testing::clearGeometryRecords();
-        gexfw::testing::setCompositionEnabled(true);
     }
 
     // Delivers what was queued (the app's reactions to page events are queued).

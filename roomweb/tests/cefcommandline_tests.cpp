@@ -68,10 +68,7 @@ const ReaderCase kReaderCases[] = {
     {"TypeInsideAUrl", L"lumo.exe https://x/?--type=renderer", true, "", "", "", 0},
 };
 
-class CommandLineReaders : public ::testing::TestWithParam<ReaderCase> {
-protected:
-    ~CommandLineReaders() override { win32::testing::setCommandLine(L""); }
-};
+using CommandLineReaders = ::testing::TestWithParam<ReaderCase>;
 
 TEST_P(CommandLineReaders, ReadTheProcessCommandLine) {
     const ReaderCase& c = GetParam();
@@ -115,7 +112,6 @@ TEST(ComponentVersion, FolderOfTheModule) {
     }
     win32::testing::overrideModuleFileName(module, "/opt/lumo/2147483650/libroomweb.so");
     EXPECT_EQ(moduleFolderNumber(module), 2147483650u);
-    win32::testing::reset();
 }
 
 TEST(CrashReportLibrary, LoadedOnlyByAFullPath) {

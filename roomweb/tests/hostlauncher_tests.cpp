@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "roomweb/tests/appfixture.h"
-#include "client/testing_opconnection.h"
+#include "client/testing.h"
 #include "roomweb/lumohostlauncher.h"
 #include "roomweb/lumoutils.h"
 
@@ -24,15 +24,9 @@ protected:
         setenv("APPLICATION_ROOT_PATH", "/opt/lumo", 1);
         lumoutils::GetLumoWorkingDir();  // cached for the process, as the client's is
         unsetenv(kKeyVar);
-        wt::clearStartedProcesses();
         wt::setFakeProcesses(true);
     }
-    ~HostLauncher() override {
-        wt::setFakeProcesses(false);
-        ct::installOpConnection(nullptr);
-        gexfw::testing::setHighDpi(false, 1.0);
-        unsetenv(kKeyVar);
-    }
+    ~HostLauncher() override { unsetenv(kKeyVar); }
 
     QString tail(const QString& path, int key = 0) const {
         return QStringLiteral(

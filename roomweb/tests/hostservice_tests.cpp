@@ -22,11 +22,6 @@ using Mapping = QPair<QString, QString>;
 
 class HostService : public ::testing::Test {
 protected:
-    HostService() { lt::reset(); }
-    ~HostService() override {
-        lt::reset();
-        win32::testing::reset();
-    }
     LogCapture log;
 };
 

@@ -54,7 +54,6 @@ bool sendFrom(wt::PeerProcess& peer, HWND to, ULONG_PTR dwData, const std::strin
 
 TEST(IpcCopydata, CreatesItsWindowAndReceivesTextsOfItsFormat) {
     LogCapture log;
-    kzutility::testing::clearFilterRequests();
     LinkOwner owner;
     auto link = makeLink(owner, L"LinkReceive");
     HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"LinkReceive", L"LinkReceive-window");

@@ -219,14 +219,12 @@ TEST(ModuleFileName, IsTheTextBehindTheLastSeparator) {
         win32::testing::overrideModuleFileName(self, c.path);
         EXPECT_STREQ(lumo::detail::computeModuleFileName(buffer, sizeof buffer), c.expected);
     }
-    win32::testing::reset();
 }
 
 TEST(ModuleFileName, EmptyWithoutTheModuleHandleFunction) {
     static char buffer[512];
     win32::testing::hideExport("GetModuleHandleExW", true);
     EXPECT_STREQ(lumo::detail::computeModuleFileName(buffer, sizeof buffer), "");
-    win32::testing::reset();
 }
 
 TEST(ModuleFileName, NamesTheModuleThatHoldsTheLogger) {

@@ -52,7 +52,7 @@ TEST_F(Popups, SnapRulesWaitForTheCachedPopupAndFollowTheFrame) {
     enter();
     Popup popup;
     gt::setFrameGeometry(frame.get(), QRect(QPoint(100, 100), QPoint(899, 699)));
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->addMovingSnapWindows(
         {QVariantMap{{"windowId", 5}, {"offsetPos", QVariantMap{{"x", 10}, {"y", 20}}}},
          QVariantMap{{"windowId", 6},
@@ -65,7 +65,7 @@ TEST_F(Popups, SnapRulesWaitForTheCachedPopupAndFollowTheFrame) {
     app()->onChannelWindowMoved();
     EXPECT_TRUE(wt::windowPosCalls().empty()) << "the frame has not moved";
     gt::setFrameGeometry(frame.get(), QRect(QPoint(300, 200), QPoint(1099, 799)));
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->onChannelWindowMoved();
     auto calls = wt::windowPosCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -84,7 +84,7 @@ TEST_F(Popups, SnapRulesWaitForTheCachedPopupAndFollowTheFrame) {
 
     ShowWindow(popup.hwnd, SW_MINIMIZE);
     gt::setFrameGeometry(frame.get(), QRect(0, 0, 500, 500));
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->onChannelWindowMoved();
     EXPECT_TRUE(wt::windowPosCalls().empty()) << "a minimised pop-up stays";
 
@@ -104,7 +104,7 @@ TEST_F(Popups, AKnownPopupIsPlacedAtOnceAndWithoutAChannelWindowRulesAreOnlyKept
     EXPECT_EQ(r.left, 400) << "no anchor: centred";
 
     services.channelWindow->frame = nullptr;
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->addMovingSnapWindows(
         {QVariantMap{{"windowId", 7}, {"offsetPos", QVariantMap{{"x", 1}}}}});
     app()->onChannelWindowMoved();

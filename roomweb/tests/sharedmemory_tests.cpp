@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "client/testing_entry.h"
+#include "client/testing.h"
 #include "roomweb/landingurl.h"
 #include "roomweb/lumosharedmemory.h"
 #include "win32/testing.h"

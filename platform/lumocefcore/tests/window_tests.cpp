@@ -78,7 +78,6 @@ TEST(BrowserWindow, HitTestsOfBorderAndDraggableRegions) {
 }
 
 TEST(BrowserWindow, ShowHideSignalOnlyChangesAndIdsFindTheBrowser) {
-    lt::reset();
     LumoCefBrowser browser(options());
     QSignalSpy visible(&browser, &LumoCefBrowser::windowVisibleChanged);
     lt::reportFirstPaint(&browser);
@@ -116,7 +115,6 @@ TEST(BrowserEvents, ReportsCarryTheBrowserAndItsMainFrame) {
 }
 
 TEST(LocalResources, UnmapTakesTheUrlFirstAndForgetsTheMapping) {
-    lt::reset();
     LumoCefCoreApp* core = LumoCefCoreApp::getInstance();
     core->mapLocalResource(QStringLiteral(":/web/a/"), QStringLiteral("https://a/"));
     core->unmapLocalResource(QStringLiteral("https://a/"), QStringLiteral(":/web/a/"));

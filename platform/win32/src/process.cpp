@@ -10,6 +10,7 @@
 
 #include "win32/testing.h"
 
+#include "resets.h"
 #include "wide.h"
 #include "window_internal.h"
 
@@ -144,6 +145,18 @@ uint64_t realCreationTime() {
 }
 
 }  // namespace
+
+namespace win32::detail {
+
+void resetCommandLine() {
+    CommandLineState& s = commandLineState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.override.clear();
+    s.creationTime = 0;
+    s.failTimes = false;
+}
+
+}  // namespace win32::detail
 
 namespace win32::testing {
 

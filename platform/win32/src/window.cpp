@@ -356,9 +356,7 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
 }
 
 BOOL ChangeWindowMessageFilter(UINT message, DWORD flag) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.filterCalls.push_back({nullptr, message, flag, false});
+    windowRegistry().filterCalls.record({nullptr, message, flag});
     return TRUE;
 }
 
@@ -367,7 +365,7 @@ BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, PCHANG
     std::lock_guard<std::mutex> lock(r.mutex);
     if (!lockedWindow(r, window))
         return FALSE;
-    r.filterCalls.push_back({window, message, action, true});
+    r.filterCalls.record({window, message, action});
     return TRUE;
 }
 

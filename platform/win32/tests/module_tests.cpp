@@ -54,14 +54,13 @@ TEST(Win32Module, FileNameTruncatesToTheBuffer) {
     EXPECT_EQ(GetModuleFileNameA(self, small, sizeof small), 5u);
     EXPECT_STREQ(small, "C:\\a");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    win32::testing::reset();
 }
 
 TEST(Win32Module, HiddenExportIsNotFound) {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     win32::testing::hideExport("GetModuleHandleExW", true);
     EXPECT_EQ(GetProcAddress(kernel, "GetModuleHandleExW"), nullptr);
-    win32::testing::reset();
+    win32::testing::hideExport("GetModuleHandleExW", false);
     EXPECT_NE(GetProcAddress(kernel, "GetModuleHandleExW"), nullptr);
 }
 

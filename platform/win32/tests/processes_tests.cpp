@@ -36,7 +36,6 @@ TEST(Win32Processes, RealProcessExitCodeAndWait) {
 }
 
 TEST(Win32Processes, WorkingFolderAndRecord) {
-    wt::clearStartedProcesses();
     PROCESS_INFORMATION pi = start(L"/bin/sh -c \"test $(pwd) = /tmp\"", L"/tmp");
     WaitForSingleObject(pi.hProcess, 10000);
     DWORD code = 99;
@@ -73,7 +72,6 @@ TEST(Win32Processes, MissingProgramFails) {
 
 TEST(Win32Processes, FakeProcessesRunUntilEnded) {
     wt::setFakeProcesses(true);
-    wt::clearStartedProcesses();
     PROCESS_INFORMATION pi = start(L"cmd.exe /c \"C:\\a b\\jc.cmd\"");
     wt::setFakeProcesses(false);
     auto started = wt::startedProcesses();

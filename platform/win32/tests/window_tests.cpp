@@ -298,7 +298,6 @@ TEST(Win32Messages, MsgWaitWakesOnInputOrObjects) {
 }
 
 TEST(Win32Messages, MessageFiltersAreRecordedAndAllowed) {
-    wt::clearMessageFilterCalls();
     HWND w =
         CreateWindowExW(0, L"STATIC", L"f", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     EXPECT_TRUE(ChangeWindowMessageFilterEx(w, WM_COPYDATA, MSGFLT_ALLOW, nullptr));
