@@ -17,15 +17,12 @@ protected:
         // CEF starts once per process; each test's app starts it again, so that the
         // core's page events reach that app.
         LumoCefBrowserCreator::setModuleHandle(nullptr);
-        // The crash reporter is found in the client's folder: the tests' own.
-        qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
         gexfw::testing::setFrameGeometry(frame.get(), QRect(QPoint(10, 20), QPoint(809, 619)));
         services.channelWindow->frame = frame.get();
     }
     ~BrowserTest() override {
         RoomwebApp::destroy();
         LumoCefBrowserCreator::setModuleHandle(nullptr);
-        qunsetenv("APPLICATION_ROOT_PATH");
         services.channelWindow->frame = nullptr;
     }
 

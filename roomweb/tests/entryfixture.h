@@ -1,7 +1,7 @@
 // A stand-in client ready for channel entries: the entry's services, the two shared
 // memories of this process (written as the client writes them), a crash reporter that
-// records what it is told, the library placed in a folder of its own (for "h5.ini"), and
-// no proxy or channel id in the environment.
+// records what it is told (found in the client's folder), the library placed in a folder
+// of its own (for "h5.ini"), and no proxy or channel id in the environment.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +29,10 @@ protected:
     EntryTest() {
         qunsetenv("PROXY");
         qunsetenv("JOIN_CHANNEL_SID");
+        // The crash reporter is found in the client's folder: the tests' own. (Without it the
+        // reporter is looked for beside the program, which the library's folder below
+        // stands in for, and is never found.)
+        qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
         static int anchor;
         module = win32::testing::moduleOf(&anchor);
         RoomwebApp::setModuleHandle(module);
@@ -41,6 +45,7 @@ protected:
         RoomwebApp::setModuleHandle(nullptr);
         qunsetenv("PROXY");
         qunsetenv("JOIN_CHANNEL_SID");
+        qunsetenv("APPLICATION_ROOT_PATH");
     }
 
     RoomwebApp* app() { return RoomwebApp::instance(); }

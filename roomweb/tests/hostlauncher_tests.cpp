@@ -83,14 +83,18 @@ TEST_F(HostLauncher, DebugPortOfTheHostIsTheOwnPlus1000) {
     struct Case {
         const wchar_t* own;
         const char* suffix;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {L"lumo.exe --debugport=9222 -x", " --debugport=10222"},
         {L"lumo.exe --debugport=9222", " --debugport=10222"},
         {L"lumo.exe --debugport=", ""},
         {L"lumo.exe --debugport=abc", ""},
         {L"lumo.exe", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
         wt::clearStartedProcesses();
         wt::setCommandLine(c.own);
         ASSERT_TRUE(createUniLumoHost("/c/q/"));

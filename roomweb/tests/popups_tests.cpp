@@ -32,6 +32,7 @@ struct SnapCase {
 };
 
 TEST(SnapPosition, AnchorsPlaceTheWindowOnTheFrame) {
+    // clang-format off
     const SnapCase cases[] = {
         {"right anchor", {{2, 10}}, {690, 350}},
         {"left wins over right, top over bottom", {{0, 5}, {2, 10}, {5, 20}}, {105, 580}},
@@ -39,10 +40,13 @@ TEST(SnapPosition, AnchorsPlaceTheWindowOnTheFrame) {
         {"offsets from the centres", {{1, 7}, {4, -3}}, {407, 347}},
         {"bottom anchor", {{0, 0}, {5, 20}}, {100, 580}},
     };
+    // clang-format on
     Popup popup;
     const QRect frame(QPoint(100, 100), QPoint(899, 699));
-    for (const SnapCase& c : cases)
-        EXPECT_EQ(snapPosition(popup.hwnd, c.rules, frame), c.expected) << c.name;
+    for (const SnapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(snapPosition(popup.hwnd, c.rules, frame), c.expected);
+    }
 }
 
 using Popups = BrowserTest;

@@ -109,6 +109,7 @@ struct BoxText {
     UINT type;
 };
 
+// clang-format off
 const BoxText kBoxes[] = {
     {"警告", "未找到Lumo语音根目录，请吧本程序放在Lumo语音的根目录下运行", 0x10040},
     {"询问", "Zelka 为禁用，是否禁用Zelka，选择是禁用，选择否退出本程序", 0x10044},
@@ -116,6 +117,7 @@ const BoxText kBoxes[] = {
     {"恭喜", "Zelka禁用成功", 0x10040},
     {"恭喜", "Zelka恢复成功", 0x10040},
 };
+// clang-format on
 
 const char kDll[] = "9.33.0.0/components/com.lumo.quarn2/131330/roomweb.dll";
 const char kDat[] = "9.33.0.0/components/com.lumo.quarn2/131330/roomweb.dat";

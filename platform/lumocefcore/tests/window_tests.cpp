@@ -62,7 +62,9 @@ TEST(BrowserWindow, HitTestsOfBorderAndDraggableRegions) {
         POINT p;
         int border;
         int caption;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {"inside, off the regions", {50, 50}, HTCLIENT, HTCLIENT},
         {"on a draggable region", {20, 10}, HTCLIENT, HTCAPTION},
         {"left border", {1, 50}, HTLEFT, HTCLIENT},
@@ -71,9 +73,11 @@ TEST(BrowserWindow, HitTestsOfBorderAndDraggableRegions) {
         {"bottom border", {50, 97}, HTBOTTOM, HTCLIENT},
         {"outside", {300, 50}, HTNOWHERE, HTCLIENT},
     };
+    // clang-format on
     for (const Row& row : rows) {
-        EXPECT_EQ(w->hitTestBorder(row.p), row.border) << row.what;
-        EXPECT_EQ(w->hitTestCaption(row.p), row.caption) << row.what;
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(w->hitTestBorder(row.p), row.border);
+        EXPECT_EQ(w->hitTestCaption(row.p), row.caption);
     }
 }
 

@@ -96,6 +96,7 @@ HWND SetParent(HWND child, HWND newParent) {
     });
 }
 
+// Partly emulated: GWL_STYLE only.
 LONG GetWindowLongW(HWND window, int index) {
     return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
         if (index != GWL_STYLE) {
@@ -106,6 +107,7 @@ LONG GetWindowLongW(HWND window, int index) {
     });
 }
 
+// Partly emulated: GWL_STYLE only.
 LONG SetWindowLongW(HWND window, int index, LONG value) {
     return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
         if (index != GWL_STYLE) {

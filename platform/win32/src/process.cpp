@@ -189,6 +189,7 @@ LPWSTR GetCommandLineW() {
     return s.current.data();
 }
 
+// Partly emulated: only the calling process and its creation time; the other times are 0.
 BOOL GetProcessTimes(HANDLE process, LPFILETIME creationTime, LPFILETIME exitTime,
                      LPFILETIME kernelTime, LPFILETIME userTime) {
     CommandLineState& s = commandLineState();

@@ -13,13 +13,20 @@ TEST(Win32Module, PlatformLibraryNames) {
     struct Case {
         const char* windows;
         const char* platform;
-    } cases[] = {
-        {"lumoquarn2.dll", "liblumoquarn2.so"}, {"sqlite3.DLL", "libsqlite3.so"},
-        {"roomweb", "libroomweb.so"},           {"C:\\x\\crashreport.dll", "libcrashreport.so"},
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"lumoquarn2.dll", "liblumoquarn2.so"},
+        {"sqlite3.DLL", "libsqlite3.so"},
+        {"roomweb", "libroomweb.so"},
+        {"C:\\x\\crashreport.dll", "libcrashreport.so"},
         {"libfoo.so.1", "libfoo.so.1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(win32::testing::platformLibraryName(c.windows), c.platform) << c.windows;
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(win32::testing::platformLibraryName(c.windows), c.platform);
+    }
 }
 
 TEST(Win32Module, SystemLibrariesAreTheStandIn) {
