@@ -14,16 +14,16 @@ struct Utf8Case {
 
 // clang-format off
 const Utf8Case kCases[] = {
-    {"ascii",                  u"abc",                   "abc"},
-    {"two bytes",              u"\u00e9",                "\xC3\xA9"},
-    {"three bytes",            u"\u52cb\u7ae0",          "\xE5\x8B\x8B\xE7\xAB\xA0"},
-    {"surrogate pair",         u"\U0001F600",            "\xF0\x9F\x98\x80"},
-    {"pair between letters",   u"a\U00010348b",          "a\xF0\x90\x8D\x88" "b"},
-    {"lone high surrogate",    std::u16string(1, 0xD800), "\xEF\xBF\xBD"},
-    {"high before a letter",   std::u16string{0xD83D, u'x'}, "\xEF\xBF\xBDx"},
-    {"lone low surrogate",     std::u16string(1, 0xDE00), "\xEF\xBF\xBD"},
-    {"two highs, then a low",  std::u16string{0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-    {"empty",                  u"",                      ""},
+    {"ascii",                 u"abc",                              "abc"},
+    {"two bytes",             u"\u00e9",                           "\xC3\xA9"},
+    {"three bytes",           u"\u52cb\u7ae0",                     "\xE5\x8B\x8B\xE7\xAB\xA0"},
+    {"surrogate pair",        u"\U0001F600",                       "\xF0\x9F\x98\x80"},
+    {"pair between letters",  u"a\U00010348b",                     "a\xF0\x90\x8D\x88" "b"},
+    {"lone high surrogate",   std::u16string{0xD800},              "\xEF\xBF\xBD"},
+    {"high before a letter",  std::u16string{0xD83D, u'x'},        "\xEF\xBF\xBDx"},
+    {"lone low surrogate",    std::u16string{0xDE00},              "\xEF\xBF\xBD"},
+    {"two highs, then a low", std::u16string{0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+    {"empty",                 u"",                                 ""},
 };
 // clang-format on
 
