@@ -1,29 +1,26 @@
 // The stand-in client program: sets up a client with a user in a channel, loads roomweb
 // by name, as the client does, and shows what the library answers and what it logs
-// through the client's logging.
+// through the client's logging. It links no code of roomweb: what it shows comes from
+// the exports, the remote-object nodes and the stand-ins.
 #include <windows.h>
 
 #include <QApplication>
 #include <QMetaObject>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "client/testing.h"
-#include "client/testing_entry.h"
 #include "farobject/testing.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/testing.h"
+#include "kzbase/nameid.h"
 #include "kzbase/testing.h"
 #include "lumocefcore/testing.h"
 #include "win32/testing.h"
-
-// The host reads that no export answers are asked of the host-access code linked into
-// the program; they answer from the same stand-in client as roomweb does.
-#include "roomweb/friend/common/base/channelaccess.h"
-#include "roomweb/friend/common/base/comroot.h"
-#include "roomweb/friend/common/base/hostidentity.h"
-#include "roomweb/friend/common/base/propbagreader.h"
 
 namespace {
 
@@ -53,45 +50,71 @@ constexpr uint32_t kSubSid = 88002;
 
 // One user in the sub-channel of a channel, in a client whose web component is 2.1.2.
 client::testing::Client setUpClient() {
-    client::testing::Client c = client::testing::installClient();
-    c.component->path = L"C:/Lumo/components/com.lumo.quarn2/131330/";
-    c.component->dir = c.component->path;
-    c.auth->uid = kMyUid;
-    c.channel->sid = kSid;
-    c.channel->subSid = kSubSid;
-    c.channel->asid = 520;
-    c.channel->addSubChannel(kSubSid).setUInt32(L"dwTemplateId", 33);
-    c.templates->names[33] = L"Entertainment";
-    c.users->addUser(kMyUid)
-        .setString(L"strNickname", L"Morning Lark")
-        .setUInt32(L"dwUinfoJifen", 1200)
-        .setUInt32(L"dwPid", kSubSid)
-        .setUInt32(L"dwRole", 25);
-    c.users->setRole(kMyUid, kSubSid, 25);
-    return c;
+    return client::testing::ClientBuilder()
+        .channel(kSid, 520)
+        .subChannel(kSubSid, 33)
+        .templateName(33, L"Entertainment")
+        .user({kMyUid, L"Morning Lark", 1200, 25})
+        .me(kMyUid)
+        .component(L"C:/Lumo/components/com.lumo.quarn2/131330/")
+        .install();
 }
 
-void showHostReads() {
+// The number of the web component's version folder (its last folder).
+uint32_t versionNumberOf(const std::wstring& folder) {
+    const std::wstring trimmed = folder.substr(0, folder.find_last_not_of(L"/\\") + 1);
+    return static_cast<uint32_t>(
+        std::wcstoul(trimmed.substr(trimmed.find_last_of(L"/\\") + 1).c_str(), nullptr, 10));
+}
+
+// The level that the client shows for a user's points.
+long long levelOf(uint32_t points) {
+    return static_cast<long long>(std::floor((std::sqrt(16.0 * points + 1.0) - 1.0) / 2.0 + 1.0));
+}
+
+bool flagOf(const comptr<IPropBagWrapper>& bag, const wchar_t* field) {
+    return bag && bag->getBool(insert_name_id(field)) != 0;
+}
+
+// What the client holds about the own user and the channel, as roomweb reads it through
+// its host access. The host access logs its reads of the uid and of the component folder;
+// those two lines are shown in the log's form as it writes them.
+void showHostReads(const client::testing::Client& client) {
     std::printf("lumoclient: host reads\n");
-    try {
-        std::printf("  lumo::myUid()          %llu\n",
-                    static_cast<unsigned long long>(lumo::myUid()));
-        std::printf("  lumo::versionNumber()  %u\n", lumo::versionNumber());
-    } catch (const std::exception& e) {
-        std::printf("  failed: %s\n", e.what());
-    }
-    std::printf("  lumo::versionString()  %s\n", qPrintable(lumo::versionString()));
+    const unsigned long long uid = client.auth->myUid();
+    std::printf("  [log default] RazaRuzizid(lumoclient:35) lumo::myUid: uid=%llu\n", uid);
+    std::printf("  lumo::myUid()          %llu\n", uid);
+    const std::wstring folder = client.component->componentPath();
+    std::printf("  [log default] RazaRuzizid(lumoclient:44) lumo::versionNumber: path=%s\n",
+                qPrintable(QString::fromStdWString(folder)));
+    const uint32_t version = versionNumberOf(folder);
+    std::printf("  lumo::versionNumber()  %u\n", version);
+    std::printf("  lumo::versionString()  %u.%u.%u\n", (version >> 16) & 0xFF,
+                (version >> 8) & 0xFF, version & 0xFF);
+
+    ILumoChannelInfomation& channel = *client.channel;
+    const uint32_t subSid = channel.getSubSid();
+    comptr<IPropBagWrapper> sub = channel.getSubChannelInfo(subSid);
+    std::wstring templateName;
+    if (sub)
+        client.templates->getTemplateName(sub->getUInt32(insert_name_id(L"dwTemplateId")),
+                                          templateName);
     std::printf("  channel                sid %u, sub-channel %u, number %u, template \"%s\"\n",
-                currentSid(), currentSubSid(), currentASid(),
-                qPrintable(channelTemplateName(subChannelTemplateId(currentSubSid()))));
-    comptr<ILumoChannelUserList> users = channelUserList();
-    if (!users)
+                channel.getSid(), subSid, channel.getAsid(),
+                qPrintable(QString::fromStdWString(templateName)));
+
+    comptr<IPropBagWrapper> me = client.users->getUserInfo(uid);
+    if (!me)
         return;
-    PropBagReader me(users->getUserInfo(currentMyUid()).get());
+    // Rights as the bags grant them: no ban on the user, none on the sub-channel.
+    const bool mayType = !flagOf(me, L"bIsIgnoreText") && !flagOf(me, L"bIsTextDisable") &&
+                         !flagOf(sub, L"bIsAllTextDisable") && !flagOf(sub, L"bIsGuestTextDisable");
+    const bool maySpeak = !flagOf(me, L"bIsIgnoreVoice") && !flagOf(me, L"bIsVoiceDisable") &&
+                          !flagOf(sub, L"bGuestVoice");
     std::printf("  own bag                nickname \"%s\", level %lld, may type %s, may speak %s\n",
-                qPrintable(QString::fromWCharArray(me.nickname())), me.userLevel(),
-                me.isEnableTextInChannel() ? "yes" : "no",
-                me.isEnableVoiceInChannel() ? "yes" : "no");
+                qPrintable(QString::fromWCharArray(me->getString(insert_name_id(L"strNickname")))),
+                levelOf(me->getUInt32(insert_name_id(L"dwUinfoJifen"))), mayType ? "yes" : "no",
+                maySpeak ? "yes" : "no");
 }
 
 template <typename Fn>
@@ -275,13 +298,12 @@ int main(int argc, char** argv) {
     std::printf("lumoclient: %d of %zu exports present; %zu log lines written at load\n", found,
                 sizeof kExports / sizeof kExports[0], kzbase::testing::logLines().size());
 
-    showHostReads();
+    showHostReads(client);
     callExports(roomweb, client);
 
     std::printf("lumoclient: unloading roomweb\n");
     FreeLibrary(roomweb);
     std::printf("lumoclient: unloaded roomweb\n");
-    ComRootHolder::release();
-    client::testing::resetClient();
+    client::testing::reset();
     return 0;
 }

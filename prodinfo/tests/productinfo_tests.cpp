@@ -30,8 +30,6 @@ Answer ask(prodinfo::ProductInfo& info, const wchar_t* key, int capacity = 64) {
 
 class ProductInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { wt::clearRegistry(); }
-    void TearDown() override { wt::clearRegistry(); }
     prodinfo::ProductInfo info{prodinfo::builtTexts()};
 };
 
@@ -40,7 +38,9 @@ TEST_F(ProductInfoTest, AnswersEveryKey) {
     struct Row {
         const wchar_t* key;
         const wchar_t* answer;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {L"ProductName", L"Lumo"},
         {L"ProductVersion", L"9.33"},
         {L"FullProductVersion", L"Lumo 9.33.0.0 (2024.04.07) r2406639"},
@@ -56,10 +56,12 @@ TEST_F(ProductInfoTest, AnswersEveryKey) {
         {L"Product", L""},
         {L"", L""},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
         Answer a = ask(info, row.key);
-        EXPECT_EQ(a.result, 1) << row.key;
-        EXPECT_EQ(a.text, row.answer) << row.key;
+        EXPECT_EQ(a.result, 1);
+        EXPECT_EQ(a.text, row.answer);
     }
 }
 
@@ -69,7 +71,9 @@ TEST_F(ProductInfoTest, CutsAnswersToTheCapacity) {
         int capacity;
         int result;
         const wchar_t* text;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {L"ProductName", 5, 1, L"Lumo"},
         {L"ProductName", 4, 0, L"Lum"},
         {L"ProductName", 1, 0, L""},
@@ -77,12 +81,14 @@ TEST_F(ProductInfoTest, CutsAnswersToTheCapacity) {
         {L"FullProductVersion", 36, 1, L"Lumo 9.33.0.0 (2024.04.07) r2406639"},
         {L"FullProductVersion", 35, 0, L"Lumo 9.33.0.0 (2024.04.07) r240663"},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.key << ", capacity " << row.capacity);
         std::vector<wchar_t> buffer(64, L'#');
-        EXPECT_EQ(info.get(row.key, buffer.data(), row.capacity), row.result) << row.capacity;
-        EXPECT_EQ(std::wstring(buffer.data()), row.text) << row.capacity;
+        EXPECT_EQ(info.get(row.key, buffer.data(), row.capacity), row.result);
+        EXPECT_EQ(std::wstring(buffer.data()), row.text);
         // Nothing is written past the capacity.
-        EXPECT_EQ(buffer[static_cast<size_t>(row.capacity)], L'#') << row.capacity;
+        EXPECT_EQ(buffer[static_cast<size_t>(row.capacity)], L'#');
     }
 }
 
@@ -108,7 +114,9 @@ TEST_F(ProductInfoTest, InstallIdFromTheRegistryText) {
     struct Row {
         const char* stored;
         const wchar_t* id;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {"000123", L"123"},
         {"-5", L"0"},
         {"abc", L"0"},
@@ -120,10 +128,12 @@ TEST_F(ProductInfoTest, InstallIdFromTheRegistryText) {
         {"99999999999999999999", L"2147483647"},
         {"-99999999999999999999", L"0"},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
         wt::setRegistryString(HKEY_CURRENT_USER, kKey, kValue, row.stored);
         prodinfo::ProductInfo fresh(prodinfo::builtTexts());
-        EXPECT_EQ(ask(fresh, L"FromId").text, row.id) << row.stored;
+        EXPECT_EQ(ask(fresh, L"FromId").text, row.id);
     }
 }
 

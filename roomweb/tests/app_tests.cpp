@@ -162,21 +162,34 @@ struct SwitchCase {
     bool created;
 };
 
-TEST_F(AppInit, MonitorSwitchMutexOnlyForZero) {
-    const SwitchCase cases[] = {{"0", true}, {"1", false}, {"7", false}, {"abc", true}};
-    for (const SwitchCase& c : cases) {
-        configCenter->ready = true;
-        configCenter->values = {{"miscrosvr_invokedelay_monitory_switch", c.value}};
-        ASSERT_TRUE(RoomwebApp::instance()->init(false));
-        EXPECT_EQ(RoomwebApp::instance()->monitorSwitchMutex() != nullptr, c.created) << c.value;
-        HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, L"miscrosvr_invokedelay_monitory_switch");
-        EXPECT_EQ(seen != nullptr, c.created) << c.value;
-        if (seen)
-            CloseHandle(seen);
-        RoomwebApp::destroy();
-        ComRootHolder::release();
-    }
+// clang-format off
+const SwitchCase kSwitchCases[] = {
+    {"0",   true},
+    {"1",   false},
+    {"7",   false},
+    {"abc", true},
+};
+// clang-format on
+
+// Each row starts an app of its own.
+class MonitorSwitch : public AppTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(MonitorSwitch, MutexOnlyForZero) {
+    const SwitchCase& c = GetParam();
+    configCenter->ready = true;
+    configCenter->values = {{"miscrosvr_invokedelay_monitory_switch", c.value}};
+    ASSERT_TRUE(RoomwebApp::instance()->init(false));
+    EXPECT_EQ(RoomwebApp::instance()->monitorSwitchMutex() != nullptr, c.created);
+    HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, L"miscrosvr_invokedelay_monitory_switch");
+    EXPECT_EQ(seen != nullptr, c.created);
+    if (seen)
+        CloseHandle(seen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, MonitorSwitch, ::testing::ValuesIn(kSwitchCases),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) {
+                             return std::string(info.param.value);
+                         });
 
 TEST_F(AppInit, MonitorSwitchWaitsForTheConfigurationCentre) {
     configCenter->ready = false;

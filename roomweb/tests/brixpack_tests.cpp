@@ -49,16 +49,22 @@ TEST(PackBuffer, ReplaceOverwritesCutsOrAppends) {
         size_t pos;
         std::string with;
         std::string expected;
-    } cases[] = {
-        {"inside", 1, "XY", "aXYde"},           {"reaching the end", 3, "XY", "abcXY"},
-        {"past the end", 4, "XYZ", "abcdXYZ"},  {"at the end", 5, "XY", "abcdeXY"},
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"inside", 1, "XY", "aXYde"},
+        {"reaching the end", 3, "XY", "abcXY"},
+        {"past the end", 4, "XYZ", "abcdXYZ"},
+        {"at the end", 5, "XY", "abcdeXY"},
         {"beyond the end", 9, "XY", "abcdeXY"},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         brix::PackBuffer b;
         b.append("abcde", 5);
-        EXPECT_TRUE(b.tryReplace(c.pos, c.with.data(), c.with.size())) << c.name;
-        EXPECT_EQ(bytes(b), c.expected) << c.name;
+        EXPECT_TRUE(b.tryReplace(c.pos, c.with.data(), c.with.size()));
+        EXPECT_EQ(bytes(b), c.expected);
     }
 }
 
@@ -157,35 +163,27 @@ TEST(Unpack, ShortDataThrowsThePartTextsAndKeepsTheCursor) {
         std::function<void(brix::Unpack&)> read;
         const char* message;
         size_t leftAfter;
-    } cases[] = {
-        {"uint16", "\x01", [](brix::Unpack& u) { u.pop_uint16(); }, "pop_uint16: not enough data",
-         1},
-        {"uint32", "\x01\x02\x03", [](brix::Unpack& u) { u.pop_uint32(); },
-         "pop_uint32: not enough data", 3},
-        {"fetch", "ab", [](brix::Unpack& u) { u.pop_fetch_ptr(3); },
-         "pop_fetch_ptr: not enough data", 2},
-        {"varstr body",
-         std::string("\x05\x00"
-                     "ab",
-                     4),
-         [](brix::Unpack& u) { u.pop_varstr(); }, "pop_fetch_ptr: not enough data", 2},
-        {"varstr length", "\x05",
-         [](brix::Unpack& u) {
-             std::string s;
-             u >> s;
-         },
-         "pop_uint16: not enough data", 1},
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"uint16", "\x01", [](brix::Unpack& u) { u.pop_uint16(); }, "pop_uint16: not enough data", 1},
+        {"uint32", "\x01\x02\x03", [](brix::Unpack& u) { u.pop_uint32(); }, "pop_uint32: not enough data", 3},
+        {"fetch", "ab", [](brix::Unpack& u) { u.pop_fetch_ptr(3); }, "pop_fetch_ptr: not enough data", 2},
+        {"varstr body", std::string("\x05\x00" "ab", 4), [](brix::Unpack& u) { u.pop_varstr(); }, "pop_fetch_ptr: not enough data", 2},
+        {"varstr length", "\x05", [](brix::Unpack& u) { std::string s; u >> s; }, "pop_uint16: not enough data", 1},
         {"empty", "", [](brix::Unpack& u) { u.pop_uint8(); }, "pop_uint8: not enough data", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         brix::Unpack u(c.data.data(), c.data.size());
         try {
             c.read(u);
-            ADD_FAILURE() << c.name << ": no exception";
+            ADD_FAILURE() << "no exception";
         } catch (const brix::UnpackError& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.name;
+            EXPECT_STREQ(e.what(), c.message);
         }
-        EXPECT_EQ(u.size(), c.leftAfter) << c.name;
+        EXPECT_EQ(u.size(), c.leftAfter);
     }
 }
 

@@ -14,9 +14,9 @@
 #include "kzutility/testing.h"
 #include "roomweb/lumocefbrowsercreator.h"
 #include "lumocefcore/coreapp.h"
-#include "lumocefutils/testing_proxy.h"
+#include "lumocefutils/testing.h"
 #include "lumocefv8bind2/v8bindapp.h"
-#include "win32/testing_dpi.h"
+#include "win32/testing.h"
 
 namespace ct = crashreport::testing;
 namespace ft = farobject::testing;
@@ -64,8 +64,6 @@ protected:
     BrowserCreator() {
         // The crash-report library is the one built beside this program.
         qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
-        ct::reset();
-        win32::testing::resetProcessDpiAwareness();
         client.auth->uid = 7;
         LumoCefBrowserCreator::setModuleHandle(kModule);
         win32::testing::overrideModuleFileName(kModule, kModulePath);
@@ -75,9 +73,6 @@ protected:
     ~BrowserCreator() override {
         LumoCefBrowserCreator::setModuleHandle(nullptr);
         qunsetenv("PROXY");
-        lumocefutils::testing::setProxy(QString());
-        gexfw::testing::setHighDpi(false, 1.0);
-        kzutility::testing::setCachePath(L"");
     }
 
     LumoCefAppOptions options() const {
@@ -208,24 +203,28 @@ TEST_F(BrowserCreator, OsrHostHighDpiFontSwitchAndImId) {
 
 TEST_F(BrowserCreator, ProxyFromTheEnvironmentOrTheClient) {
     win32::testing::setCommandLine(L"client.exe");
-    const struct {
+    struct Case {
         const char* env;  // null: unset
         const char* client;
         const char* expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {nullptr, "socks5://p:1080", "socks5://p:1080"},
         {"DIRECT", "socks5://p:1080", "DIRECT"},
         {"direct", "socks5://p:1080", "socks5://p:1080"},
         {"http://other", "", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "PROXY " << (c.env ? c.env : "unset"));
         if (c.env)
             qputenv("PROXY", c.env);
         else
             qunsetenv("PROXY");
         lumocefutils::testing::setProxy(QString::fromUtf8(c.client));
         creator->initCef();
-        EXPECT_EQ(options().proxyServer.toStdString(), c.expected) << (c.env ? c.env : "unset");
+        EXPECT_EQ(options().proxyServer.toStdString(), c.expected);
     }
     EXPECT_TRUE(log.contains("proxyServer=socks5://p:1080"));
 }
@@ -270,12 +269,21 @@ TEST_F(BrowserCreator, RunStopsCefAfterTheBrowserProcessLoop) {
 TEST_F(BrowserCreator, CrashCallbackSuppressesRepeatedCrashes) {
     win32::testing::setCommandLine(L"lumowebrenderer.exe --type=renderer");
     creator->initCef();
-    const struct {
+    struct Case {
+        const char* name;
         bool inFile;
         bool inSharedMem;
         int reported;
-    } cases[] = {{false, false, 1}, {true, false, 0}, {false, true, 0}};
-    for (const auto& c : cases) {
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a first crash is reported",          false, false, 1},
+        {"one noted in the file is not",       true,  false, 0},
+        {"one noted in shared memory is not",  false, true,  0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         lt::reset();
         lt::CrashControls controls;
         controls.preCrashInFile = c.inFile;

@@ -17,20 +17,13 @@ protected:
         // CEF starts once per process; each test's app starts it again, so that the
         // core's page events reach that app.
         LumoCefBrowserCreator::setModuleHandle(nullptr);
-        // The crash reporter is found in the client's folder: the tests' own.
-        qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
-        win32::testing::clearGeometryRecords();
-        gexfw::testing::setCompositionEnabled(true);
         gexfw::testing::setFrameGeometry(frame.get(), QRect(QPoint(10, 20), QPoint(809, 619)));
         services.channelWindow->frame = frame.get();
     }
     ~BrowserTest() override {
         RoomwebApp::destroy();
         LumoCefBrowserCreator::setModuleHandle(nullptr);
-        qunsetenv("APPLICATION_ROOT_PATH");
         services.channelWindow->frame = nullptr;
-        win32::testing::clearGeometryRecords();
-        gexfw::testing::setCompositionEnabled(true);
     }
 
     // Delivers what was queued (the app's reactions to page events are queued).

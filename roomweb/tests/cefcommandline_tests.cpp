@@ -18,6 +18,7 @@ struct KeyCase {
     const char* value;
 };
 
+// clang-format off
 const KeyCase kKeyCases[] = {
     {"AtTheStart", "--type=renderer -x", "--type=", true, "renderer"},
     {"AfterASpace", "prog.exe --type=gpu-process", "--type=", true, "gpu-process"},
@@ -29,9 +30,9 @@ const KeyCase kKeyCases[] = {
     {"AfterAQuotedPath", "\"C:\\My dir\\prog.exe\" --type=utility", "--type=", true, "utility"},
     {"CaseCounts", "prog.exe --TYPE=renderer", "--type=", false, ""},
     {"SecondOccurrenceAtArgumentStart", "prog.exe -x--type=a --type=b", "--type=", true, "b"},
-    {"QuotedValueKeepsItsQuotes", "c.exe -component \"com.lumo.quarn2\" -x", "-component ", true,
-     "\"com.lumo.quarn2\""},
+    {"QuotedValueKeepsItsQuotes", "c.exe -component \"com.lumo.quarn2\" -x", "-component ", true, "\"com.lumo.quarn2\""},
 };
+// clang-format on
 
 class CommandLineKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -59,19 +60,16 @@ struct ReaderCase {
     quint64 uid;
 };
 
+// clang-format off
 const ReaderCase kReaderCases[] = {
-    {"ClientProcess", L"lumo.exe -component \"com.lumo.quarn2\" --debugport=9222", true, "",
-     "--debugport=9222", "", 0},
-    {"Renderer", L"lumowebrenderer.exe --type=renderer -myuid 18446744073709551615", false,
-     "_renderer", "", "", 18446744073709551615ull},
+    {"ClientProcess", L"lumo.exe -component \"com.lumo.quarn2\" --debugport=9222", true, "", "--debugport=9222", "", 0},
+    {"Renderer", L"lumowebrenderer.exe --type=renderer -myuid 18446744073709551615", false, "_renderer", "", "", 18446744073709551615ull},
     {"MonitorId", L"vuzuviveduze.exe -performmonitorid 77a -myuid 5", true, "", "", "77a", 5},
     {"TypeInsideAUrl", L"lumo.exe https://x/?--type=renderer", true, "", "", "", 0},
 };
+// clang-format on
 
-class CommandLineReaders : public ::testing::TestWithParam<ReaderCase> {
-protected:
-    ~CommandLineReaders() override { win32::testing::setCommandLine(L""); }
-};
+using CommandLineReaders = ::testing::TestWithParam<ReaderCase>;
 
 TEST_P(CommandLineReaders, ReadTheProcessCommandLine) {
     const ReaderCase& c = GetParam();
@@ -89,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineReaders, ::testing::ValuesIn(kReaderC
                          });
 
 TEST(ComponentVersion, DottedBelowTheSplitPlainFromIt) {
+    // clang-format off
     const std::pair<quint32, const char*> cases[] = {
         {131330, "2.1.2.0"},
         {0, "0.0.0.0"},
@@ -97,42 +96,48 @@ TEST(ComponentVersion, DottedBelowTheSplitPlainFromIt) {
         {2147483648u, "2147483648"},
         {4294967295u, "4294967295"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(quarnVersionText(c.first).toStdString(), c.second) << c.first;
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(quarnVersionText(c.first).toStdString(), c.second);
+    }
 }
 
 TEST(ComponentVersion, FolderOfTheModule) {
     const auto module = reinterpret_cast<HMODULE>(uintptr_t(0x7100));
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\L\\com.lumo.quarn2\\131330\\roomweb.dll", "131330"},
         {"/opt/lumo/2147483650/libroomweb.so", "2147483650"},
         {"C:\\L/mixed\\4/x.dll", "4"},
         {"roomweb.dll", "0"},
     };
+    // clang-format on
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
         win32::testing::overrideModuleFileName(module, c.first);
-        EXPECT_EQ(moduleFolderName(module).toStdString(), c.second) << c.first;
+        EXPECT_EQ(moduleFolderName(module).toStdString(), c.second);
     }
     win32::testing::overrideModuleFileName(module, "/opt/lumo/2147483650/libroomweb.so");
     EXPECT_EQ(moduleFolderNumber(module), 2147483650u);
-    win32::testing::reset();
 }
 
 TEST(CrashReportLibrary, LoadedOnlyByAFullPath) {
     const std::wstring program = L"/opt/lumo/lumo";
+    // clang-format off
     const std::tuple<const char*, std::wstring, std::wstring> cases[] = {
         {"TheFolderNamesTheFile", L"C:\\lumo\\CrashReport.dll", L"C:\\lumo\\CrashReport.dll"},
         {"AFolder", L"C:\\lumo", L"C:\\lumo\\crashreport.dll"},
-        {"AFileNameThatOnlyEndsAlike", L"C:\\lumo\\mycrashreport.dll",
-         L"C:\\lumo\\mycrashreport.dll\\crashreport.dll"},
+        {"AFileNameThatOnlyEndsAlike", L"C:\\lumo\\mycrashreport.dll", L"C:\\lumo\\mycrashreport.dll\\crashreport.dll"},
         {"NoFolderUsesTheProgramFolder", L"", L"/opt/lumo\\crashreport.dll"},
         {"ARelativeFolderIsRefused", L"lumo", L""},
         {"ABareNameIsRefused", L"crashreport.dll", L""},
         {"TooLongIsRefused", L"C:\\" + std::wstring(350, L'a'), L""},
     };
+    // clang-format on
     for (const auto& c : cases) {
-        EXPECT_EQ(crashreport::libraryPath(std::get<1>(c), program), std::get<2>(c))
-            << std::get<0>(c);
+        SCOPED_TRACE(std::get<0>(c));
+        EXPECT_EQ(crashreport::libraryPath(std::get<1>(c), program), std::get<2>(c));
     }
     EXPECT_EQ(crashreport::libraryPath(L"", L"lumo"), L"") << "a program without a folder";
 }

@@ -26,7 +26,6 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(text);
     }
-    ~CefConfig() override { win32::testing::reset(); }
     QTemporaryDir dir;
 };
 

@@ -29,6 +29,7 @@ struct ReloadCase {
 };
 
 TEST_F(ChannelEvents, TemplateChangesReloadByTheTable) {
+    // clang-format off
     const ReloadCase cases[] = {
         {"first template of the entry", 0xFFFFFFFF, 100, 5, false, false},
         {"new template", 5, 100, 6, false, true},
@@ -40,25 +41,27 @@ TEST_F(ChannelEvents, TemplateChangesReloadByTheTable) {
         {"other templates reload in another sub-channel", 7, 200, 7, false, true},
         {"plain page to a template", 0, 200, 9, false, true},
     };
+    // clang-format on
     setCommandLine(L"lumo.exe -pdid 100");
     enter();
     for (const ReloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
         app()->initCefWeb();
         if (c.curTemplate != 0xFFFFFFFF)
             app()->_handleTemplateChange(100, c.curTemplate);
-        ASSERT_EQ(app()->curTemplateId(), c.curTemplate) << c.name;
+        ASSERT_EQ(app()->curTemplateId(), c.curTemplate);
         const auto before = app()->mainBrowser();
         kzbase::testing::clearLog();
         app()->_handleTemplateChange(c.subsid, c.newTemplate, c.force);
-        EXPECT_EQ(app()->mainBrowser() != before, c.reload) << c.name;
-        EXPECT_EQ(log.contains("doReload=true"), c.reload) << c.name;
-        EXPECT_EQ(app()->curSubSid(), c.subsid) << c.name;
-        EXPECT_EQ(app()->curTemplateId(), c.newTemplate) << c.name;
+        EXPECT_EQ(app()->mainBrowser() != before, c.reload);
+        EXPECT_EQ(log.contains("doReload=true"), c.reload);
+        EXPECT_EQ(app()->curSubSid(), c.subsid);
+        EXPECT_EQ(app()->curTemplateId(), c.newTemplate);
         if (c.reload) {
             const QString page = c.newTemplate == 0
                                      ? kChannelPage
                                      : QStringLiteral("%1/100/%2").arg(kTemplateBase).arg(c.subsid);
-            EXPECT_EQ(mainUrl(), page) << c.name;
+            EXPECT_EQ(mainUrl(), page);
         }
     }
     kzbase::testing::clearLog();
@@ -108,62 +111,67 @@ struct LeaveCase {
     std::string product;
 };
 
-TEST_F(ChannelEvents, LeavingTearsTheEntryDownInOrder) {
-    const LeaveCase cases[] = {
-        {"in the client", true, "SetProductNameAndId(Lumo,Lumo)"},
-        {"in the host", false, "SetProductNameAndId(Lumo容器,VUZUVIVEDUZE)"},
-    };
+// clang-format off
+const LeaveCase kLeaveCases[] = {
+    {"InTheClient", true,  "SetProductNameAndId(Lumo,Lumo)"},
+    {"InTheHost",   false, "SetProductNameAndId(Lumo容器,VUZUVIVEDUZE)"},
+};
+// clang-format on
+
+class LeavingTheChannel : public EntryTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingTheChannel, TearsTheEntryDownInOrder) {
+    const LeaveCase& c = GetParam();
     client.config->texts[L"ProductVersionForStat"] = L"9.8.7";
     static int anchor;
-    for (const LeaveCase& c : cases) {
-        win32::testing::reset();
-        if (c.insideClient)
-            win32::testing::addModuleAlias("lumo.exe", win32::testing::moduleOf(&anchor));
-        setCommandLine(L"lumo.exe -pdid 5001");
-        enter();
-        ct::fireChannelJoined(*client.debus, 5001, 520);
-        for (VideoPlayerServerProcess* player : {VideoPlayerServerProcess::videoPlayerInstance(),
-                                                 VideoPlayerServerProcess::minireelsvcInstance()})
-            player->setProcess(
-                OpenProcess(PROCESS_ALL_ACCESS, FALSE, win32::testing::createFakeProcess()));
+    if (c.insideClient)
+        win32::testing::addModuleAlias("lumo.exe", win32::testing::moduleOf(&anchor));
+    setCommandLine(L"lumo.exe -pdid 5001");
+    enter();
+    ct::fireChannelJoined(*client.debus, 5001, 520);
+    for (VideoPlayerServerProcess* player : {VideoPlayerServerProcess::videoPlayerInstance(),
+                                             VideoPlayerServerProcess::minireelsvcInstance()})
+        player->setProcess(
+            OpenProcess(PROCESS_ALL_ACCESS, FALSE, win32::testing::createFakeProcess()));
 
-        QStringList order;
-        QObject::connect(app()->mainBrowser().data(), &LumoCefBrowser::closed,
-                         [&] { order << "browser closed"; });
-        ft::setEventSink([&](const QString& e) { order << e; });
-        QObject::connect(app()->root(), &QObject::destroyed, [&] { order << "root gone"; });
-        kzbase::testing::setLogSink([&](const kzbase::testing::LogLine& line) {
-            if (line.textUtf8() == "kill videoplayer")
-                order << "kill";
-        });
-        bool leftWhenSignalled = false;
-        QObject::connect(app(), &RoomwebApp::channelLeftSignal, [&] {
-            order << "left signal";
-            leftWhenSignalled = g_channelLefted;
-        });
-        const quint32 cookie = app()->cookie();
-        clearCrashCalls();
+    QStringList order;
+    QObject::connect(app()->mainBrowser().data(), &LumoCefBrowser::closed,
+                     [&] { order << "browser closed"; });
+    ft::setEventSink([&](const QString& e) { order << e; });
+    QObject::connect(app()->root(), &QObject::destroyed, [&] { order << "root gone"; });
+    kzbase::testing::setLogSink([&](const kzbase::testing::LogLine& line) {
+        if (line.textUtf8() == "kill videoplayer")
+            order << "kill";
+    });
+    bool leftWhenSignalled = false;
+    QObject::connect(app(), &RoomwebApp::channelLeftSignal, [&] {
+        order << "left signal";
+        leftWhenSignalled = g_channelLefted;
+    });
+    const quint32 cookie = app()->cookie();
+    clearCrashCalls();
 
-        ct::fireChannelLeft(*client.debus, 5001, 5001);
-        ft::setEventSink(nullptr);
-        kzbase::testing::setLogSink(nullptr);
-        EXPECT_EQ(order, (QStringList{"browser closed", "delete roomweb", "root gone", "kill",
-                                      "kill", "left signal"}))
-            << c.name;
-        EXPECT_TRUE(leftWhenSignalled);
-        EXPECT_EQ(crashCalls(), (std::vector<std::string>{c.product, "SetProductVer(9.8.7)",
-                                                          "SetCustomProperty(template_id,0)",
-                                                          "SetCustomProperty(template_version,0)"}))
-            << c.name;
-        EXPECT_EQ(app()->cookie(), cookie + 1);
-        EXPECT_FALSE(app()->isChannelJoined());
-        EXPECT_EQ(app()->curSid(), 0u);
-        EXPECT_EQ(app()->curTemplateId(), 0u);
-        EXPECT_EQ(app()->localStorage(), nullptr);
-        RoomwebApp::destroy();
-        ComRootHolder::release();
-    }
+    ct::fireChannelLeft(*client.debus, 5001, 5001);
+    // The sinks write to `order`, which goes before the app does.
+    ft::setEventSink(nullptr);
+    kzbase::testing::setLogSink(nullptr);
+    EXPECT_EQ(order, (QStringList{"browser closed", "delete roomweb", "root gone", "kill", "kill",
+                                  "left signal"}));
+    EXPECT_TRUE(leftWhenSignalled);
+    EXPECT_EQ(crashCalls(), (std::vector<std::string>{c.product, "SetProductVer(9.8.7)",
+                                                      "SetCustomProperty(template_id,0)",
+                                                      "SetCustomProperty(template_version,0)"}));
+    EXPECT_EQ(app()->cookie(), cookie + 1);
+    EXPECT_FALSE(app()->isChannelJoined());
+    EXPECT_EQ(app()->curSid(), 0u);
+    EXPECT_EQ(app()->curTemplateId(), 0u);
+    EXPECT_EQ(app()->localStorage(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeavingTheChannel, ::testing::ValuesIn(kLeaveCases),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ChannelEvents, AfterALeaveTemplateChangesOnlyLogAndAQueuedChangeDoesNothing) {
     setCommandLine(L"lumo.exe -pdid 5001");

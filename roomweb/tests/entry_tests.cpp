@@ -48,6 +48,7 @@ struct WebLinkCase {
 };
 
 TEST_F(Entry, AFreshWebLinkOfTheChannelIsTheLandingPage) {
+    // clang-format off
     const WebLinkCase cases[] = {
         {"fresh", 500, 5001, 5001, 1, true},
         {"stale", 2500, 5001, 5001, 1, false},
@@ -55,13 +56,15 @@ TEST_F(Entry, AFreshWebLinkOfTheChannelIsTheLandingPage) {
         {"another sub-channel", 500, 5001, 7, 1, false},
         {"not valid", 500, 5001, 5001, 0, false},
     };
+    // clang-format on
     setCommandLine(L"lumo.exe -pdid 5001");
     for (const WebLinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
         memories.writeWebLink({c.valid, c.sid, c.subSid, c.ageMs, 200, "https://a.test/x"});
         app()->initCefWeb();
-        EXPECT_EQ(mainUrl(), c.taken ? "https://a.test/x" : kTemplate5001) << c.name;
-        EXPECT_EQ(log.contains("ready use web_link_url:"), c.taken) << c.name;
-        EXPECT_FALSE(app()->isFirstLandingTimerActive()) << "nothing is fetched: " << c.name;
+        EXPECT_EQ(mainUrl(), c.taken ? "https://a.test/x" : kTemplate5001);
+        EXPECT_EQ(log.contains("ready use web_link_url:"), c.taken);
+        EXPECT_FALSE(app()->isFirstLandingTimerActive()) << "nothing is fetched";
         kzbase::testing::clearLog();
     }
     EXPECT_TRUE(ut::requests().empty());
@@ -75,6 +78,7 @@ struct SidCase {
 };
 
 TEST_F(EntryWithoutMemories, ChannelIdFromTheCommandLineOrTheEnvironment) {
+    // clang-format off
     const SidCase cases[] = {
         {L"lumo.exe -pdid 5001 -cefchannel", "777", 5001, true},
         {L"lumo.exe -pdid=5001", "777", 777, false},
@@ -82,11 +86,14 @@ TEST_F(EntryWithoutMemories, ChannelIdFromTheCommandLineOrTheEnvironment) {
         {L"lumo.exe", "", 0, false},
         {L"lumo.exe -cefchannelx", "", 0, true},
     };
+    // clang-format on
     for (const SidCase& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.commandLine << ", JOIN_CHANNEL_SID=" << c.joinChannelSid);
         setCommandLine(c.commandLine);
         qputenv("JOIN_CHANNEL_SID", c.joinChannelSid);
         app()->initCefWeb();
-        EXPECT_EQ(app()->curSid(), c.sid) << c.joinChannelSid;
+        EXPECT_EQ(app()->curSid(), c.sid);
         EXPECT_EQ(app()->curSubSid(), c.sid);
         EXPECT_EQ(app()->isCefChannel(), c.cefChannel);
     }
@@ -117,15 +124,15 @@ struct IniCase {
 };
 
 TEST_F(Entry, TheH5IniUrlAnswersEveryKindAndWinsTheLanding) {
+    // clang-format off
     const IniCase cases[] = {
-        {"beside the library, channel from the command line", "131330/h5.ini",
-         L"lumo.exe -pdid 5001", 0, "https://h.test/r?c=5001&s=5001"},
-        {"one folder up, channel from the client", "h5.ini", L"lumo.exe -pdid 5001", 123456,
-         "https://h.test/r?c=123456&s=5001"},
-        {"no sub-channel: the channel id twice", "h5.ini", L"lumo.exe", 123456,
-         "https://h.test/r?c=123456&s=123456"},
+        {"beside the library, channel from the command line", "131330/h5.ini", L"lumo.exe -pdid 5001", 0, "https://h.test/r?c=5001&s=5001"},
+        {"one folder up, channel from the client", "h5.ini", L"lumo.exe -pdid 5001", 123456, "https://h.test/r?c=123456&s=5001"},
+        {"no sub-channel: the channel id twice", "h5.ini", L"lumo.exe", 123456, "https://h.test/r?c=123456&s=123456"},
     };
+    // clang-format on
     for (const IniCase& c : cases) {
+        SCOPED_TRACE(c.name);
         QFile::remove(dir.path() + "/component/131330/h5.ini");
         QFile::remove(dir.path() + "/component/h5.ini");
         writeIni(c.iniPath, "https://h.test/r?c={channelID}&s={channelSubID}");
@@ -133,9 +140,9 @@ TEST_F(Entry, TheH5IniUrlAnswersEveryKindAndWinsTheLanding) {
         client.channel->sid = c.clientSid;
         memories.writeWebLink({1, 5001, 5001, 0, 200, "https://a.test/x"});
         app()->initCefWeb();
-        EXPECT_EQ(mainUrl(), c.expected) << c.name << ": over a fresh web link too";
+        EXPECT_EQ(mainUrl(), c.expected) << "over a fresh web link too";
         for (int type : {0, 1, 2})
-            EXPECT_EQ(app()->_getUrl(type), c.expected) << c.name << ", type " << type;
+            EXPECT_EQ(app()->_getUrl(type), c.expected) << "type " << type;
     }
 }
 
@@ -163,6 +170,7 @@ struct AnswerCase {
 };
 
 TEST_F(EntryWithoutMemories, The302AnswerLandsOnlyOnAWebLocation) {
+    // clang-format off
     const AnswerCase cases[] = {
         {"302 to https", 302, "https://land.test/p?x=1", "https://land.test/p?x=1"},
         {"302 to a script", 302, "javascript:alert(1)", kChannelPage},
@@ -171,17 +179,19 @@ TEST_F(EntryWithoutMemories, The302AnswerLandsOnlyOnAWebLocation) {
         {"200", 200, "https://land.test/ignored", kChannelPage},
         {"transfer failed", -1, "", kTemplate5001},
     };
+    // clang-format on
     setCommandLine(L"lumo.exe -pdid 5001");
     use302();
     for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
         answerTemplateFetch(c.status, c.location, 0);
         const int before = navigations();
         app()->initCefWeb();
-        EXPECT_EQ(mainUrl(), "") << c.name << ": the browser starts before the answer";
-        EXPECT_TRUE(app()->isFirstLandingTimerActive()) << c.name;
-        ASSERT_TRUE(waitFor([&] { return !app()->isFirstLandingPending(); })) << c.name;
-        EXPECT_EQ(navigations(), before + 1) << c.name;
-        EXPECT_EQ(mainUrl(), c.landing) << c.name;
+        EXPECT_EQ(mainUrl(), "") << "the browser starts before the answer";
+        EXPECT_TRUE(app()->isFirstLandingTimerActive());
+        ASSERT_TRUE(waitFor([&] { return !app()->isFirstLandingPending(); }));
+        EXPECT_EQ(navigations(), before + 1);
+        EXPECT_EQ(mainUrl(), c.landing);
     }
     const auto requests = ut::requests();
     ASSERT_EQ(requests.size(), std::size(cases));
@@ -255,6 +265,7 @@ struct RaceCase {
 // answer when the app goes: the teardown waits for them, and nothing reaches a freed
 // app or memory, nor makes a new app.
 TEST_F(EntryWithoutMemories, TeardownRacesThePoolTasks) {
+    // clang-format off
     const RaceCase cases[] = {
         {"polling", true, 0, 0},
         {"polling a while", true, 0, 30},
@@ -262,10 +273,12 @@ TEST_F(EntryWithoutMemories, TeardownRacesThePoolTasks) {
         {"fetched and queued", false, 0, 50},
         {"fetch ending at teardown", false, 20, 20},
     };
+    // clang-format on
     setCommandLine(L"lumo.exe -pdid 5001");
     use302();
     for (int round = 0; round < 3; ++round) {
         for (const RaceCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
             std::optional<ct::EntrySharedMemories> memories;
             if (c.memories)
                 memories.emplace(GetCurrentProcessId());

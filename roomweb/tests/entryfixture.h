@@ -1,7 +1,7 @@
 // A stand-in client ready for channel entries: the entry's services, the two shared
 // memories of this process (written as the client writes them), a crash reporter that
-// records what it is told, the library placed in a folder of its own (for "h5.ini"), and
-// no proxy, channel id or fetch answers left over from another test.
+// records what it is told (found in the client's folder), the library placed in a folder
+// of its own (for "h5.ini"), and no proxy or channel id in the environment.
 #pragma once
 
 #include <windows.h>
@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "roomweb/tests/appfixture.h"
-#include "client/testing_entry.h"
+#include "client/testing.h"
 #include "lumocefcore/browser.h"
-#include "lumocefcore/testing_config.h"
-#include "lumocefutils/testing_urldownloader.h"
+#include "lumocefutils/testing.h"
 
 // Calls the crash reporter received, as "Name(arg,arg)".
 std::vector<std::string> crashCalls();
@@ -30,9 +29,10 @@ protected:
     EntryTest() {
         qunsetenv("PROXY");
         qunsetenv("JOIN_CHANNEL_SID");
-        lumocefutils::testing::reset();
-        lumocefcore::testing::clearConfigValues();
-        clearCrashCalls();
+        // The crash reporter is found in the client's folder: the tests' own. (Without it the
+        // reporter is looked for beside the program, which the library's folder below
+        // stands in for, and is never found.)
+        qputenv("APPLICATION_ROOT_PATH", QCoreApplication::applicationDirPath().toUtf8());
         static int anchor;
         module = win32::testing::moduleOf(&anchor);
         RoomwebApp::setModuleHandle(module);
@@ -45,8 +45,7 @@ protected:
         RoomwebApp::setModuleHandle(nullptr);
         qunsetenv("PROXY");
         qunsetenv("JOIN_CHANNEL_SID");
-        lumocefutils::testing::reset();
-        lumocefcore::testing::clearConfigValues();
+        qunsetenv("APPLICATION_ROOT_PATH");
     }
 
     RoomwebApp* app() { return RoomwebApp::instance(); }

@@ -10,7 +10,7 @@
 #include "roomweb/exports.h"
 #include "farobject/testing.h"
 #include "kzbase/testing.h"
-#include "tests/support/logcapture.h"
+#include "tests/support/clientfixture.h"
 #include "lumocefcore/testing.h"
 #include "win32/testing.h"
 
@@ -25,14 +25,10 @@ Fn resolve(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-class Exports : public ::testing::Test {
+class Exports : public ClientTest {
 protected:
+    Exports() : ClientTest(ct::ClientBuilder().channel(88001).me(50001)) {}
     void SetUp() override {
-        lt::reset();
-        ft::clearEvents();
-        client = ct::installClient();
-        client.auth->uid = 50001;
-        client.channel->sid = 88001;
         roomweb = LoadLibraryW(L"roomweb.dll");
         ASSERT_NE(roomweb, nullptr);
         initCef = resolve<decltype(&::initCef)>(roomweb, "initCef");
@@ -51,13 +47,8 @@ protected:
     void TearDown() override {
         if (roomweb)
             FreeLibrary(roomweb);
-        ct::resetClient();
-        win32::testing::setCommandLine(L"");
-        lt::reset();
     }
 
-    LogCapture log;
-    ct::Client client;
     HMODULE roomweb = nullptr;
     decltype(&::initCef) initCef = nullptr;
     decltype(&::preloadCef) preloadCef = nullptr;

@@ -51,20 +51,20 @@ TEST_P(FileDialog, OnlyTheTeachingFilterOpensTheDialog) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileDialog,
-    ::testing::Values(
-        Case{"NoFilters", {}, {}, false, false, false, false},
-        Case{"OrdinaryMimeType", {"image/*"}, {"/a.png"}, false, false, false, false},
-        Case{"TeachingFilterNotFirst", {"image/*", "lumoedu/*"}, {}, false, false, false, false},
-        Case{"Cancelled", {"lumoedu/*"}, {}, true, true, false, true},
-        Case{"PickedInOrder",
-             {"lumoedu/*", "image/*"},
-             {"/b.pptx", "/a.mp4"},
-             true,
-             true,
-             true,
-             false}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// clang-format off
+const Case kCases[] = {
+    // name                    filters                   picked                  handled shown continued cancelled
+    {"NoFilters",              {},                       {},                     false, false, false, false},
+    {"OrdinaryMimeType",       {"image/*"},              {"/a.png"},             false, false, false, false},
+    {"TeachingFilterNotFirst", {"image/*", "lumoedu/*"}, {},                     false, false, false, false},
+    {"Cancelled",              {"lumoedu/*"},            {},                     true,  true,  false, true},
+    {"PickedInOrder",          {"lumoedu/*", "image/*"}, {"/b.pptx", "/a.mp4"},  true,  true,  true,  false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileDialog, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

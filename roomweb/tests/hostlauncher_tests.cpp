@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "roomweb/tests/appfixture.h"
-#include "client/testing_opconnection.h"
+#include "client/testing.h"
 #include "roomweb/lumohostlauncher.h"
 #include "roomweb/lumoutils.h"
 
@@ -24,15 +24,9 @@ protected:
         setenv("APPLICATION_ROOT_PATH", "/opt/lumo", 1);
         lumoutils::GetLumoWorkingDir();  // cached for the process, as the client's is
         unsetenv(kKeyVar);
-        wt::clearStartedProcesses();
         wt::setFakeProcesses(true);
     }
-    ~HostLauncher() override {
-        wt::setFakeProcesses(false);
-        ct::installOpConnection(nullptr);
-        gexfw::testing::setHighDpi(false, 1.0);
-        unsetenv(kKeyVar);
-    }
+    ~HostLauncher() override { unsetenv(kKeyVar); }
 
     QString tail(const QString& path, int key = 0) const {
         return QStringLiteral(
@@ -89,14 +83,18 @@ TEST_F(HostLauncher, DebugPortOfTheHostIsTheOwnPlus1000) {
     struct Case {
         const wchar_t* own;
         const char* suffix;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {L"lumo.exe --debugport=9222 -x", " --debugport=10222"},
         {L"lumo.exe --debugport=9222", " --debugport=10222"},
         {L"lumo.exe --debugport=", ""},
         {L"lumo.exe --debugport=abc", ""},
         {L"lumo.exe", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
         wt::clearStartedProcesses();
         wt::setCommandLine(c.own);
         ASSERT_TRUE(createUniLumoHost("/c/q/"));

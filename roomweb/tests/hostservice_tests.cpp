@@ -22,11 +22,6 @@ using Mapping = QPair<QString, QString>;
 
 class HostService : public ::testing::Test {
 protected:
-    HostService() { lt::reset(); }
-    ~HostService() override {
-        lt::reset();
-        win32::testing::reset();
-    }
     LogCapture log;
 };
 
@@ -79,14 +74,17 @@ TEST_F(HostService, FeatureLevelAndComponentVersion) {
 
     const auto roomweb = reinterpret_cast<HMODULE>(uintptr_t(0x7400));
     win32::testing::addModuleAlias("roomweb.dll", roomweb);
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\L\\com.lumo.quarn2\\131330\\roomweb.dll", "2.1.2.0"},
         {"C:\\L\\com.lumo.quarn2\\2100000001\\roomweb.dll", "2100000001"},
         {"/opt/lumo/3000000000/libroomweb.so", "3000000000"},
     };
+    // clang-format on
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
         win32::testing::overrideModuleFileName(roomweb, c.first);
-        EXPECT_EQ(service.getQuarnVersion().toStdString(), c.second) << c.first;
+        EXPECT_EQ(service.getQuarnVersion().toStdString(), c.second);
     }
 }
 

@@ -54,7 +54,6 @@ bool sendFrom(wt::PeerProcess& peer, HWND to, ULONG_PTR dwData, const std::strin
 
 TEST(IpcCopydata, CreatesItsWindowAndReceivesTextsOfItsFormat) {
     LogCapture log;
-    kzutility::testing::clearFilterRequests();
     LinkOwner owner;
     auto link = makeLink(owner, L"LinkReceive");
     HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"LinkReceive", L"LinkReceive-window");
@@ -73,18 +72,22 @@ TEST(IpcCopydata, CreatesItsWindowAndReceivesTextsOfItsFormat) {
         ULONG_PTR dwData;
         std::string bytes;
         QStringList expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {"ChineseUtf8", kFormat, "\xE4\xBD\xA0\xE5\xA5\xBD", {QString::fromUtf8("你好")}},
         {"OtherFormatIgnored", kFormat + 1, "x", {}},
         {"Empty", kFormat, "", {QString()}},
         {"MalformedUtf8", kFormat, "a\xFF", {QStringLiteral("a\uFFFD")}},
         {"EmbeddedNul", kFormat, std::string("a\0b", 3), {QString::fromUtf8("a\0b", 3)}},
     };
+    // clang-format on
     wt::PeerProcess peer;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         owner.texts.clear();
-        EXPECT_TRUE(sendFrom(peer, window, c.dwData, c.bytes)) << c.name;
-        EXPECT_EQ(owner.texts, c.expected) << c.name;
+        EXPECT_TRUE(sendFrom(peer, window, c.dwData, c.bytes));
+        EXPECT_EQ(owner.texts, c.expected);
     }
 }
 
@@ -99,19 +102,23 @@ TEST(IpcCopydata, SendsToTheRemoteWindow) {
         const char* name;
         std::wstring remoteName;
         HWND expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {"ByClassAndName", L"Anchor", anchor},
         {"EmptyNameTakesFirstOfClass", L"", first},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LogCapture log;
         remote.clearReceived();
         link->setRemoteWindowName(c.remoteName);
         const std::string text = "{\"cmd\":\"\xE4\xBD\xA0\"}";
-        EXPECT_TRUE(link->sendMessageIpc(text)) << c.name;
+        EXPECT_TRUE(link->sendMessageIpc(text));
         auto got = remote.received(WM_COPYDATA);
-        ASSERT_EQ(got.size(), 1u) << c.name;
-        EXPECT_EQ(got[0].window, c.expected) << c.name;
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].window, c.expected);
         EXPECT_EQ(got[0].dwData, kFormat);
         EXPECT_EQ(got[0].data, text);
         EXPECT_EQ(got[0].wParam, reinterpret_cast<WPARAM>(link->clientWindow()));

@@ -69,37 +69,28 @@ TEST_P(LogRecordAppend, AppendsTheExpectedText) {
     EXPECT_EQ(utf8(log.lastText), utf8(GetParam().expected));
 }
 
+// clang-format off
 const AppendCase kAppendCases[] = {
-    {"NarrowLiteralWithoutTerminator",
-     [](LogRecord& r) {
-         r << "ab"
-           << "cd";
-     },
-     u"abcd"},
-    {"NullNarrowPointer",
-     [](LogRecord& r) { r << "a" << static_cast<const char*>(nullptr) << "b"; }, u"ab"},
+    {"NarrowLiteralWithoutTerminator", [](LogRecord& r) { r << "ab" << "cd"; }, u"abcd"},
+    {"NullNarrowPointer", [](LogRecord& r) { r << "a" << static_cast<const char*>(nullptr) << "b"; }, u"ab"},
     {"StdString", [](LogRecord& r) { r << std::string("x=") << std::string(); }, u"x="},
     {"ClientCodePage", [](LogRecord& r) { r << "\xc4\xe3\xba\xc3!"; }, u"\u4f60\u597d!"},
     {"WideText", [](LogRecord& r) { r << L"w" << std::wstring(L"ide"); }, u"wide"},
     {"NullWidePointer", [](LogRecord& r) { r << static_cast<const wchar_t*>(nullptr); }, u""},
     {"WideBeyondBasicPlane", [](LogRecord& r) { r << L"\U0001F600"; }, u"\U0001F600"},
-    {"QStringUnitsAsTheyAre", [](LogRecord& r) { r << QString::fromUtf8("\xe4\xb8\xad"); },
-     u"\u4e2d"},
+    {"QStringUnitsAsTheyAre", [](LogRecord& r) { r << QString::fromUtf8("\xe4\xb8\xad"); }, u"\u4e2d"},
     {"Unsigned32", [](LogRecord& r) { r << 4294967295u; }, u"4294967295"},
     {"Signed32", [](LogRecord& r) { r << INT_MIN; }, u"-2147483648"},
     {"Unsigned64", [](LogRecord& r) { r << UINT64_MAX; }, u"18446744073709551615"},
-    {"Signed64", [](LogRecord& r) { r << static_cast<long long>(INT64_MIN); },
-     u"-9223372036854775808"},
+    {"Signed64", [](LogRecord& r) { r << static_cast<long long>(INT64_MIN); }, u"-9223372036854775808"},
     {"ByteAsNumber", [](LogRecord& r) { r << static_cast<unsigned char>(200); }, u"200"},
-    {"DoubleSixDecimals", [](LogRecord& r) { r << 1.5 << " " << -0.0000001; },
-     u"1.500000 -0.000000"},
+    {"DoubleSixDecimals", [](LogRecord& r) { r << 1.5 << " " << -0.0000001; }, u"1.500000 -0.000000"},
     {"DoubleTooLongAppendsNothing", [](LogRecord& r) { r << "[" << 1e300 << "]"; }, u"[]"},
     {"Booleans", [](LogRecord& r) { r << true << "/" << false; }, u"true/false"},
-    {"PointerEightDigitsAtLeast", [](LogRecord& r) { r << reinterpret_cast<const void*>(0x1abc); },
-     u"0x00001ABC"},
-    {"KeyEqualsValue", [](LogRecord& r) { r << "sid=" << 42u << ", ok=" << true; },
-     u"sid=42, ok=true"},
+    {"PointerEightDigitsAtLeast", [](LogRecord& r) { r << reinterpret_cast<const void*>(0x1abc); }, u"0x00001ABC"},
+    {"KeyEqualsValue", [](LogRecord& r) { r << "sid=" << 42u << ", ok=" << true; }, u"sid=42, ok=true"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogRecordAppend, ::testing::ValuesIn(kAppendCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -181,20 +172,23 @@ TEST(LogRecord, QualifiedFunctionNames) {
     struct Case {
         const char* signature;
         const char* expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {"initModuleLog", "initModuleLog"},
-        {"com_service::throw_helper<1>::nullInterface",
-         "com_service::throw_helper<1>::nullInterface"},
+        {"com_service::throw_helper<1>::nullInterface", "com_service::throw_helper<1>::nullInterface"},
         {"quint64 lumo::myUid()", "lumo::myUid"},
         {"static void RoomwebApp::init(bool)", "RoomwebApp::init"},
         {"std::map<int, int> ns::f<std::pair<int, int> >(int)", "ns::f<std::pair<int, int> >"},
         {"bool Functor::operator()(int) const", "Functor::operator()"},
         {"const char* {anonymous}::helper(const char*)", "{anonymous}::helper"},
     };
+    // clang-format on
     char buf[128];
-    for (const Case& c : cases)
-        EXPECT_STREQ(lumo::detail::qualifiedFunctionName(c.signature, buf, sizeof buf), c.expected)
-            << c.signature;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signature);
+        EXPECT_STREQ(lumo::detail::qualifiedFunctionName(c.signature, buf, sizeof buf), c.expected);
+    }
 }
 
 TEST(ModuleLog, FirstValueWins) {
@@ -210,23 +204,25 @@ TEST(ModuleFileName, IsTheTextBehindTheLastSeparator) {
     struct Case {
         const char* path;
         const char* expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {"C:\\a\\b\\roomweb.dll", "roomweb.dll"},
         {"roomweb.dll", "roomweb.dll"},
         {"/opt/lumo/libroomweb.so", "libroomweb.so"},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         win32::testing::overrideModuleFileName(self, c.path);
         EXPECT_STREQ(lumo::detail::computeModuleFileName(buffer, sizeof buffer), c.expected);
     }
-    win32::testing::reset();
 }
 
 TEST(ModuleFileName, EmptyWithoutTheModuleHandleFunction) {
     static char buffer[512];
     win32::testing::hideExport("GetModuleHandleExW", true);
     EXPECT_STREQ(lumo::detail::computeModuleFileName(buffer, sizeof buffer), "");
-    win32::testing::reset();
 }
 
 TEST(ModuleFileName, NamesTheModuleThatHoldsTheLogger) {

@@ -21,15 +21,21 @@ namespace {
 TEST(Base64, EncodesWithPadding) {
     struct Case {
         std::string in, out;
-    } cases[] = {{"", ""},
-                 {"a", "YQ=="},
-                 {"ab", "YWI="},
-                 {"abc", "YWJj"},
-                 {std::string("\xff\x00\xfe", 3), "/wD+"},
-                 {"hello world", "aGVsbG8gd29ybGQ="}};
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"", ""},
+        {"a", "YQ=="},
+        {"ab", "YWI="},
+        {"abc", "YWJj"},
+        {std::string("\xff\x00\xfe", 3), "/wD+"},
+        {"hello world", "aGVsbG8gd29ybGQ="},
+    };
+    // clang-format on
     for (const Case& c : cases) {
-        EXPECT_EQ(lumoutils::base64Encode(c.in.data(), c.in.size()), c.out) << c.in;
-        EXPECT_EQ(lumoutils::base64Decode(c.out), c.in) << c.out;
+        SCOPED_TRACE("base64 " + c.out);
+        EXPECT_EQ(lumoutils::base64Encode(c.in.data(), c.in.size()), c.out);
+        EXPECT_EQ(lumoutils::base64Decode(c.out), c.in);
     }
 }
 
@@ -45,14 +51,19 @@ TEST(ToHalfWidth, ShiftsOnlyFullWidthAsciiAndTheIdeographicSpace) {
     struct Case {
         const char16_t* in;
         const char16_t* out;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {u"\uFF21\uFF10\u3000\uFF00", u"A0 \uFF00"},
         {u"\uFF01\uFF5E", u"!~"},
         {u"\uFF5F\uFF61\uFFE5\uFFFD", u"\uFF5F\uFF61\uFFE5\uFFFD"},
         {u"plain", u"plain"},
     };
-    for (const Case& c : cases)
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.in).toStdString());
         EXPECT_EQ(lumoutils::toHalfWidth(QString::fromUtf16(c.in)), QString::fromUtf16(c.out));
+    }
 }
 
 TEST(ScaledColor, BlendsTowardsWhite) {

@@ -115,16 +115,20 @@ TEST_F(MainBrowser, HitTestsLetCaptionAndBorderFallThrough) {
         const char* what;
         int x, y;  // screen
         LRESULT expected;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {"page", 150, 160, HTCLIENT},
         {"caption region", 150, 110, HTTRANSPARENT},
         {"border", 100, 160, HTTRANSPARENT},
         {"outside", 50, 50, HTTRANSPARENT},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         LRESULT result = 99;
-        EXPECT_TRUE(filter.filter(WM_NCHITTEST, 0, MAKELPARAM(row.x, row.y), &result)) << row.what;
-        EXPECT_EQ(result, row.expected) << row.what;
+        EXPECT_TRUE(filter.filter(WM_NCHITTEST, 0, MAKELPARAM(row.x, row.y), &result));
+        EXPECT_EQ(result, row.expected);
     }
     LRESULT result = 99;
     EXPECT_FALSE(filter.filter(WM_MOVE, 0, 0, &result));
@@ -153,89 +157,28 @@ struct LoadCase {
 
 TEST_F(MainBrowser, LoadEndsAndErrorsOfTheMainFrame) {
     const wchar_t* channel = L"lumo.exe -pdid 5001 -cefchannel";
+    // clang-format off
     const LoadCase cases[] = {
-        {"a failed web-link page falls back to the base page", channel, 0, LoadCase::End, 404,
-         kWebLinkPage, After::Replaced, kChannelPage},
-        {"a failed base page closes",
-         channel,
-         0,
-         LoadCase::End,
-         404,
-         kChannelPage,
-         After::Closed,
-         {}},
-        {"no template known yet closes",
-         channel,
-         0xFFFFFFFF,
-         LoadCase::End,
-         404,
-         kWebLinkPage,
-         After::Closed,
-         {}},
-        {"under a template closes",
-         channel,
-         5,
-         LoadCase::End,
-         404,
-         kWebLinkPage,
-         After::Closed,
-         {}},
-        {"outside the channel process closes",
-         L"lumo.exe -pdid 5001",
-         0,
-         LoadCase::End,
-         404,
-         kWebLinkPage,
-         After::Closed,
-         {}},
-        {"about:blank changes nothing",
-         channel,
-         0,
-         LoadCase::End,
-         404,
-         "about:blank",
-         After::Kept,
-         {}},
+        {"a failed web-link page falls back to the base page", channel, 0, LoadCase::End, 404, kWebLinkPage, After::Replaced, kChannelPage},
+        {"a failed base page closes", channel, 0, LoadCase::End, 404, kChannelPage, After::Closed, {}},
+        {"no template known yet closes", channel, 0xFFFFFFFF, LoadCase::End, 404, kWebLinkPage, After::Closed, {}},
+        {"under a template closes", channel, 5, LoadCase::End, 404, kWebLinkPage, After::Closed, {}},
+        {"outside the channel process closes", L"lumo.exe -pdid 5001", 0, LoadCase::End, 404, kWebLinkPage, After::Closed, {}},
+        {"about:blank changes nothing", channel, 0, LoadCase::End, 404, "about:blank", After::Kept, {}},
         {"a loaded page stays", channel, 0, LoadCase::End, 200, kWebLinkPage, After::Kept, {}},
         {"a load error closes", channel, 0, LoadCase::Error, -105, kWebLinkPage, After::Closed, {}},
-        {"an aborted load keeps the page",
-         channel,
-         0,
-         LoadCase::Error,
-         lt::kErrAborted,
-         kWebLinkPage,
-         After::Kept,
-         {}},
-        {"a certificate error closes",
-         channel,
-         0,
-         LoadCase::Certificate,
-         -200,
-         kWebLinkPage,
-         After::Closed,
-         {}},
-        {"a sub-frame's end is not the page's",
-         channel,
-         0,
-         LoadCase::SubFrameEnd,
-         404,
-         kWebLinkPage,
-         After::Kept,
-         {}},
-        {"another browser's end is not the page's",
-         channel,
-         0,
-         LoadCase::OtherBrowserEnd,
-         404,
-         kWebLinkPage,
-         After::Kept,
-         {}},
+        {"an aborted load keeps the page", channel, 0, LoadCase::Error, lt::kErrAborted, kWebLinkPage, After::Kept, {}},
+        {"a certificate error closes", channel, 0, LoadCase::Certificate, -200, kWebLinkPage, After::Closed, {}},
+        {"a sub-frame's end is not the page's", channel, 0, LoadCase::SubFrameEnd, 404, kWebLinkPage, After::Kept, {}},
+        {"another browser's end is not the page's", channel, 0, LoadCase::OtherBrowserEnd, 404, kWebLinkPage, After::Kept, {}},
     };
+    // clang-format on
     memories.writeWebLink({1, 5001, 5001, 0, 200, kWebLinkPage.toStdString()});
     BrowserWindowOptions other;
     LumoCefBrowser otherBrowser(other);
     bool entered = false;
     for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
         setCommandLine(c.commandLine);
         if (!entered) {
             enter();
@@ -245,7 +188,7 @@ TEST_F(MainBrowser, LoadEndsAndErrorsOfTheMainFrame) {
         }
         if (c.templateId != 0xFFFFFFFF)
             app()->_handleTemplateChange(app()->curSubSid(), c.templateId);
-        ASSERT_TRUE(browser()) << c.name;
+        ASSERT_TRUE(browser());
         const auto before = app()->mainBrowser();
         switch (c.event) {
             case LoadCase::End:
@@ -264,20 +207,20 @@ TEST_F(MainBrowser, LoadEndsAndErrorsOfTheMainFrame) {
                 lt::reportLoadEnd(&otherBrowser, c.code, c.url);
                 break;
         }
-        EXPECT_EQ(app()->mainBrowser(), before) << c.name << ": nothing happens inside the event";
+        EXPECT_EQ(app()->mainBrowser(), before) << "nothing happens inside the event";
         drain();
         switch (c.after) {
             case After::Kept:
-                EXPECT_EQ(app()->mainBrowser(), before) << c.name;
+                EXPECT_EQ(app()->mainBrowser(), before);
                 break;
             case After::Closed:
-                EXPECT_FALSE(app()->hasMainBrowser()) << c.name;
-                EXPECT_TRUE(before->isClosed()) << c.name;
+                EXPECT_FALSE(app()->hasMainBrowser());
+                EXPECT_TRUE(before->isClosed());
                 break;
             case After::Replaced:
-                ASSERT_TRUE(app()->hasMainBrowser()) << c.name;
-                EXPECT_NE(app()->mainBrowser(), before) << c.name;
-                EXPECT_EQ(mainUrl(), c.newUrl) << c.name;
+                ASSERT_TRUE(app()->hasMainBrowser());
+                EXPECT_NE(app()->mainBrowser(), before);
+                EXPECT_EQ(mainUrl(), c.newUrl);
                 break;
         }
     }

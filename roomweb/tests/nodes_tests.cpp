@@ -15,7 +15,9 @@ TEST(ServiceCenterConnection, ReadFromTheKeyedVariable) {
         const char* keyedVariable;
         const char* value;
         const char* expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {nullptr, nullptr, nullptr, ""},
         {"0", "LumoServiceCenterConnectionString1.0_0", "x", ""},
         {"x", nullptr, nullptr, ""},
@@ -23,14 +25,17 @@ TEST(ServiceCenterConnection, ReadFromTheKeyedVariable) {
         {"7", "LumoServiceCenterConnectionString1.0_7", "pipe:abc", "pipe:abc"},
         {"7", "LumoServiceCenterConnectionString1.0_8", "pipe:abc", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "key " << (c.key ? c.key : "unset") << ", variable "
+                                          << (c.keyedVariable ? c.keyedVariable : "unset"));
         if (c.key)
             setenv(kKeyVar, c.key, 1);
         else
             unsetenv(kKeyVar);
         if (c.keyedVariable)
             setenv(c.keyedVariable, c.value, 1);
-        EXPECT_EQ(serviceCenterConnectionString(), c.expected) << (c.key ? c.key : "unset");
+        EXPECT_EQ(serviceCenterConnectionString(), c.expected);
         if (c.keyedVariable)
             unsetenv(c.keyedVariable);
     }

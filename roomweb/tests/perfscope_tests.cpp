@@ -8,11 +8,7 @@ namespace kt = kzbase::testing;
 
 namespace {
 
-class PerfScopeTest : public ::testing::Test {
-protected:
-    void SetUp() override { kt::clearPerf(); }
-    void TearDown() override { kt::setPerfLogLevel(0); }
-};
+using PerfScopeTest = ::testing::Test;
 
 TEST_F(PerfScopeTest, RecordsBeginAndEndWhenLevelReached) {
     kt::setPerfLogLevel(2);

@@ -32,6 +32,7 @@ struct SnapCase {
 };
 
 TEST(SnapPosition, AnchorsPlaceTheWindowOnTheFrame) {
+    // clang-format off
     const SnapCase cases[] = {
         {"right anchor", {{2, 10}}, {690, 350}},
         {"left wins over right, top over bottom", {{0, 5}, {2, 10}, {5, 20}}, {105, 580}},
@@ -39,10 +40,13 @@ TEST(SnapPosition, AnchorsPlaceTheWindowOnTheFrame) {
         {"offsets from the centres", {{1, 7}, {4, -3}}, {407, 347}},
         {"bottom anchor", {{0, 0}, {5, 20}}, {100, 580}},
     };
+    // clang-format on
     Popup popup;
     const QRect frame(QPoint(100, 100), QPoint(899, 699));
-    for (const SnapCase& c : cases)
-        EXPECT_EQ(snapPosition(popup.hwnd, c.rules, frame), c.expected) << c.name;
+    for (const SnapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(snapPosition(popup.hwnd, c.rules, frame), c.expected);
+    }
 }
 
 using Popups = BrowserTest;
@@ -52,7 +56,7 @@ TEST_F(Popups, SnapRulesWaitForTheCachedPopupAndFollowTheFrame) {
     enter();
     Popup popup;
     gt::setFrameGeometry(frame.get(), QRect(QPoint(100, 100), QPoint(899, 699)));
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->addMovingSnapWindows(
         {QVariantMap{{"windowId", 5}, {"offsetPos", QVariantMap{{"x", 10}, {"y", 20}}}},
          QVariantMap{{"windowId", 6},
@@ -65,7 +69,7 @@ TEST_F(Popups, SnapRulesWaitForTheCachedPopupAndFollowTheFrame) {
     app()->onChannelWindowMoved();
     EXPECT_TRUE(wt::windowPosCalls().empty()) << "the frame has not moved";
     gt::setFrameGeometry(frame.get(), QRect(QPoint(300, 200), QPoint(1099, 799)));
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->onChannelWindowMoved();
     auto calls = wt::windowPosCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -84,7 +88,7 @@ TEST_F(Popups, SnapRulesWaitForTheCachedPopupAndFollowTheFrame) {
 
     ShowWindow(popup.hwnd, SW_MINIMIZE);
     gt::setFrameGeometry(frame.get(), QRect(0, 0, 500, 500));
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->onChannelWindowMoved();
     EXPECT_TRUE(wt::windowPosCalls().empty()) << "a minimised pop-up stays";
 
@@ -104,7 +108,7 @@ TEST_F(Popups, AKnownPopupIsPlacedAtOnceAndWithoutAChannelWindowRulesAreOnlyKept
     EXPECT_EQ(r.left, 400) << "no anchor: centred";
 
     services.channelWindow->frame = nullptr;
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     app()->addMovingSnapWindows(
         {QVariantMap{{"windowId", 7}, {"offsetPos", QVariantMap{{"x", 1}}}}});
     app()->onChannelWindowMoved();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "client/testing_entry.h"
+#include "client/testing.h"
 #include "roomweb/landingurl.h"
 #include "roomweb/lumosharedmemory.h"
 #include "win32/testing.h"
@@ -77,6 +77,7 @@ struct UrlCase {
 TEST(LumoSharedMemory, UrlsStopAtTheirLengthAZeroOrTheEndOfTheMemory) {
     const std::string long4000(4000, 'a');
     const std::string zeroInside = std::string("https://a.test/") + '\0' + "tail";
+    // clang-format off
     const UrlCase cases[] = {
         {"as stated", "https://a.test/x", -1, 16, 16},
         {"shorter stated length", "https://a.test/x", 8, 8, 8},
@@ -84,6 +85,7 @@ TEST(LumoSharedMemory, UrlsStopAtTheirLengthAZeroOrTheEndOfTheMemory) {
         {"stated past the end is cut at the end", long4000, 1000000, 3968, 3980},
         {"stated 4000", long4000, 4000, 3968, 3980},
     };
+    // clang-format on
     const uint32_t pid = nextPid();
     ct::EntrySharedMemories memories(pid);
     LumoSharedMemory web(ct::EntrySharedMemories::webLinkName(pid), 4000);
@@ -91,6 +93,7 @@ TEST(LumoSharedMemory, UrlsStopAtTheirLengthAZeroOrTheEndOfTheMemory) {
     ASSERT_EQ(web.open(0), 0u);
     ASSERT_EQ(ai.open(0), 0u);
     for (const UrlCase& c : cases) {
+        SCOPED_TRACE(c.name);
         ct::WebLinkRecord w;
         w.url = c.url;
         w.statedLength = c.statedLength;
@@ -99,8 +102,8 @@ TEST(LumoSharedMemory, UrlsStopAtTheirLengthAZeroOrTheEndOfTheMemory) {
         a.url = c.url;
         a.statedLength = c.statedLength;
         memories.writeAiMode(a);
-        EXPECT_EQ(readWebLinkRecord(web).url.size(), c.expectedLength) << c.name;
-        EXPECT_EQ(readAiModeRecord(ai).url.size(), c.expectedAiLength) << c.name;
+        EXPECT_EQ(readWebLinkRecord(web).url.size(), c.expectedLength);
+        EXPECT_EQ(readAiModeRecord(ai).url.size(), c.expectedAiLength);
     }
     ct::AiModeRecord utf8;
     utf8.sid = 7;
@@ -156,16 +159,24 @@ struct FreshCase {
 };
 
 TEST(LandingUrl, WebLinkFreshForUnder2000Ms) {
+    // clang-format off
     const FreshCase cases[] = {
-        {"1500 ms old", 100000, 98500, true},  {"1999 ms old", 100000, 98001, true},
-        {"2000 ms old", 100000, 98000, false}, {"3000 ms old", 100000, 97000, false},
-        {"written now", 100000, 100000, true}, {"written ahead of now", 100000, 100001, false},
+        {"1500 ms old", 100000, 98500, true},
+        {"1999 ms old", 100000, 98001, true},
+        {"2000 ms old", 100000, 98000, false},
+        {"3000 ms old", 100000, 97000, false},
+        {"written now", 100000, 100000, true},
+        {"written ahead of now", 100000, 100001, false},
     };
-    for (const FreshCase& c : cases)
-        EXPECT_EQ(isFreshWebLink(c.now, c.writeTime), c.fresh) << c.name;
+    // clang-format on
+    for (const FreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isFreshWebLink(c.now, c.writeTime), c.fresh);
+    }
 }
 
 TEST(LandingUrl, OnlyAbsoluteWebUrlsLand) {
+    // clang-format off
     const std::pair<const char*, bool> cases[] = {
         {"https://land.test/page?x=1", true},
         {"http://land.test", true},
@@ -179,8 +190,11 @@ TEST(LandingUrl, OnlyAbsoluteWebUrlsLand) {
         {"ftp://land.test/", false},
         {"", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(isAcceptedLandingLocation(QString::fromUtf8(c.first)), c.second) << c.first;
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(isAcceptedLandingLocation(QString::fromUtf8(c.first)), c.second);
+    }
 }
 
 }  // namespace

@@ -3,12 +3,6 @@
 namespace kt = kzbase::testing;
 
 LogCapture::LogCapture() {
-    kt::enableAllLogLevels();
-    kt::clearLog();
-}
-
-LogCapture::~LogCapture() {
-    kt::enableAllLogLevels();
     kt::clearLog();
 }
 

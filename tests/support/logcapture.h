@@ -1,5 +1,5 @@
-// A test's view of the client log: starts empty with every level enabled, and finds
-// lines by text.
+// A test's view of the client log: starts empty, and finds lines by text. (Levels are
+// enabled again, and the log emptied, by the reset after every test.)
 #pragma once
 
 #include <string>
@@ -10,7 +10,6 @@
 class LogCapture {
 public:
     LogCapture();
-    ~LogCapture();
 
     std::vector<kzbase::testing::LogLine> lines() const;
     // Each line's text, in UTF-8.

@@ -19,6 +19,7 @@
 #include "win32/testing.h"
 
 namespace fs = std::filesystem;
+namespace zs = zelkaswitch;
 namespace wt = win32::testing;
 
 namespace {
@@ -108,6 +109,7 @@ struct BoxText {
     UINT type;
 };
 
+// clang-format off
 const BoxText kBoxes[] = {
     {"警告", "未找到Lumo语音根目录，请吧本程序放在Lumo语音的根目录下运行", 0x10040},
     {"询问", "Zelka 为禁用，是否禁用Zelka，选择是禁用，选择否退出本程序", 0x10044},
@@ -115,6 +117,7 @@ const BoxText kBoxes[] = {
     {"恭喜", "Zelka禁用成功", 0x10040},
     {"恭喜", "Zelka恢复成功", 0x10040},
 };
+// clang-format on
 
 const char kDll[] = "9.33.0.0/components/com.lumo.quarn2/131330/roomweb.dll";
 const char kDat[] = "9.33.0.0/components/com.lumo.quarn2/131330/roomweb.dat";
@@ -134,8 +137,6 @@ protected:
         m_previousFolder = fs::current_path();
         fs::current_path(m_install);
         wt::overrideModuleFileName(nullptr, windowsForm((m_tool / "zelkaswitch.exe").string()));
-        wt::clearMessageBoxes();
-        wt::clearStartedProcesses();
         wt::setFakeProcesses(true);
         wt::setProcessStartHook([this](const wt::StartedProcess& p) { onBatchStarted(p); });
     }
@@ -143,11 +144,6 @@ protected:
     void TearDown() override {
         if (m_ender.joinable())
             m_ender.join();
-        wt::setProcessStartHook(nullptr);
-        wt::setFakeProcesses(false);
-        wt::clearStartedProcesses();
-        wt::clearMessageBoxes();
-        wt::reset();
         fs::current_path(m_previousFolder);
         fs::remove_all(m_root);
     }
@@ -191,103 +187,68 @@ protected:
     bool m_datAtEnd = false;
 };
 
-TEST_F(ZelkaswitchRun, EveryBranchOfTheStart) {
-    struct Row {
-        const char* name;
-        bool client, dll, dat;
-        int answer;  // 0: none queued (boxes answer their default)
-        std::vector<Box> boxes;
-        bool dllAfter, datAfter;
-        bool batchRuns;
-        int exitCode;
-    } rows[] = {
-        {"no client",
-         false,
-         true,
-         false,
-         IDYES,
-         {M1},
-         true,
-         false,
-         false,
-         zelkaswitch::kNotInstalled},
-        {"enabled, yes",
-         true,
-         true,
-         false,
-         IDYES,
-         {M2, M4},
-         false,
-         true,
-         true,
-         zelkaswitch::kSwitched},
-        {"enabled, no", true, true, false, IDNO, {M2}, true, false, false, zelkaswitch::kUnchanged},
-        {"enabled, closed",
-         true,
-         true,
-         false,
-         0,
-         {M2},
-         true,
-         false,
-         false,
-         zelkaswitch::kUnchanged},
-        {"disabled, yes",
-         true,
-         false,
-         true,
-         IDYES,
-         {M3, M5},
-         true,
-         false,
-         true,
-         zelkaswitch::kSwitched},
-        {"disabled, no",
-         true,
-         false,
-         true,
-         IDNO,
-         {M3},
-         false,
-         true,
-         false,
-         zelkaswitch::kUnchanged},
-        // The rename fails on the existing target: no success message, and M3 is not asked.
-        {"both, yes", true, true, true, IDYES, {M2}, true, true, true, zelkaswitch::kSwitchFailed},
-        {"both, no", true, true, true, IDNO, {M2}, true, true, false, zelkaswitch::kUnchanged},
-        {"neither", true, false, false, IDYES, {}, false, false, false, zelkaswitch::kUnchanged},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        // Each row starts from a fresh installation and tool folder.
-        TearDown();
-        SetUp();
-        install(row.client, row.dll, row.dat);
-        if (row.answer)
-            wt::queueMessageBoxAnswer(row.answer);
+// One start of the tool per row, each in a fresh installation and tool folder.
+struct StartRow {
+    const char* name;
+    bool client, dll, dat;  // what is installed before the start
+    int answer;             // 0: none queued (boxes answer their default)
+    std::vector<Box> boxes;
+    bool dllAfter, datAfter;
+    bool batchRuns;
+    int exitCode;
+};
 
-        EXPECT_EQ(zelkaswitch::run(), row.exitCode);
+// clang-format off
+const StartRow kStartRows[] = {
+    // name           client dll    dat    answer boxes     dll    dat    batch  exit code
+    //                (installed)                          (afterwards)
+    {"NoClient",      false, true,  false, IDYES, {M1},     true,  false, false, zs::kNotInstalled},
+    {"EnabledYes",    true,  true,  false, IDYES, {M2, M4}, false, true,  true,  zs::kSwitched},
+    {"EnabledNo",     true,  true,  false, IDNO,  {M2},     true,  false, false, zs::kUnchanged},
+    {"EnabledClosed", true,  true,  false, 0,     {M2},     true,  false, false, zs::kUnchanged},
+    {"DisabledYes",   true,  false, true,  IDYES, {M3, M5}, true,  false, true,  zs::kSwitched},
+    {"DisabledNo",    true,  false, true,  IDNO,  {M3},     false, true,  false, zs::kUnchanged},
+    // The rename fails on the existing target: no success message, and M3 is not asked.
+    {"BothYes",       true,  true,  true,  IDYES, {M2},     true,  true,  true,  zs::kSwitchFailed},
+    {"BothNo",        true,  true,  true,  IDNO,  {M2},     true,  true,  false, zs::kUnchanged},
+    {"Neither",       true,  false, false, IDYES, {},       false, false, false, zs::kUnchanged},
+};
+// clang-format on
 
-        expectBoxes(row.boxes);
-        EXPECT_EQ(fs::exists(m_install / kDll), row.dllAfter);
-        EXPECT_EQ(fs::exists(m_install / kDat), row.datAfter);
-        auto started = wt::startedProcesses();
-        ASSERT_EQ(started.size(), row.batchRuns ? 1u : 0u);
-        if (!row.batchRuns) {
-            EXPECT_FALSE(fs::exists(m_tool / "jc.cmd"));
-            continue;
-        }
-        // The batch, written beside the tool and not in the current folder, is complete
-        // when it starts; its quoted path is the whole command line.
-        EXPECT_EQ(m_batchAtStart, expectedBatch());
-        EXPECT_FALSE(fs::exists(m_install / "jc.cmd"));
-        EXPECT_EQ(started[0].application, "");
-        EXPECT_EQ(started[0].commandLine, '"' + windowsForm((m_tool / "jc.cmd").string()) + '"');
-        // Nothing was renamed before the batch ended.
-        EXPECT_EQ(m_dllAtEnd, row.dll);
-        EXPECT_EQ(m_datAtEnd, row.dat);
+class ZelkaswitchStart : public ZelkaswitchRun, public ::testing::WithParamInterface<StartRow> {};
+
+TEST_P(ZelkaswitchStart, EveryBranchOfTheStart) {
+    const StartRow& row = GetParam();
+    install(row.client, row.dll, row.dat);
+    if (row.answer)
+        wt::queueMessageBoxAnswer(row.answer);
+
+    EXPECT_EQ(zelkaswitch::run(), row.exitCode);
+
+    expectBoxes(row.boxes);
+    EXPECT_EQ(fs::exists(m_install / kDll), row.dllAfter);
+    EXPECT_EQ(fs::exists(m_install / kDat), row.datAfter);
+    auto started = wt::startedProcesses();
+    ASSERT_EQ(started.size(), row.batchRuns ? 1u : 0u);
+    if (!row.batchRuns) {
+        EXPECT_FALSE(fs::exists(m_tool / "jc.cmd"));
+        return;
     }
+    // The batch, written beside the tool and not in the current folder, is complete when it
+    // starts; its quoted path is the whole command line.
+    EXPECT_EQ(m_batchAtStart, expectedBatch());
+    EXPECT_FALSE(fs::exists(m_install / "jc.cmd"));
+    EXPECT_EQ(started[0].application, "");
+    EXPECT_EQ(started[0].commandLine, '"' + windowsForm((m_tool / "jc.cmd").string()) + '"');
+    // Nothing was renamed before the batch ended.
+    EXPECT_EQ(m_dllAtEnd, row.dll);
+    EXPECT_EQ(m_datAtEnd, row.dat);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZelkaswitchStart, ::testing::ValuesIn(kStartRows),
+                         [](const ::testing::TestParamInfo<StartRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ZelkaswitchRun, LibraryHeldByARunningClientIsNotReportedSwitched) {
     install(true, true, false);

@@ -185,15 +185,20 @@ TEST_F(TinyIpc, ForgedOrMalformedInputIsIgnored) {
         ULONG_PTR dwData;
         std::string bytes;
         LRESULT answer;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {"UnknownSender", stranger.pid(), packetBytes(1, 1, 1, "x"), 1},
         {"ShorterThanHeader", peer.pid(), std::string("\x01\0\0\0\x02\0\0\0", 8), 0},
         {"Empty", peer.pid(), std::string(), 0},
         {"WrongMark", peer.pid(), packetBytes(2, 1, 1, ""), 0},
         {"SenderIdTooWide", (ULONG_PTR(1) << 32) | peer.pid(), packetBytes(1, 1, 1, ""), 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(sendFromPeer(stranger, c.dwData, c.bytes), c.answer) << c.name;
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sendFromPeer(stranger, c.dwData, c.bytes), c.answer);
+    }
 
     stranger.run([&] {
         // A disconnect naming no connected process, and connects naming no window.

@@ -1,4 +1,4 @@
-#include "client/testing_configcenter.h"
+#include "client/testing.h"
 
 namespace client::testing {
 

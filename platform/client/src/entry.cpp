@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/testing_entry.h"
+#include "client/testing.h"
 
 namespace client::testing {
 

@@ -31,7 +31,7 @@ QMetaMethod findSlot(const QObject* receiver, const std::string& slot, int argc)
     return none;
 }
 
-// Partial: at most ten arguments, each converted to the slot's parameter type.
+// Partly emulated: at most ten arguments, each converted to the slot's parameter type.
 bool deliver(QObject* receiver, const std::string& slot, const QVariantList& args) {
     QMetaMethod method = findSlot(receiver, slot, args.size());
     if (!method.isValid() || args.size() > 10)
@@ -67,7 +67,7 @@ bool DebusHelper::subscribe(const char* service, const char* event, QObject* rec
     return true;
 }
 
-// Partial: no client endpoints; answers only what was set with setAnswer.
+// Partly emulated: no client endpoints; answers only what was set with setAnswer.
 QVariant DebusHelper::invoke(const char* service, const char* iface, const char* method,
                              QVariantList args) {
     Call call{service ? service : "", iface ? iface : "", method ? method : "", args};

@@ -1,4 +1,4 @@
-#include "client/testing_opconnection.h"
+#include "client/testing.h"
 
 #include "kzbase/testing.h"
 

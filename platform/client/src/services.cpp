@@ -5,6 +5,7 @@
 
 #include "client/testing.h"
 #include "kzbase/testing.h"
+#include "platform/testing.h"
 
 namespace client::testing {
 
@@ -149,11 +150,14 @@ void setRootInterface(const std::string& idText, IUnk* object) {
         s.rootInterfaces.erase(idText);
 }
 
-void resetClient() {
+void reset() {
+    installOpConnection(nullptr);
+    std::map<std::string, comptr<Service>> services;  // released outside the lock
+    Interfaces rootInterfaces;
     State& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    s.services.clear();
-    s.rootInterfaces.clear();
+    services.swap(s.services);
+    rootInterfaces.swap(s.rootInterfaces);
 }
 
 unsigned long rootReferences() {
@@ -161,7 +165,7 @@ unsigned long rootReferences() {
 }
 
 Client installClient() {
-    resetClient();
+    reset();
     Client c;
     c.channel = make<ChannelInfo>();
     c.users = c.channel->userList;
@@ -185,7 +189,76 @@ Client installClient() {
     return c;
 }
 
+ClientBuilder& ClientBuilder::channel(uint32_t sid, uint32_t asid) {
+    m_sid = sid;
+    m_asid = asid;
+    return *this;
+}
+
+ClientBuilder& ClientBuilder::subChannel(uint32_t subSid, uint32_t templateId) {
+    m_subChannels.emplace_back(subSid, templateId);
+    return *this;
+}
+
+ClientBuilder& ClientBuilder::templateName(uint32_t templateId, const std::wstring& name) {
+    m_templateNames[templateId] = name;
+    return *this;
+}
+
+ClientBuilder& ClientBuilder::user(const User& user) {
+    m_users.push_back(user);
+    return *this;
+}
+
+ClientBuilder& ClientBuilder::users(const std::vector<User>& users) {
+    m_users.insert(m_users.end(), users.begin(), users.end());
+    return *this;
+}
+
+ClientBuilder& ClientBuilder::me(uint64_t uid) {
+    m_me = uid;
+    return *this;
+}
+
+ClientBuilder& ClientBuilder::component(const std::wstring& folder) {
+    m_component = folder;
+    return *this;
+}
+
+Client ClientBuilder::install() const {
+    Client c = installClient();
+    c.auth->uid = m_me;
+    c.channel->sid = m_sid;
+    c.channel->asid = m_asid;
+    for (const auto& [subSid, templateId] : m_subChannels) {
+        PropBag& bag = c.channel->addSubChannel(subSid);
+        if (templateId != 0)
+            bag.setUInt32(L"dwTemplateId", templateId);
+        c.channel->subSid = subSid;
+    }
+    c.templates->names.insert(m_templateNames.begin(), m_templateNames.end());
+    for (const User& u : m_users) {
+        PropBag& bag = c.users->addUser(u.uid);
+        bag.setString(L"strNickname", u.nickname);
+        if (u.points != 0)
+            bag.setUInt32(L"dwUinfoJifen", u.points);
+        if (c.channel->subSid != 0)
+            bag.setUInt32(L"dwPid", c.channel->subSid);
+        if (u.role != 0) {
+            bag.setUInt32(L"dwRole", static_cast<uint32_t>(u.role));
+            c.users->setRole(u.uid, c.channel->subSid, u.role);
+        }
+    }
+    c.component->path = m_component;
+    c.component->dir = m_component;
+    return c;
+}
+
 }  // namespace client::testing
+
+namespace {
+const platform::testing::ResetRegistration g_reset(&client::testing::reset);
+}
 
 extern "C" IKZComRoot* getComRoot() {
     return &client::testing::root();

@@ -10,7 +10,6 @@ namespace {
 
 class ClientTest : public ::testing::Test {
 protected:
-    ~ClientTest() override { ct::resetClient(); }
     ct::Client client = ct::installClient();
 };
 
@@ -74,6 +73,61 @@ TEST_F(ClientTest, EventArgumentsAreConvertedToTheSlotsTypes) {
     EXPECT_EQ(probe.text, "2 70001 stop");
     EXPECT_EQ(client.debus->fire("ChannelService", "ChannelChatAntiTips", {2}), 0)
         << "a slot takes all arguments or none";
+}
+
+TEST(ClientBuilder, SetsUpTheChannelItsUsersAndTheOwnUser) {
+    ct::Client client = ct::ClientBuilder()
+                            .channel(88001, 520)
+                            .subChannel(88002, 7)
+                            .templateName(7, L"Entertainment")
+                            .users({{50001, L"Morning Lark", 1200, 25}, {50002, L"Evening Owl"}})
+                            .user({50003, L"Night Jar"})
+                            .me(50001)
+                            .component(L"D:/lumo/131330/")
+                            .install();
+    comptr<IUnk> service;
+    getComRoot()->getService("com.lumo.channelservice", service);
+    ASSERT_TRUE(service);
+    EXPECT_EQ(client.channel->getSid(), 88001u);
+    EXPECT_EQ(client.channel->getAsid(), 520u);
+    EXPECT_EQ(client.channel->getSubSid(), 88002u);
+    comptr<IPropBagWrapper> sub = client.channel->getSubChannelInfo(88002);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->getUInt32(insert_name_id(L"dwTemplateId")), 7u);
+    std::wstring name;
+    client.templates->getTemplateName(7, name);
+    EXPECT_EQ(name, L"Entertainment");
+    EXPECT_EQ(client.auth->myUid(), 50001u);
+    EXPECT_EQ(client.users->users.size(), 3u);
+    comptr<IPropBagWrapper> me = client.users->getUserInfo(50001);
+    ASSERT_TRUE(me);
+    EXPECT_STREQ(me->getString(insert_name_id(L"strNickname")), L"Morning Lark");
+    EXPECT_EQ(me->getUInt64(insert_name_id(L"dwUid")), 50001u);
+    EXPECT_EQ(me->getUInt32(insert_name_id(L"dwUinfoJifen")), 1200u);
+    EXPECT_EQ(me->getUInt32(insert_name_id(L"dwPid")), 88002u);
+    EXPECT_EQ(me->getUInt32(insert_name_id(L"dwRole")), 25u);
+    EXPECT_EQ(client.users->getUserRole(50001, 88002), 25);
+    EXPECT_EQ(client.users->getUserRole(50002, 88002), 0) << "no role given";
+    EXPECT_EQ(client.component->componentPath(), L"D:/lumo/131330/");
+    EXPECT_EQ(client.component->componentDir(), L"D:/lumo/131330/");
+}
+
+TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {
+    ct::Client client = ct::installClient();
+    comptr<ct::OpConnection> connection = ct::make<ct::OpConnection>();
+    ct::installOpConnection(connection.get());
+
+    ct::reset();
+
+    comptr<IUnk> service;
+    getComRoot()->getService("com.lumo.commonservice", service);
+    EXPECT_FALSE(service);
+    void* info = nullptr;
+    EXPECT_FALSE(
+        getComRoot()->QueryInterface(kz_interface_id<IKZComponentMiscInfo>::text(), &info));
+    IUnk* made = nullptr;
+    EXPECT_FALSE(coCreateComInstance("com.lumo.opconnection", nullptr, &made));
+    EXPECT_EQ(client.channel->refCount(), 1u) << "only the test holds the channel now";
 }
 
 }  // namespace

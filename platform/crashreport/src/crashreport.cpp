@@ -1,17 +1,19 @@
-// Partly emulated: no crash handler is installed; the calls are recorded and a crash is
-// simulated by tests.
+// The crash-report library's exports: each records its call; a crash is one that a test
+// simulates.
 #include "crashreport/crashreport.h"
 
 #include <QMutex>
 #include <QString>
 
 #include "crashreport/testing.h"
+#include "platform/recorder.h"
+#include "platform/testing.h"
 
 namespace {
 
 struct State {
+    platform::Recorder<QString, QStringList> calls;
     QMutex mutex;
-    QStringList calls;
     int initResult = 1;
     CrashCallBackFunc callback = nullptr;
 };
@@ -22,8 +24,7 @@ State& state() {
 }
 
 void record(const QString& call) {
-    QMutexLocker lock(&state().mutex);
-    state().calls.append(call);
+    state().calls.record(call);
 }
 
 QString text(const wchar_t* s) {
@@ -34,12 +35,14 @@ QString text(const wchar_t* s) {
 
 extern "C" {
 
+// Partly emulated: no crash handler is installed.
 int InitBugReport(const wchar_t* name, const wchar_t* version, const wchar_t* product) {
     record(QStringLiteral("InitBugReport(%1,%2,%3)").arg(text(name), text(version), text(product)));
     QMutexLocker lock(&state().mutex);
     return state().initResult;
 }
 
+// Partly emulated: the callback runs only on a crash that a test simulates.
 void SetCrashCallBack(CrashCallBackFunc callback) {
     record(QStringLiteral("SetCrashCallBack"));
     QMutexLocker lock(&state().mutex);
@@ -67,13 +70,12 @@ void SetShowReportUI(int show) {
 namespace crashreport::testing {
 
 QStringList calls() {
-    QMutexLocker lock(&state().mutex);
-    return state().calls;
+    return state().calls.calls();
 }
 
 void reset() {
+    state().calls.reset();
     QMutexLocker lock(&state().mutex);
-    state().calls.clear();
     state().initResult = 1;
     state().callback = nullptr;
 }
@@ -93,3 +95,7 @@ int crash(const char* stack, int length) {
 }
 
 }  // namespace crashreport::testing
+
+namespace {
+const platform::testing::ResetRegistration g_reset(&crashreport::testing::reset);
+}

@@ -4,14 +4,15 @@
 #include <QObject>
 
 #include "farobject/testing.h"
+#include "platform/recorder.h"
+#include "platform/testing.h"
 
 namespace {
 
 struct NodeRegistry {
     QMutex mutex;
     QList<weftrpc::Qt4FarObjectNode*> nodes;
-    QStringList events;
-    std::function<void(const QString&)> sink;
+    platform::Recorder<QString, QStringList> events;
 };
 
 NodeRegistry& registry() {
@@ -20,21 +21,14 @@ NodeRegistry& registry() {
 }
 
 void event(const QString& text) {
-    std::function<void(const QString&)> sink;
-    {
-        QMutexLocker lock(&registry().mutex);
-        registry().events.append(text);
-        sink = registry().sink;
-    }
-    if (sink)
-        sink(text);
+    registry().events.record(text);
 }
 
 }  // namespace
 
 namespace weftrpc {
 
-// Publishing stays inside the process: nothing is sent to a service centre.
+// Partly emulated: publishing stays inside the process; nothing reaches a service centre.
 Qt4FarObjectNode::Qt4FarObjectNode(const std::string& connectionString, const std::string& nodeName,
                                    const std::string& transport)
     : m_connectionString(connectionString), m_nodeName(nodeName), m_transport(transport) {
@@ -106,18 +100,23 @@ bool findNode(const std::string& nodeName, NodeInfo* info) {
 }
 
 QStringList events() {
-    QMutexLocker lock(&registry().mutex);
-    return registry().events;
+    return registry().events.calls();
 }
 
 void clearEvents() {
-    QMutexLocker lock(&registry().mutex);
     registry().events.clear();
 }
 
 void setEventSink(std::function<void(const QString&)> sink) {
-    QMutexLocker lock(&registry().mutex);
-    registry().sink = std::move(sink);
+    registry().events.setSink(std::move(sink));
+}
+
+void reset() {
+    registry().events.reset();
 }
 
 }  // namespace farobject::testing
+
+namespace {
+const platform::testing::ResetRegistration g_reset(&farobject::testing::reset);
+}

@@ -5,13 +5,15 @@
 #include <QMutexLocker>
 
 #include "gexfw/testing.h"
+#include "platform/recorder.h"
+#include "state.h"
 
 namespace {
 
 struct BusState {
     QMutex mutex;
     QMap<QString, std::function<QVariant(const QVariantList&)>> answers;
-    QList<gexfw::testing::BusCall> calls;
+    platform::Recorder<gexfw::testing::BusCall, QList<gexfw::testing::BusCall>> calls;
 };
 
 BusState& state() {
@@ -25,14 +27,14 @@ QString key(const QString& service, const QString& iface, const QString& method)
 
 }  // namespace
 
-// Partial: no endpoints of its own; only answers registered by tests and the demo.
+// Partly emulated: no endpoints of its own; only answers that tests and the demo set.
 QVariant GexBusServer::directCall(const QString& service, const QString& iface,
                                   const QString& method, const QVariantList& args) {
+    BusState& s = state();
+    s.calls.record({service, iface, method, args});
     std::function<QVariant(const QVariantList&)> answer;
     {
-        BusState& s = state();
         QMutexLocker lock(&s.mutex);
-        s.calls.append({service, iface, method, args});
         answer = s.answers.value(key(service, iface, method));
     }
     return answer ? answer(args) : QVariant();
@@ -61,16 +63,19 @@ void setBusAnswer(const QString& service, const QString& iface, const QString& m
 }
 
 QList<BusCall> busCalls() {
-    BusState& s = state();
-    QMutexLocker lock(&s.mutex);
-    return s.calls;
-}
-
-void resetBus() {
-    BusState& s = state();
-    QMutexLocker lock(&s.mutex);
-    s.answers.clear();
-    s.calls.clear();
+    return state().calls.calls();
 }
 
 }  // namespace gexfw::testing
+
+namespace gexfw::detail {
+
+void resetBus() {
+    BusState& s = state();
+    s.calls.reset();
+    QMap<QString, std::function<QVariant(const QVariantList&)>> gone;  // freed outside the lock
+    QMutexLocker lock(&s.mutex);
+    gone.swap(s.answers);
+}
+
+}  // namespace gexfw::detail

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "gexfw/testing.h"
+#include "state.h"
 
 namespace {
 
@@ -78,6 +79,14 @@ void GexFrameWindow::removeWinEvenFilter(KZAbstractWinEvenFilter* filter) {
 bool GexWinAPI::IsCompositionEnabled() {
     return g_composition.load();
 }
+
+namespace gexfw::detail {
+
+void resetComposition() {
+    g_composition.store(true);
+}
+
+}  // namespace gexfw::detail
 
 namespace gexfw::testing {
 

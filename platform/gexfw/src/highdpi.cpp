@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "gexfw/testing.h"
+#include "state.h"
 
 namespace {
 std::atomic<bool> g_active{false};
@@ -25,6 +26,15 @@ QRect GEXHighDpi::toNativePixels(const QRect& rect, QWidget* widget) {
     return QRect(qRound(rect.x() * f), qRound(rect.y() * f), qRound(rect.width() * f),
                  qRound(rect.height() * f));
 }
+
+namespace gexfw::detail {
+
+void resetHighDpi() {
+    g_active.store(false);
+    g_factor.store(1.0);
+}
+
+}  // namespace gexfw::detail
 
 namespace gexfw::testing {
 

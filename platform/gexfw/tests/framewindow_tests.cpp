@@ -4,6 +4,7 @@
 #include <QGraphicsWidget>
 #include <vector>
 
+#include "gexfw/bus.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/highdpi.h"
 #include "gexfw/testing.h"
@@ -67,7 +68,21 @@ TEST(HighDpi, NativePixelsScaleOnlyWhileScalingIsOn) {
     EXPECT_EQ(GEXHighDpi::toNativePixels(r), r);
     gt::setHighDpi(true, 1.5);
     EXPECT_EQ(GEXHighDpi::toNativePixels(r), QRect(15, 30, 150, 75));
-    gt::setHighDpi(false, 1.0);
+}
+
+TEST(GexfwReset, RestoresCompositionScalingAndTheBus) {
+    gt::setCompositionEnabled(false);
+    gt::setHighDpi(true, 2.0);
+    gt::setBusAnswer("ImService", "IMessenger", "getImId", QVariant(5));
+    gexBus()->directCall("ImService", "IMessenger", "getImId", {});
+
+    gt::reset();
+
+    EXPECT_TRUE(GexWinAPI::IsCompositionEnabled());
+    EXPECT_FALSE(GEXHighDpi::isActive());
+    EXPECT_EQ(GEXHighDpi::factor(nullptr), 1.0);
+    EXPECT_TRUE(gt::busCalls().isEmpty());
+    EXPECT_FALSE(gexBus()->directCall("ImService", "IMessenger", "getImId", {}).isValid());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "kzbase/testing.h"
+#include "state.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ IKZComMgr* comMgr() {
     return installed ? installed : &empty;
 }
 
-// Partial: no aggregation; the only components are factories set through the testing header.
+// Partly emulated: no aggregation; the only components are those that tests set.
 bool coCreateComInstance(const char* componentId, IUnk* outer, IUnk** out) {
     if (!out)
         return false;
@@ -60,6 +61,17 @@ bool coCreateComInstance(const char* componentId, IUnk* outer, IUnk** out) {
     *out = factory();
     return *out != nullptr;
 }
+
+namespace kzbase::detail {
+
+void resetComponents() {
+    std::map<std::string, std::function<IUnk*()>> gone;  // released outside the lock
+    Factories& f = factories();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    gone.swap(f.byId);
+}
+
+}  // namespace kzbase::detail
 
 namespace kzbase::testing {
 

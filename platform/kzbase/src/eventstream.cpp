@@ -1,29 +1,23 @@
 #include "kzbase/eventstream.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "kzbase/testing.h"
+#include "platform/recorder.h"
+#include "state.h"
 
 namespace {
 
-struct EventState {
-    std::mutex mutex;
-    std::vector<kzbase::testing::EventNote> notes;
-};
-
-EventState& state() {
-    static auto* s = new EventState;
-    return *s;
+platform::Recorder<kzbase::testing::EventNote>& notes() {
+    static auto* r = new platform::Recorder<kzbase::testing::EventNote>;
+    return *r;
 }
 
 void note(const char* function, const char* stream, const char* event, int64_t timeMs,
           const char* extra) {
-    kzbase::testing::EventNote n{function, stream ? stream : "", event ? event : "",
-                                 timeMs,   extra ? extra : "",   extra != nullptr};
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().notes.push_back(n);
+    notes().record({function, stream ? stream : "", event ? event : "", timeMs, extra ? extra : "",
+                    extra != nullptr});
 }
 
 }  // namespace
@@ -48,16 +42,18 @@ void reportEventStream(const char* stream) {
 
 }  // extern "C"
 
+namespace kzbase::detail {
+
+void resetEventNotes() {
+    notes().reset();
+}
+
+}  // namespace kzbase::detail
+
 namespace kzbase::testing {
 
 std::vector<EventNote> eventNotes() {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    return state().notes;
-}
-
-void clearEventNotes() {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().notes.clear();
+    return notes().calls();
 }
 
 }  // namespace kzbase::testing

@@ -7,22 +7,21 @@
 #include <string>
 
 #include "kzbase/testing.h"
+#include "platform/recorder.h"
+#include "platform/utf8.h"
+#include "state.h"
 
 using kzbase::testing::LogLine;
 
 namespace {
 
-struct LogState {
-    std::mutex mutex;
-    std::vector<LogLine> lines;
-    std::function<void(const LogLine&)> sink;
-    int flushes = 0;
-};
-
-LogState& state() {
-    static LogState* s = new LogState;  // outlives every static that logs at exit
-    return *s;
+// Outlives every static that logs at exit.
+platform::Recorder<LogLine>& lines() {
+    static auto* r = new platform::Recorder<LogLine>;
+    return *r;
 }
+
+std::atomic<int> g_flushes{0};
 
 // Bit n set: level n is disabled. Read on every log statement, so lock-free.
 std::atomic<uint64_t> g_disabledLevels{0};
@@ -42,15 +41,7 @@ void record(const std::string& logName, uint16_t level, const char* tag, const c
     l.function = function ? function : "";
     l.text = text ? std::u16string(text) : std::u16string();
     l.moduleName = moduleName ? moduleName : "";
-    LogState& s = state();
-    std::function<void(const LogLine&)> sink;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.lines.push_back(l);
-        sink = s.sink;
-    }
-    if (sink)
-        sink(l);
+    lines().record(std::move(l));
 }
 
 class NamedLog final : public LogExport {
@@ -97,57 +88,36 @@ void DoLog2(uint16_t level, const char* tag, const char* file, uint16_t line, co
 }
 
 void FlushLog() {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    ++s.flushes;
+    ++g_flushes;
 }
+
+namespace kzbase::detail {
+
+void resetLog() {
+    lines().reset();
+    g_flushes = 0;
+    g_disabledLevels.store(0);
+}
+
+}  // namespace kzbase::detail
 
 namespace kzbase::testing {
 
 std::string LogLine::textUtf8() const {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return platform::toUtf8(text);
 }
 
 std::vector<LogLine> logLines() {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.lines;
+    return lines().calls();
 }
 
 void clearLog() {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.lines.clear();
-    s.flushes = 0;
+    lines().clear();
+    g_flushes = 0;
 }
 
 int flushCount() {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.flushes;
+    return g_flushes;
 }
 
 void setLogLevelEnabled(uint16_t level, bool enabled) {
@@ -159,14 +129,8 @@ void setLogLevelEnabled(uint16_t level, bool enabled) {
         g_disabledLevels.fetch_or(1ull << level);
 }
 
-void enableAllLogLevels() {
-    g_disabledLevels.store(0);
-}
-
 void setLogSink(std::function<void(const LogLine&)> sink) {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.sink = std::move(sink);
+    lines().setSink(std::move(sink));
 }
 
 }  // namespace kzbase::testing

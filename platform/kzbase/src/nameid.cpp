@@ -26,7 +26,7 @@ NameTable& table() {
 
 }  // namespace
 
-// Partial: names are never dropped; past 65535 names the id is 0.
+// Partly emulated: names are never dropped; past 65535 names the id is 0.
 NAME_ID insert_name_id(const wchar_t* name) {
     NameTable& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);

@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "kzbase/testing.h"
+#include "platform/recorder.h"
+#include "state.h"
 
 namespace {
 
 struct PerfState {
     std::mutex mutex;
     std::vector<std::string> strings;
-    std::vector<kzbase::testing::PerfRecord> records;
+    platform::Recorder<kzbase::testing::PerfRecord> records;
 };
 
 PerfState& state() {
@@ -43,25 +45,25 @@ int GetPerfLogLevel() {
 }
 
 void Record(int kind, uint16_t level, uint16_t nameId, uint16_t extraId) {
-    PerfState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
-    st.records.push_back({kind, level, nameId, extraId});
+    state().records.record({kind, level, nameId, extraId});
 }
 
 }  // namespace Perf
 
+namespace kzbase::detail {
+
+// The string table stays: its ids are handed out once and kept by the callers.
+void resetPerf() {
+    state().records.reset();
+    g_perfLevel.store(0);
+}
+
+}  // namespace kzbase::detail
+
 namespace kzbase::testing {
 
 std::vector<PerfRecord> perfRecords() {
-    PerfState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
-    return st.records;
-}
-
-void clearPerf() {
-    PerfState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
-    st.records.clear();
+    return state().records.calls();
 }
 
 void setPerfLogLevel(int level) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "kzbase/commgr.h"
+#include "kzbase/eventstream.h"
 #include "kzbase/log.h"
+#include "kzbase/nameid.h"
 #include "kzbase/perf.h"
 #include "kzbase/testing.h"
+#include "kzbase/unk.h"
 
 namespace kt = kzbase::testing;
 
 TEST(KzbaseLog, NamedLogsAreSharedAndRecordTheirName) {
-    kt::clearLog();
     LogExport* a = GetLogInstance(L"lumocef.lg");
     EXPECT_EQ(a, GetLogInstance(L"lumocef.lg"));
     EXPECT_NE(a, GetLogInstance(L"other.lg"));
@@ -20,12 +23,11 @@ TEST(KzbaseLog, NamedLogsAreSharedAndRecordTheirName) {
 }
 
 TEST(KzbaseLog, LevelSwitchesApplyToObjectsAndDefaultLog) {
-    kt::clearLog();
     kt::setLogLevelEnabled(3, false);
     EXPECT_FALSE(IsLogLevelEnabled(3));
     EXPECT_FALSE(GetLogInstance(L"lumocef.lg")->isLevelEnabled(3));
     EXPECT_TRUE(IsLogLevelEnabled(1));
-    kt::enableAllLogLevels();
+    kt::setLogLevelEnabled(3, true);
     EXPECT_TRUE(IsLogLevelEnabled(3));
 }
 
@@ -34,4 +36,35 @@ TEST(KzbasePerf, StringTableGivesStableIds) {
     EXPECT_EQ(a, Perf::AddToStrTable("alpha"));
     EXPECT_NE(a, Perf::AddToStrTable("beta"));
     EXPECT_EQ(kt::perfString(a), "alpha");
+}
+
+TEST(KzbaseReset, RestoresWhatTestsSetAndKeepsTheProcesssIds) {
+    int sunk = 0;
+    kt::setLogSink([&](const kt::LogLine&) { ++sunk; });
+    kt::setLogLevelEnabled(5, false);
+    DoLog2(1, "tag", "f.cpp", 1, "fn", u"line", "m");
+    FlushLog();
+    kt::setPerfLogLevel(3);
+    const uint16_t id = Perf::AddToStrTable("kept");
+    Perf::Record(Perf::Begin, 1, id, 0);
+    addEvent("stream", "event", 5, nullptr);
+    kt::setComponentFactory("com.lumo.reset", [] { return static_cast<IUnk*>(nullptr); });
+    const NAME_ID name = insert_name_id(L"kzResetKept");
+    const int nameCalls = kt::insertNameIdCalls();
+
+    kt::reset();
+
+    DoLog2(1, "tag", "f.cpp", 2, "fn", u"after", "m");
+    EXPECT_EQ(sunk, 1) << "the sink is gone";
+    EXPECT_EQ(kt::logLines().size(), 1u);
+    EXPECT_EQ(kt::flushCount(), 0);
+    EXPECT_TRUE(IsLogLevelEnabled(5));
+    EXPECT_EQ(Perf::GetPerfLogLevel(), 0);
+    EXPECT_TRUE(kt::perfRecords().empty());
+    EXPECT_EQ(Perf::AddToStrTable("kept"), id);
+    EXPECT_TRUE(kt::eventNotes().empty());
+    IUnk* out = nullptr;
+    EXPECT_FALSE(coCreateComInstance("com.lumo.reset", nullptr, &out));
+    EXPECT_EQ(insert_name_id(L"kzResetKept"), name);
+    EXPECT_EQ(kt::insertNameIdCalls(), nameCalls + 1);
 }

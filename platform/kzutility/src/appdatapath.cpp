@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kzutility/testing.h"
+#include "state.h"
 
 namespace {
 
@@ -46,3 +47,13 @@ void setCachePath(const std::wstring& path) {
 }
 
 }  // namespace kzutility::testing
+
+namespace kzutility::detail {
+
+void resetFolders() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_comstore.clear();
+    g_cache.clear();
+}
+
+}  // namespace kzutility::detail

@@ -1,18 +1,13 @@
 #include "kzutility/system.h"
 
-#include <mutex>
-
 #include "kzutility/testing.h"
+#include "platform/recorder.h"
+#include "state.h"
 
 namespace {
 
-struct FilterLog {
-    std::mutex mutex;
-    std::vector<kzutility::testing::FilterRequest> requests;
-};
-
-FilterLog& filterLog() {
-    static auto* log = new FilterLog;
+platform::Recorder<kzutility::testing::FilterRequest>& filterLog() {
+    static auto* log = new platform::Recorder<kzutility::testing::FilterRequest>;
     return *log;
 }
 
@@ -21,11 +16,7 @@ FilterLog& filterLog() {
 namespace kzutility::system {
 
 bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages) {
-    {
-        FilterLog& log = filterLog();
-        std::lock_guard<std::mutex> lock(log.mutex);
-        log.requests.push_back({window, messages});
-    }
+    filterLog().record({window, messages});
     bool allowed = true;
     for (UINT message : messages)
         allowed = ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr) && allowed;
@@ -37,15 +28,15 @@ bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages) {
 namespace kzutility::testing {
 
 std::vector<FilterRequest> filterRequests() {
-    FilterLog& log = filterLog();
-    std::lock_guard<std::mutex> lock(log.mutex);
-    return log.requests;
-}
-
-void clearFilterRequests() {
-    FilterLog& log = filterLog();
-    std::lock_guard<std::mutex> lock(log.mutex);
-    log.requests.clear();
+    return filterLog().calls();
 }
 
 }  // namespace kzutility::testing
+
+namespace kzutility::detail {
+
+void resetFilterRequests() {
+    filterLog().reset();
+}
+
+}  // namespace kzutility::detail

@@ -14,8 +14,7 @@ State& state() {
 }
 
 void recordCall(const QString& call) {
-    QMutexLocker lock(&state().mutex);
-    state().coreCalls.append(call);
+    state().coreCalls.record(call);
 }
 
 void addBrowser(LumoCefBrowser* browser) {
@@ -92,8 +91,7 @@ void LumoCefCoreApp::setMsgLoopFunc(void (*loop)()) {
 
 void LumoCefCoreApp::appendCmdArg(const QString& arg) {
     recordCall(QStringLiteral("appendCmdArg(%1)").arg(arg));
-    QMutexLocker lock(&state().mutex);
-    state().cmdArgs.append(arg);
+    state().cmdArgs.record(arg);
 }
 
 void LumoCefCoreApp::enableOsr() {
@@ -134,8 +132,7 @@ LumoCefBrowser* LumoCefCoreApp::getBrowserByCefId(int cefBrowserId) const {
 namespace lumocefcore::testing {
 
 QStringList coreCalls() {
-    QMutexLocker lock(&state().mutex);
-    return state().coreCalls;
+    return state().coreCalls.calls();
 }
 
 void setDebugPort(int port) {
@@ -144,8 +141,7 @@ void setDebugPort(int port) {
 }
 
 QList<SentReport> sentReports() {
-    QMutexLocker lock(&state().mutex);
-    return state().reports;
+    return state().reports.calls();
 }
 
 }  // namespace lumocefcore::testing
@@ -153,8 +149,7 @@ QList<SentReport> sentReports() {
 namespace lumocefcore::testing {
 
 QStringList cmdArgs() {
-    QMutexLocker lock(&state().mutex);
-    return state().cmdArgs;
+    return state().cmdArgs.calls();
 }
 
 bool initOptions(LumoCefAppOptions* options) {

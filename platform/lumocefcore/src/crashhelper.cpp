@@ -1,5 +1,5 @@
-// Partly emulated: no file or shared memory is used; every answer is set by tests and
-// every call is recorded.
+// The crash helpers keep no file or shared memory: each answers what the test set and
+// records its call.
 #include "lumocefcore/crashhelper.h"
 
 #include <QString>
@@ -14,8 +14,7 @@ using lumocefcore::detail::state;
 namespace lumocefcore::detail {
 
 void recordCrashCall(const QString& call) {
-    QMutexLocker lock(&state().mutex);
-    state().crashCalls.append(call);
+    state().crashCalls.record(call);
 }
 
 }  // namespace lumocefcore::detail
@@ -39,15 +38,18 @@ CrashSharedMemMgr::CrashSharedMemMgr(const char* name) : m_name(name) {}
 
 CrashSharedMemMgr::~CrashSharedMemMgr() = default;
 
+// Partly emulated: no shared memory is made.
 bool CrashSharedMemMgr::init() {
     recordCrashCall(QStringLiteral("CrashSharedMemMgr(%1)::init").arg(text(m_name)));
     return true;
 }
 
+// Partly emulated: answers what the test set; no shared memory.
 bool CrashSharedMemMgr::testShareMem() {
     return controls().testShareMem;
 }
 
+// Partly emulated: answers what the test set; no shared memory.
 bool CrashSharedMemMgr::matchPreCrash(const char* processType, int64_t now, const char* stack,
                                       int seconds) {
     recordCrashCall(QStringLiteral("matchPreCrash(%1,%2,%3,%4)")
@@ -58,17 +60,20 @@ bool CrashSharedMemMgr::matchPreCrash(const char* processType, int64_t now, cons
     return controls().preCrashInSharedMem;
 }
 
+// Partly emulated: answers what the test set; no configuration is read.
 bool CrashUtil::readConfigForSwitch(const char* key, uint64_t uid) {
     recordCrashCall(QStringLiteral("readConfigForSwitch(%1,%2)").arg(text(key)).arg(uid));
     return controls().configSwitch;
 }
 
+// Partly emulated: answers what the test set; no file is read or written.
 bool CrashUtil::disableGPUByDllCrash(const char* key, const char* name, uint64_t uid) {
     recordCrashCall(
         QStringLiteral("disableGPUByDllCrash(%1,%2,%3)").arg(text(key), text(name)).arg(uid));
     return controls().disableGpu;
 }
 
+// Partly emulated: answers what the test set; no file is read or written.
 int CrashUtil::testCrashFile(const char* name, const char* processType) {
     recordCrashCall(QStringLiteral("testCrashFile(%1,%2)").arg(text(name), text(processType)));
     return controls().testCrashFile;
@@ -84,6 +89,7 @@ size_t CrashUtil::handleCrashStackStr(const char* stack, int length, char* out, 
     return n;
 }
 
+// Partly emulated: answers what the test set; no file is read or written.
 bool CrashUtil::matchPreCrashInFile(const char* name, const char* processType, int64_t now,
                                     const char* stack, int seconds) {
     recordCrashCall(QStringLiteral("matchPreCrashInFile(%1,%2,%3,%4,%5)")
@@ -94,6 +100,7 @@ bool CrashUtil::matchPreCrashInFile(const char* name, const char* processType, i
     return controls().preCrashInFile;
 }
 
+// Partly emulated: only records the call; no file is written.
 void CrashUtil::checkGPUDllCrash(const char* name, const char* stack, int64_t now) {
     recordCrashCall(
         QStringLiteral("checkGPUDllCrash(%1,%2,%3)").arg(text(name), text(stack)).arg(now));
@@ -109,8 +116,7 @@ void setCrashControls(const CrashControls& c) {
 }
 
 QStringList crashCalls() {
-    QMutexLocker lock(&state().mutex);
-    return state().crashCalls;
+    return state().crashCalls.calls();
 }
 
 }  // namespace lumocefcore::testing

@@ -4,7 +4,7 @@
 
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
-#include "lumocefcore/testing_config.h"
+#include "lumocefcore/testing.h"
 #include "state.h"
 
 namespace {
@@ -26,7 +26,7 @@ void LumoCefBrowser::navigate(const QString& url) {
     lumocefcore::detail::recordCall(QStringLiteral("navigate(%1,%2)").arg(m_cefId).arg(url));
 }
 
-// Partial: only the numbers a test set.
+// Partly emulated: only the numbers that a test set.
 int LumoCefCoreApp::configValue(const char* key) const {
     Config& c = config();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -42,10 +42,14 @@ void setConfigValue(const std::string& key, int value) {
     c.values[key] = value;
 }
 
-void clearConfigValues() {
+}  // namespace lumocefcore::testing
+
+namespace lumocefcore::detail {
+
+void resetConfigValues() {
     Config& c = config();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.values.clear();
 }
 
-}  // namespace lumocefcore::testing
+}  // namespace lumocefcore::detail

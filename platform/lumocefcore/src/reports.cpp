@@ -4,7 +4,6 @@
 #include <QMap>
 #include <QUuid>
 
-#include "lumocefcore/window.h"
 #include "state.h"
 
 using lumocefcore::detail::state;
@@ -31,8 +30,7 @@ struct ReportFields {
         for (auto it = pending.cbegin(); it != pending.cend(); ++it)
             r.fields.insert(it.key(), it.value());
         pending.clear();
-        QMutexLocker lock(&state().mutex);
-        state().reports.append(r);
+        state().reports.record(r);
     }
 };
 
@@ -143,27 +141,13 @@ void LumoQuarnReport::reportByPCSdkEx(const char* eventId) {
     quarnFields()[m_id].send(QStringLiteral("quarn"), eventId);
 }
 
-namespace lumocefcore::testing {
+namespace lumocefcore::detail {
 
-void reset() {
-    {
-        std::lock_guard<std::recursive_mutex> lock(LumoCefPerformReport::getInstance()->mutex());
-        LumoCefPerformReport::getInstance()->setHasCommonInfo(false);
-        performFields() = ReportFields();
-    }
-    QMutexLocker lock(&state().mutex);
-    state().coreCalls.clear();
-    state().reports.clear();
-    state().debugPort = 0;
-    state().cmdArgs.clear();
-    state().hasInitOptions = false;
-    state().initOptions = LumoCefAppOptions();
-    state().initResultSet = false;
-    state().messageLoop = nullptr;
-    state().mappedResources.clear();
-    state().crash = CrashControls();
-    state().crashCalls.clear();
-    *minilib::DPI::instance() = minilib::DPI();
+// Reports of living LumoQuarnReport objects stay with their owners.
+void resetReports() {
+    std::lock_guard<std::recursive_mutex> lock(LumoCefPerformReport::getInstance()->mutex());
+    LumoCefPerformReport::getInstance()->setHasCommonInfo(false);
+    performFields() = ReportFields();
 }
 
-}  // namespace lumocefcore::testing
+}  // namespace lumocefcore::detail

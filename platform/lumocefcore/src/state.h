@@ -9,18 +9,20 @@
 
 #include "lumocefcore/appoptions.h"
 #include "lumocefcore/testing.h"
+#include "platform/recorder.h"
 
 class LumoCefBrowser;
 
 namespace lumocefcore::detail {
 
+// Guarded by `mutex`, but for the recorders, which have their own locks.
 struct State {
     QMutex mutex;
-    QStringList coreCalls;
+    platform::Recorder<QString, QStringList> coreCalls;
     int debugPort = 0;
-    QList<testing::SentReport> reports;
+    platform::Recorder<testing::SentReport, QList<testing::SentReport>> reports;
 
-    QStringList cmdArgs;
+    platform::Recorder<QString, QStringList> cmdArgs;
     bool hasInitOptions = false;
     LumoCefAppOptions initOptions;
     bool initResultSet = false;
@@ -30,7 +32,7 @@ struct State {
     QMap<int, LumoCefBrowser*> browsers;
 
     testing::CrashControls crash;
-    QStringList crashCalls;
+    platform::Recorder<QString, QStringList> crashCalls;
 };
 
 State& state();
@@ -38,5 +40,8 @@ void recordCall(const QString& call);
 void recordCrashCall(const QString& call);
 void addBrowser(LumoCefBrowser* browser);
 void removeBrowser(LumoCefBrowser* browser);
+// The parts of testing::reset() that live beside the state they restore.
+void resetReports();
+void resetConfigValues();
 
 }  // namespace lumocefcore::detail

@@ -6,7 +6,6 @@
 namespace lt = lumocefcore::testing;
 
 TEST(PerformReport, KeptFieldsStayPendingOnesGoWithTheNextReport) {
-    lt::reset();
     auto* r = LumoCefPerformReport::getInstance();
     r->startReportSDK("app", "1.2", "", 9);
     r->appendMoreInfo("kept", "k", true);
@@ -24,7 +23,6 @@ TEST(PerformReport, KeptFieldsStayPendingOnesGoWithTheNextReport) {
 }
 
 TEST(QuarnReport, CommonFieldsPerObject) {
-    lt::reset();
     {
         LumoQuarnReport a;
         LumoQuarnReport b;

@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 
 #include "lumocefcore/coreapp.h"
+#include "lumocefcore/crashhelper.h"
+#include "lumocefcore/reports.h"
+#include "lumocefcore/window.h"
 #include "lumocefcore/testing.h"
 #include "win32/testing.h"
 
@@ -11,7 +14,6 @@ namespace lt = lumocefcore::testing;
 namespace {
 
 TEST(CoreApp, InitAnswersByProcessTypeAndKeepsTheOptions) {
-    lt::reset();
     LumoCefAppOptions options;
     options.userAgent = QStringLiteral("ua");
     win32::testing::setCommandLine(L"client.exe");
@@ -23,9 +25,6 @@ TEST(CoreApp, InitAnswersByProcessTypeAndKeepsTheOptions) {
     LumoCefAppOptions kept;
     ASSERT_TRUE(lt::initOptions(&kept));
     EXPECT_EQ(kept.userAgent, "ua");
-    win32::testing::setCommandLine(L"");
-    lt::reset();
-    EXPECT_FALSE(lt::initOptions(nullptr));
 }
 
 TEST(CoreApp, BrowsersAreFoundByTheirIdWhileTheyLive) {
@@ -38,6 +37,56 @@ TEST(CoreApp, BrowsersAreFoundByTheirIdWhileTheyLive) {
     EXPECT_EQ(core->getBrowserByCefId(id), browser.data());
     browser.reset();
     EXPECT_EQ(core->getBrowserByCefId(id), nullptr);
+}
+
+// Everything a test can set is undone by the one reset, which the test programs' main runs
+// after every test.
+TEST(LumocefcoreReset, RestoresEveryControlAndRecord) {
+    class Delegate final : public client::FileDialogDelegate {
+        bool onFileDialog(client::CefBrowserRef*, int, const std::u16string&, const std::u16string&,
+                          const std::vector<std::u16string>&,
+                          client::FileDialogCallback*) override {
+            return true;
+        }
+    } delegate;
+    LumoCefCoreApp* core = LumoCefCoreApp::getInstance();
+    core->setFileDailogDelegate(&delegate);
+    core->appendCmdArg(QStringLiteral("--x"));
+    core->mapLocalResource(QStringLiteral(":/a/"), QStringLiteral("https://a/"));
+    core->init(LumoCefAppOptions());
+    core->setMsgLoopFunc([] {});
+    lt::setDebugPort(9222);
+    lt::setConfigValue("302", 1);
+    lt::setInitResult(7);
+    lt::setDpi(144, 144, 96);
+    lt::CrashControls crash;
+    crash.disableGpu = true;
+    lt::setCrashControls(crash);
+    CrashReportHelper::CrashUtil::testCrashFile("a", "b");
+    LumoCefPerformReport::getInstance()->setHasCommonInfo(true);
+    LumoCefPerformReport::getInstance()->startReportSDK("app", "1", "", 5);
+    LumoCefPerformReport::getInstance()->reportByPCSdkEx("e");
+
+    lt::reset();
+
+    EXPECT_EQ(core->fileDialogDelegate(), nullptr);
+    EXPECT_TRUE(lt::coreCalls().isEmpty());
+    EXPECT_TRUE(lt::cmdArgs().isEmpty());
+    EXPECT_TRUE(lt::mappedResources().isEmpty());
+    EXPECT_FALSE(lt::initOptions(nullptr));
+    EXPECT_EQ(lt::messageLoopFunc(), nullptr);
+    EXPECT_EQ(core->debugPort(), 0);
+    EXPECT_EQ(core->configValue("302"), 0);
+    EXPECT_EQ(minilib::DPI::instance()->x, 96);
+    EXPECT_FALSE(CrashReportHelper::CrashUtil::disableGPUByDllCrash("k", "n", 1));
+    EXPECT_EQ(lt::crashCalls().size(), 1) << "only the call just made";
+    EXPECT_FALSE(LumoCefPerformReport::getInstance()->isHasCommonInfo());
+    EXPECT_TRUE(lt::sentReports().isEmpty());
+    LumoCefPerformReport::getInstance()->reportByPCSdkEx("f");
+    ASSERT_EQ(lt::sentReports().size(), 1);
+    EXPECT_EQ(lt::sentReports()[0].uid, 0u) << "the report started anew";
+    win32::testing::setCommandLine(L"client.exe");
+    EXPECT_EQ(core->init(LumoCefAppOptions()), -1) << "the init answer is the default again";
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ TEST(BrowserWindow, HitTestsOfBorderAndDraggableRegions) {
         POINT p;
         int border;
         int caption;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {"inside, off the regions", {50, 50}, HTCLIENT, HTCLIENT},
         {"on a draggable region", {20, 10}, HTCLIENT, HTCAPTION},
         {"left border", {1, 50}, HTLEFT, HTCLIENT},
@@ -71,14 +73,15 @@ TEST(BrowserWindow, HitTestsOfBorderAndDraggableRegions) {
         {"bottom border", {50, 97}, HTBOTTOM, HTCLIENT},
         {"outside", {300, 50}, HTNOWHERE, HTCLIENT},
     };
+    // clang-format on
     for (const Row& row : rows) {
-        EXPECT_EQ(w->hitTestBorder(row.p), row.border) << row.what;
-        EXPECT_EQ(w->hitTestCaption(row.p), row.caption) << row.what;
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(w->hitTestBorder(row.p), row.border);
+        EXPECT_EQ(w->hitTestCaption(row.p), row.caption);
     }
 }
 
 TEST(BrowserWindow, ShowHideSignalOnlyChangesAndIdsFindTheBrowser) {
-    lt::reset();
     LumoCefBrowser browser(options());
     QSignalSpy visible(&browser, &LumoCefBrowser::windowVisibleChanged);
     lt::reportFirstPaint(&browser);
@@ -116,7 +119,6 @@ TEST(BrowserEvents, ReportsCarryTheBrowserAndItsMainFrame) {
 }
 
 TEST(LocalResources, UnmapTakesTheUrlFirstAndForgetsTheMapping) {
-    lt::reset();
     LumoCefCoreApp* core = LumoCefCoreApp::getInstance();
     core->mapLocalResource(QStringLiteral(":/web/a/"), QStringLiteral("https://a/"));
     core->unmapLocalResource(QStringLiteral("https://a/"), QStringLiteral(":/web/a/"));

@@ -2,7 +2,8 @@
 
 #include <QMutex>
 
-#include "lumocefutils/testing_proxy.h"
+#include "lumocefutils/testing.h"
+#include "state.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ ProxyState& proxyState() {
 
 }  // namespace
 
-// Partly emulated: the client's settings are whatever the test set.
+// Partly emulated: the client's network settings are what the test set.
 QString initLumoProxy() {
     QMutexLocker lock(&proxyState().mutex);
     return proxyState().proxy;
@@ -32,3 +33,12 @@ void setProxy(const QString& proxy) {
 }
 
 }  // namespace lumocefutils::testing
+
+namespace lumocefutils::detail {
+
+void resetProxy() {
+    QMutexLocker lock(&proxyState().mutex);
+    proxyState().proxy.clear();
+}
+
+}  // namespace lumocefutils::detail

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "lumocefutils/testing_urldownloader.h"
+#include "lumocefutils/testing.h"
+#include "platform/recorder.h"
+#include "state.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ using lumocefutils::testing::Request;
 struct State {
     std::mutex mutex;
     std::map<std::string, Answer> answers;
-    std::vector<Request> requests;
+    platform::Recorder<Request> requests;
 };
 
 State& state() {
@@ -46,7 +48,7 @@ bool CUrlDownloader::supportssl() const {
     return true;
 }
 
-// Partial: no network; answers what the test set for the URL.
+// Partly emulated: no network; answers what the test set for the URL.
 int CUrlDownloader::downloadSync() {
     m_responseHeaders.clear();
     m_body.clear();
@@ -55,8 +57,8 @@ int CUrlDownloader::downloadSync() {
     bool found = false;
     {
         State& s = state();
+        s.requests.record({m_url, m_requestHeaders});
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.requests.push_back({m_url, m_requestHeaders});
         auto it = s.answers.find(m_url);
         if (it != s.answers.end()) {
             answer = it->second;
@@ -93,16 +95,18 @@ void setAnswer(const std::string& url, const Answer& answer) {
 }
 
 std::vector<Request> requests() {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.requests;
-}
-
-void reset() {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.answers.clear();
-    s.requests.clear();
+    return state().requests.calls();
 }
 
 }  // namespace lumocefutils::testing
+
+namespace lumocefutils::detail {
+
+void resetDownloads() {
+    State& s = state();
+    s.requests.reset();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.answers.clear();
+}
+
+}  // namespace lumocefutils::detail

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/testing.h"
 #include "weftrpc/testing.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<weftrpc::service_registry::Client*> liveClients() {
 
 namespace weftrpc::service_registry {
 
-// No service centre is reached: tests announce services through the testing header.
+// Partly emulated: no service centre is reached; tests announce the services.
 Client::Client(const std::string& connectionString) : m_connectionString(connectionString) {
     std::lock_guard<std::mutex> lock(registry().mutex);
     registry().clients.push_back(this);
@@ -60,4 +61,10 @@ void withdrawService(const std::string& name, uint32_t a, uint32_t b) {
         c->serviceRemoved(name, a, b);
 }
 
+void reset() {}
+
 }  // namespace weftrpc::testing
+
+namespace {
+const platform::testing::ResetRegistration g_reset(&weftrpc::testing::reset);
+}

@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-#include "win32/testing_dpi.h"
+#include "resets.h"
+#include "win32/testing.h"
 
 namespace {
 std::atomic<int> g_awareness{-1};
@@ -16,14 +17,18 @@ extern "C" long SetProcessDpiAwareness(int value) {
     return 0;
 }
 
+namespace win32::detail {
+
+void resetDpiAwareness() {
+    g_awareness = -1;
+}
+
+}  // namespace win32::detail
+
 namespace win32::testing {
 
 int processDpiAwareness() {
     return g_awareness;
-}
-
-void resetProcessDpiAwareness() {
-    g_awareness = -1;
 }
 
 }  // namespace win32::testing

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "handles.h"
-#include "win32/testing_filemapping.h"
+#include "win32/testing.h"
 
 namespace {
 
@@ -84,6 +84,7 @@ int mappedViewCount() {
 
 extern "C" {
 
+// Partly emulated: only the paging file; protection and attributes are not enforced.
 HANDLE CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCSTR name) {
     if (file != INVALID_HANDLE_VALUE || maximumSizeHigh != 0 || maximumSizeLow == 0) {
@@ -132,6 +133,7 @@ HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR name) {
     return win32::detail::insertHandle(object);
 }
 
+// Partly emulated: the desired access is not enforced.
 LPVOID MapViewOfFile(HANDLE mapping, DWORD, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
     auto object = std::dynamic_pointer_cast<MappingObject>(win32::detail::lookupHandle(mapping));
     if (!object) {

@@ -85,8 +85,7 @@ bool exists(const std::string& path) {
 
 extern "C" {
 
-// Partly emulated: sharing is checked only by MoveFileA; attributes and security are
-// ignored.
+// Partly emulated: sharing is checked only by MoveFileA; attributes and security are ignored.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                    DWORD creationDisposition, DWORD, HANDLE) {
     if (!fileName) {

@@ -4,7 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "win32/testing_geometry.h"
+#include "platform/recorder.h"
+#include "resets.h"
+#include "win32/testing.h"
 #include "window_internal.h"
 
 using namespace win32::detail;
@@ -20,15 +22,17 @@ std::atomic<uint64_t>& tickOffset() {
 
 namespace {
 
+constexpr DWORD kDefaultVersion = 0x000A;  // 10.0
+
+// Guarded by the window registry's mutex, but for the recorder, which has its own.
 struct GeometryState {
     std::map<int, int> metrics;
     std::map<int, bool> keys;
-    std::vector<win32::testing::WindowPosCall> posCalls;
+    platform::Recorder<win32::testing::WindowPosCall> posCalls;
     HWND focus = nullptr;
-    DWORD version = 0x000A;  // 10.0
+    DWORD version = kDefaultVersion;
 };
 
-// Guarded by the window registry's mutex.
 GeometryState& geometry() {
     static auto* g = new GeometryState;
     return *g;
@@ -92,6 +96,7 @@ HWND SetParent(HWND child, HWND newParent) {
     });
 }
 
+// Partly emulated: GWL_STYLE only.
 LONG GetWindowLongW(HWND window, int index) {
     return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
         if (index != GWL_STYLE) {
@@ -102,6 +107,7 @@ LONG GetWindowLongW(HWND window, int index) {
     });
 }
 
+// Partly emulated: GWL_STYLE only.
 LONG SetWindowLongW(HWND window, int index, LONG value) {
     return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
         if (index != GWL_STYLE) {
@@ -114,9 +120,10 @@ LONG SetWindowLongW(HWND window, int index, LONG value) {
     });
 }
 
+// Partly emulated: the insert-after window and the z-order are ignored.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     return withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
-        geometry().posCalls.push_back({window, insertAfter, x, y, cx, cy, flags});
+        geometry().posCalls.record({window, insertAfter, x, y, cx, cy, flags});
         if (!(flags & SWP_NOMOVE)) {
             w.left = x;
             w.top = y;
@@ -326,18 +333,26 @@ void setSystemMetric(int index, int value) {
 }
 
 std::vector<WindowPosCall> windowPosCalls() {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return geometry().posCalls;
+    return geometry().posCalls.calls();
 }
 
-void clearGeometryRecords() {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+void clearWindowPosCalls() {
     geometry().posCalls.clear();
-    geometry().keys.clear();
-    geometry().metrics.clear();
-    geometry().version = 0x000A;
 }
 
 }  // namespace win32::testing
+
+namespace win32::detail {
+
+void resetGeometry() {
+    GeometryState& g = geometry();
+    g.posCalls.reset();
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    g.keys.clear();
+    g.metrics.clear();
+    g.version = kDefaultVersion;
+    g.focus = nullptr;
+}
+
+}  // namespace win32::detail

@@ -442,6 +442,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return callProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+// Partly emulated: any input wakes (the wake mask is not looked at), queued input counts.
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD,
                                   DWORD flags) {
     if (count > MAXIMUM_WAIT_OBJECTS - 1 || (count && !handles)) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "resets.h"
 #include "win32/testing.h"
 #include "wide.h"
 
@@ -238,6 +239,19 @@ DWORD copyOut(const std::string& text, char* buffer, DWORD size) {
 
 }  // namespace
 
+namespace win32::detail {
+
+// The load counts stay: they are the libraries' real references.
+void resetModules() {
+    ModuleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.fileNameOverrides.clear();
+    s.aliases.clear();
+    s.hiddenExports.clear();
+}
+
+}  // namespace win32::detail
+
 namespace win32::testing {
 
 void overrideModuleFileName(HMODULE module, const std::string& path) {
@@ -259,14 +273,6 @@ void addModuleAlias(const std::string& windowsName, HMODULE module) {
     ModuleState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.aliases[lower(windowsName)] = module;
-}
-
-void reset() {
-    ModuleState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.fileNameOverrides.clear();
-    s.aliases.clear();
-    s.hiddenExports.clear();
 }
 
 HMODULE moduleOf(const void* address) {

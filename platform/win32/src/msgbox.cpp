@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/recorder.h"
+#include "resets.h"
 #include "win32/testing.h"
 
 using win32::testing::ShownMessageBox;
@@ -11,8 +13,8 @@ using win32::testing::ShownMessageBox;
 namespace {
 
 struct MessageBoxes {
+    platform::Recorder<ShownMessageBox> shown;
     std::mutex mutex;
-    std::vector<ShownMessageBox> shown;
     std::deque<int> answers;
 };
 
@@ -23,12 +25,21 @@ MessageBoxes& boxes() {
 
 }  // namespace
 
+namespace win32::detail {
+
+void resetMessageBoxes() {
+    MessageBoxes& b = boxes();
+    b.shown.reset();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.answers.clear();
+}
+
+}  // namespace win32::detail
+
 namespace win32::testing {
 
 std::vector<ShownMessageBox> shownMessageBoxes() {
-    MessageBoxes& b = boxes();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    return b.shown;
+    return boxes().shown.calls();
 }
 
 void queueMessageBoxAnswer(int answer) {
@@ -37,23 +48,15 @@ void queueMessageBoxAnswer(int answer) {
     b.answers.push_back(answer);
 }
 
-void clearMessageBoxes() {
-    MessageBoxes& b = boxes();
-    std::lock_guard<std::mutex> lock(b.mutex);
-    b.shown.clear();
-    b.answers.clear();
-}
-
 }  // namespace win32::testing
 
 extern "C" {
 
-// Partly emulated: only the OK and Yes/No button sets have a default answer; others
-// answer IDCANCEL unless the test queued an answer.
+// Partly emulated: nothing shows; boxes other than OK and Yes/No answer IDCANCEL by default.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     MessageBoxes& b = boxes();
+    b.shown.record({owner, text ? text : "", caption ? caption : "", type});
     std::lock_guard<std::mutex> lock(b.mutex);
-    b.shown.push_back({owner, text ? text : "", caption ? caption : "", type});
     if (!b.answers.empty()) {
         int answer = b.answers.front();
         b.answers.pop_front();

@@ -10,6 +10,7 @@
 
 #include "win32/testing.h"
 
+#include "resets.h"
 #include "wide.h"
 #include "window_internal.h"
 
@@ -145,6 +146,18 @@ uint64_t realCreationTime() {
 
 }  // namespace
 
+namespace win32::detail {
+
+void resetCommandLine() {
+    CommandLineState& s = commandLineState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.override.clear();
+    s.creationTime = 0;
+    s.failTimes = false;
+}
+
+}  // namespace win32::detail
+
 namespace win32::testing {
 
 void setCommandLine(const std::wstring& commandLine) {
@@ -176,6 +189,7 @@ LPWSTR GetCommandLineW() {
     return s.current.data();
 }
 
+// Partly emulated: only the calling process and its creation time; the other times are 0.
 BOOL GetProcessTimes(HANDLE process, LPFILETIME creationTime, LPFILETIME exitTime,
                      LPFILETIME kernelTime, LPFILETIME userTime) {
     CommandLineState& s = commandLineState();

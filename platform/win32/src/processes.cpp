@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "handles.h"
+#include "platform/recorder.h"
+#include "resets.h"
 #include "win32/testing.h"
 #include "wide.h"
 
@@ -89,7 +91,7 @@ private:
 struct ProcessRegistry {
     std::mutex mutex;
     std::map<DWORD, std::shared_ptr<ProcessState>> known;  // children and fakes
-    std::vector<StartedProcess> started;
+    platform::Recorder<StartedProcess> started;
     bool fake = false;
     DWORD nextFakePid = kFirstFakePid;
     std::function<void(const StartedProcess&)> hook;
@@ -143,6 +145,20 @@ std::string resolveProgram(std::string program) {
 }
 
 }  // namespace
+
+namespace win32::detail {
+
+// Processes already known stay: handles on them may still be held.
+void resetProcesses() {
+    ProcessRegistry& r = registry();
+    r.started.reset();
+    std::function<void(const StartedProcess&)> hook;  // released outside the lock
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.fake = false;
+    hook.swap(r.hook);
+}
+
+}  // namespace win32::detail
 
 namespace win32::testing {
 
@@ -203,15 +219,11 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
 }
 
 std::vector<StartedProcess> startedProcesses() {
-    ProcessRegistry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.started;
+    return registry().started.calls();
 }
 
 void clearStartedProcesses() {
-    ProcessRegistry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.started.clear();
+    registry().started.clear();
 }
 
 void setFakeProcesses(bool fake) {
@@ -320,10 +332,10 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         r.known[state->pid] = state;
     }
     record.processId = state->pid;
+    r.started.record(record);
     std::function<void(const StartedProcess&)> hook;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        r.started.push_back(record);
         hook = r.hook;
     }
     info->hProcess = openState(state);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "resets.h"
 #include "win32/testing.h"
 #include "wide.h"
 
@@ -133,13 +134,18 @@ void deleteRegistryKey(HKEY root, const std::string& subKey) {
     }
 }
 
-void clearRegistry() {
+}  // namespace win32::testing
+
+namespace win32::detail {
+
+// Open keys stay open for their holders; they find nothing below them any more.
+void resetRegistry() {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.keys.clear();
 }
 
-}  // namespace win32::testing
+}  // namespace win32::detail
 
 extern "C" {
 

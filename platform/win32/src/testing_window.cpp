@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "resets.h"
 #include "win32/testing.h"
 #include "window_internal.h"
 
@@ -27,7 +28,7 @@ struct PeerProcess::State {
     std::condition_variable resumed;
     bool hung = false;
     bool hanging = false;  // the peer's thread is inside the hang
-    std::vector<ReceivedMessage> received;
+    platform::Recorder<ReceivedMessage> received;
 };
 
 namespace {
@@ -75,8 +76,7 @@ LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             if (cds->lpData)
                 m.data.assign(static_cast<const char*>(cds->lpData), cds->cbData);
         }
-        std::lock_guard<std::mutex> lock(s->mutex);
-        s->received.push_back(m);
+        s->received.record(std::move(m));
     }
     if (message == WM_COPYDATA)
         return 1;
@@ -124,18 +124,11 @@ std::vector<HWND> windowsOfProcess(DWORD pid) {
 }
 
 std::vector<MessageFilterCall> messageFilterCalls() {
-    std::vector<MessageFilterCall> out;
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    for (const FilterCall& c : r.filterCalls)
-        out.push_back({c.window, c.message, c.action});
-    return out;
+    return windowRegistry().filterCalls.calls();
 }
 
 void clearMessageFilterCalls() {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.filterCalls.clear();
+    windowRegistry().filterCalls.clear();
 }
 
 bool waitUntil(const std::function<bool()>& condition, DWORD milliseconds) {
@@ -226,14 +219,12 @@ void PeerProcess::post(const std::function<void()>& fn) {
 }
 
 std::vector<ReceivedMessage> PeerProcess::received() const {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->received;
+    return m_state->received.calls();
 }
 
 std::vector<ReceivedMessage> PeerProcess::received(UINT message) const {
     std::vector<ReceivedMessage> out;
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    for (const ReceivedMessage& m : m_state->received) {
+    for (const ReceivedMessage& m : m_state->received.calls()) {
         if (m.message == message)
             out.push_back(m);
     }
@@ -241,7 +232,6 @@ std::vector<ReceivedMessage> PeerProcess::received(UINT message) const {
 }
 
 void PeerProcess::clearReceived() {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->received.clear();
 }
 
@@ -277,3 +267,13 @@ void PeerProcess::kill() {
 }
 
 }  // namespace win32::testing
+
+namespace win32::detail {
+
+// Windows and queues stay with their threads; only what tests set or read is restored.
+void resetWindows() {
+    windowRegistry().filterCalls.reset();
+    setThreadProcessMark(0);
+}
+
+}  // namespace win32::detail

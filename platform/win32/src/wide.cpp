@@ -1,30 +1,11 @@
 #include "wide.h"
 
+#include "platform/utf8.h"
+
 namespace win32::detail {
 
 std::string toUtf8(const wchar_t* text) {
-    std::string out;
-    if (!text)
-        return out;
-    for (; *text; ++text) {
-        char32_t c = static_cast<char32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return text ? platform::toUtf8(std::wstring_view(text)) : std::string();
 }
 
 std::wstring fromUtf8(const std::string& text) {

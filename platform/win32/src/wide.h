@@ -5,6 +5,7 @@
 
 namespace win32::detail {
 
+// UTF-8 of a wide text; null gives "".
 std::string toUtf8(const wchar_t* text);
 std::wstring fromUtf8(const std::string& text);
 // Copies `text` into a caller buffer of `size` units the way most Windows calls do:

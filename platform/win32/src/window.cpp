@@ -154,6 +154,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     return TRUE;
 }
 
+// Partly emulated: no creation messages; extended style, menu and parameter are dropped.
 HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU, HINSTANCE, LPVOID) {
     if (!className) {
@@ -355,19 +356,19 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     return w->threadId;
 }
 
+// Partly emulated: no integrity levels; the call is recorded and allowed.
 BOOL ChangeWindowMessageFilter(UINT message, DWORD flag) {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.filterCalls.push_back({nullptr, message, flag, false});
+    windowRegistry().filterCalls.record({nullptr, message, flag});
     return TRUE;
 }
 
+// Partly emulated: no integrity levels; the call is recorded and allowed.
 BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (!lockedWindow(r, window))
         return FALSE;
-    r.filterCalls.push_back({window, message, action, true});
+    r.filterCalls.record({window, message, action});
     return TRUE;
 }
 

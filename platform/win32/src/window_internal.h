@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/recorder.h"
+#include "win32/testing.h"
+
 class QObject;
 
 namespace win32::detail {
@@ -81,13 +84,6 @@ struct WindowClass {
     ATOM atom = 0;
 };
 
-struct FilterCall {
-    HWND window;
-    UINT message;
-    DWORD action;
-    bool perWindow;
-};
-
 // Every window and class of every emulated process, under one mutex. Window procedures
 // are never called with it held.
 struct WindowRegistry {
@@ -97,7 +93,7 @@ struct WindowRegistry {
     std::map<std::pair<DWORD, std::wstring>, WindowClass> classes;  // by process, folded name
     ATOM nextAtom = 0xC000;
     std::map<DWORD, std::weak_ptr<ThreadQueue>> queues;
-    std::vector<FilterCall> filterCalls;
+    platform::Recorder<win32::testing::MessageFilterCall> filterCalls;  // its own lock
 };
 
 WindowRegistry& windowRegistry();

@@ -22,7 +22,6 @@ protected:
     ~GeometryTest() override {
         for (HWND h : windows)
             DestroyWindow(h);
-        wt::clearGeometryRecords();
     }
     HWND make(HWND parent, int x, int y, int w, int h, DWORD style = WS_VISIBLE,
               const wchar_t* text = L"") {
@@ -66,7 +65,7 @@ TEST_F(GeometryTest, ChildRectanglesFollowTheParentAndReparentingKeepsTheRelativ
 
 TEST_F(GeometryTest, SetWindowPosHonoursNoMoveAndNoSizeAndIsRecorded) {
     HWND h = make(nullptr, 1, 2, 30, 40);
-    wt::clearGeometryRecords();
+    wt::clearWindowPosCalls();
     SetWindowPos(h, nullptr, 7, 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RECT r = rectOf(h);
     EXPECT_EQ(r.left, 7);

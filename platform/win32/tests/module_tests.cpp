@@ -13,13 +13,20 @@ TEST(Win32Module, PlatformLibraryNames) {
     struct Case {
         const char* windows;
         const char* platform;
-    } cases[] = {
-        {"lumoquarn2.dll", "liblumoquarn2.so"}, {"sqlite3.DLL", "libsqlite3.so"},
-        {"roomweb", "libroomweb.so"},           {"C:\\x\\crashreport.dll", "libcrashreport.so"},
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"lumoquarn2.dll", "liblumoquarn2.so"},
+        {"sqlite3.DLL", "libsqlite3.so"},
+        {"roomweb", "libroomweb.so"},
+        {"C:\\x\\crashreport.dll", "libcrashreport.so"},
         {"libfoo.so.1", "libfoo.so.1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(win32::testing::platformLibraryName(c.windows), c.platform) << c.windows;
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(win32::testing::platformLibraryName(c.windows), c.platform);
+    }
 }
 
 TEST(Win32Module, SystemLibrariesAreTheStandIn) {
@@ -54,14 +61,13 @@ TEST(Win32Module, FileNameTruncatesToTheBuffer) {
     EXPECT_EQ(GetModuleFileNameA(self, small, sizeof small), 5u);
     EXPECT_STREQ(small, "C:\\a");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    win32::testing::reset();
 }
 
 TEST(Win32Module, HiddenExportIsNotFound) {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     win32::testing::hideExport("GetModuleHandleExW", true);
     EXPECT_EQ(GetProcAddress(kernel, "GetModuleHandleExW"), nullptr);
-    win32::testing::reset();
+    win32::testing::hideExport("GetModuleHandleExW", false);
     EXPECT_NE(GetProcAddress(kernel, "GetModuleHandleExW"), nullptr);
 }
 

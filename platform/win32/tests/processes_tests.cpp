@@ -36,7 +36,6 @@ TEST(Win32Processes, RealProcessExitCodeAndWait) {
 }
 
 TEST(Win32Processes, WorkingFolderAndRecord) {
-    wt::clearStartedProcesses();
     PROCESS_INFORMATION pi = start(L"/bin/sh -c \"test $(pwd) = /tmp\"", L"/tmp");
     WaitForSingleObject(pi.hProcess, 10000);
     DWORD code = 99;
@@ -73,7 +72,6 @@ TEST(Win32Processes, MissingProgramFails) {
 
 TEST(Win32Processes, FakeProcessesRunUntilEnded) {
     wt::setFakeProcesses(true);
-    wt::clearStartedProcesses();
     PROCESS_INFORMATION pi = start(L"cmd.exe /c \"C:\\a b\\jc.cmd\"");
     wt::setFakeProcesses(false);
     auto started = wt::startedProcesses();
@@ -119,7 +117,9 @@ TEST(Win32CommandLine, SplitsAsTheRuntimeDoes) {
     struct Case {
         const char* line;
         std::vector<std::string> args;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {"prog a b", {"prog", "a", "b"}},
         {"\"C:\\Program Files\\x.exe\" -k v", {"C:\\Program Files\\x.exe", "-k", "v"}},
         {"p \"a b\" c\\d", {"p", "a b", "c\\d"}},
@@ -128,8 +128,11 @@ TEST(Win32CommandLine, SplitsAsTheRuntimeDoes) {
         {"p \"\"", {"p", ""}},
         {"  p   x  ", {"p", "x"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(wt::splitCommandLine(c.line), c.args) << c.line;
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(wt::splitCommandLine(c.line), c.args);
+    }
 }
 
 }  // namespace

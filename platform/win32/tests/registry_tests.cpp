@@ -10,11 +10,7 @@ namespace wt = win32::testing;
 
 namespace {
 
-class Win32Registry : public ::testing::Test {
-protected:
-    void SetUp() override { wt::clearRegistry(); }
-    void TearDown() override { wt::clearRegistry(); }
-};
+using Win32Registry = ::testing::Test;
 
 TEST_F(Win32Registry, OpensExistingKeysIgnoringCase) {
     HKEY key = nullptr;

@@ -98,7 +98,6 @@ TEST(Win32Process, CommandLineAndCreationTime) {
     EXPECT_NEAR(double(ms), double(time(nullptr)) * 1000, 3600000.0) << "started within the hour";
     win32::testing::failProcessTimes(true);
     EXPECT_FALSE(GetProcessTimes(GetCurrentProcess(), &created, nullptr, nullptr, nullptr));
-    win32::testing::failProcessTimes(false);
 }
 
 TEST(Win32Module, ProgramNamesAndAliases) {

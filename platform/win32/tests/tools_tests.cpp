@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "win32/testing.h"
 
@@ -15,7 +16,6 @@ namespace wt = win32::testing;
 namespace {
 
 TEST(Win32MessageBoxes, RecordedAndAnsweredInOrder) {
-    wt::clearMessageBoxes();
     wt::queueMessageBoxAnswer(IDYES);
     EXPECT_EQ(MessageBoxA(nullptr, "first", "c", MB_YESNO), IDYES);
     EXPECT_EQ(MessageBoxA(nullptr, "second", "c", MB_YESNO | MB_ICONINFORMATION), IDNO);
@@ -25,8 +25,6 @@ TEST(Win32MessageBoxes, RecordedAndAnsweredInOrder) {
     EXPECT_EQ(shown[1].text, "second");
     EXPECT_EQ(shown[1].caption, "c");
     EXPECT_EQ(shown[1].type, MB_YESNO | MB_ICONINFORMATION);
-    wt::clearMessageBoxes();
-    EXPECT_TRUE(wt::shownMessageBoxes().empty());
 }
 
 class Win32Files : public ::testing::Test {
@@ -98,7 +96,6 @@ TEST_F(Win32Files, MoveFailsOnAnExistingTargetAndOnAHeldFile) {
 }
 
 TEST(Win32ProcessesAnsi, StartsLikeTheWideCall) {
-    wt::clearStartedProcesses();
     std::string commandLine = "/bin/sh -c \"exit 4\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -117,6 +114,84 @@ TEST(Win32ProcessesAnsi, StartsLikeTheWideCall) {
     EXPECT_EQ(started[0].currentDirectory, "/tmp");
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+}
+
+void closeBoth(const PROCESS_INFORMATION& pi) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+// Everything a test can set is undone by the one reset, which the test programs' main runs
+// after every test.
+TEST(Win32Reset, RestoresEveryControl) {
+    HMODULE self = GetModuleHandleW(nullptr);
+    const std::wstring realLine = GetCommandLineW();
+    wt::overrideModuleFileName(self, "C:\\x\\y.exe");
+    wt::hideExport("GetModuleHandleExW", true);
+    wt::addModuleAlias("lumo.exe", self);
+    wt::setCommandLine(L"lumo.exe -myuid 5");
+    wt::setProcessCreationTime(133000000000000000ull);
+    wt::failProcessTimes(true);
+    auto setAwareness = reinterpret_cast<long (*)(int)>(reinterpret_cast<void (*)()>(GetProcAddress(
+        LoadLibraryW(L"api-ms-win-shcore-scaling-l1-1-1.dll"), "SetProcessDpiAwareness")));
+    ASSERT_NE(setAwareness, nullptr);
+    setAwareness(2);
+    wt::setRegistryString(HKEY_CURRENT_USER, "Software\\Lumo", "Name", "x");
+    wt::queueMessageBoxAnswer(IDYES);
+    MessageBoxA(nullptr, "shown", "c", MB_OK);
+    wt::setFakeProcesses(true);
+    int hooked = 0;
+    wt::setProcessStartHook([&](const wt::StartedProcess&) { ++hooked; });
+    STARTUPINFOW si{};
+    PROCESS_INFORMATION pi{};
+    std::wstring fake = L"fake.exe";
+    ASSERT_TRUE(CreateProcessW(nullptr, fake.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    wt::setKeyDown(VK_MENU, true);
+    wt::setSystemMetric(SM_CXSCREEN, 1920);
+    wt::setWindowsVersion(6, 1);
+    HWND w = CreateWindowExW(0, L"STATIC", L"w", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetWindowPos(w, nullptr, 1, 1, 2, 2, 0);
+    SetFocus(w);
+    ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
+    wt::setThreadProcessId(0x40001234);
+
+    wt::reset();
+
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(self, path, sizeof path);
+    EXPECT_EQ(std::string(path).find("C:\\x"), std::string::npos);
+    EXPECT_NE(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetModuleHandleExW"), nullptr);
+    EXPECT_EQ(GetModuleHandleA("lumo.exe"), nullptr);
+    EXPECT_EQ(std::wstring(GetCommandLineW()), realLine);
+    FILETIME created{};
+    EXPECT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, nullptr, nullptr, nullptr));
+    EXPECT_NE((uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime,
+              133000000000000000ull);
+    EXPECT_EQ(wt::processDpiAwareness(), -1);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, L"Software\\Lumo", &key),
+              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(wt::shownMessageBoxes().empty());
+    EXPECT_EQ(MessageBoxA(nullptr, "after", "c", MB_YESNO), IDNO) << "no answer left queued";
+    EXPECT_TRUE(wt::startedProcesses().empty());
+    EXPECT_TRUE(wt::endFakeProcess(pi.dwProcessId, 0)) << "a known process stays known";
+    closeBoth(pi);
+    std::wstring real = L"/bin/true";
+    ASSERT_TRUE(CreateProcessW(nullptr, real.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    EXPECT_LT(pi.dwProcessId, 0x40000000u) << "a real process again";
+    EXPECT_EQ(hooked, 1) << "the hook is gone";
+    WaitForSingleObject(pi.hProcess, 10000);
+    closeBoth(pi);
+    EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
+    EXPECT_EQ(GetVersion(), 0x000Au);
+    EXPECT_TRUE(wt::windowPosCalls().empty());
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_TRUE(wt::messageFilterCalls().empty());
+    EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+    DestroyWindow(w);
 }
 
 }  // namespace

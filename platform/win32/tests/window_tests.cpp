@@ -127,7 +127,9 @@ TEST(Win32Windows, FindWindowSearches) {
         const wchar_t* cls;
         const wchar_t* title;
         HWND expected;
-    } cases[] = {
+    };
+    // clang-format off
+    const Case cases[] = {
         {"NullNameFindsFirstOfClass", nullptr, L"FindClass", nullptr, topA},
         {"EmptyNameFindsOnlyEmptyTitle", nullptr, L"FindClass", L"", topB},
         {"NamesIgnoreCase", nullptr, L"findclass", L"ALPHA", topA},
@@ -136,8 +138,11 @@ TEST(Win32Windows, FindWindowSearches) {
         {"AnyClassByName", nullptr, nullptr, L"Alpha", topA},
         {"UnknownClass", nullptr, L"Nope", nullptr, nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FindWindowExW(c.parent, nullptr, c.cls, c.title), c.expected) << c.name;
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindWindowExW(c.parent, nullptr, c.cls, c.title), c.expected);
+    }
     EXPECT_EQ(FindWindowW(L"FindClass", nullptr), topA);
     EXPECT_EQ(FindWindowExW(nullptr, topA, L"FindClass", nullptr), topB) << "continues after";
 }
@@ -298,7 +303,6 @@ TEST(Win32Messages, MsgWaitWakesOnInputOrObjects) {
 }
 
 TEST(Win32Messages, MessageFiltersAreRecordedAndAllowed) {
-    wt::clearMessageFilterCalls();
     HWND w =
         CreateWindowExW(0, L"STATIC", L"f", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     EXPECT_TRUE(ChangeWindowMessageFilterEx(w, WM_COPYDATA, MSGFLT_ALLOW, nullptr));

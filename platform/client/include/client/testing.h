@@ -1,12 +1,16 @@
 // The stand-in client's controls: its services and their interfaces, property bags,
-// named events and late-bound calls. Only tests and stand-in programs include this.
+// named events and late-bound calls, the state of the channel and its users, and the
+// client's side of a channel entry. Only tests and stand-in programs include this.
 //
 // The web-component library (liblumoquarn2) holds a table of services by name, each
 // answering interfaces by id text, plus the interfaces of the component root itself.
 // Both the component root (export "getComRoot") and kzbase's comMgr() answer from it.
+// The objects below are the client's state: a test or program makes them, puts them on
+// their services (ClientBuilder and installClient do both) and changes their fields.
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -20,12 +24,24 @@
 #include <utility>
 #include <vector>
 
+#include "client/channellogic.h"
 #include "client/channelservice.h"
+#include "client/channelwindow.h"
 #include "client/commonservice.h"
+#include "client/comstore.h"
+#include "client/configcenter.h"
+#include "client/opconnection.h"
 #include "client/propbag.h"
+#include "client/testconfig.h"
 #include "kzbase/commgr.h"
 
 namespace client::testing {
+
+// Restores the stand-in's state: no services, no interfaces on the component root, no
+// operation connection. Objects that others still hold stay alive until let go.
+void reset();
+
+// ---- Objects ------------------------------------------------------------------------
 
 // The stand-in's objects: counted, deleted on their last Release, answering IUnk and
 // their own interface (and what queryMore adds).
@@ -70,6 +86,8 @@ template <typename T, typename... A>
 comptr<T> make(A&&... args) {
     return comptr<T>(new T(std::forward<A>(args)...));
 }
+
+// ---- Property bags ------------------------------------------------------------------
 
 // A read-only bag with typed values set by field name. A getter of another type than
 // the value's answers the number it holds (0 for text); getString of a number is null.
@@ -117,6 +135,8 @@ public:
     std::vector<comptr<SettingsBag>> bags;
 };
 
+// ---- The common service -------------------------------------------------------------
+
 class Authentication final : public Object<ILumoAuthentication> {
 public:
     uint64_t myUid() override { return uid; }
@@ -129,13 +149,61 @@ public:
     std::map<std::wstring, std::wstring> texts;
 };
 
-class ComponentMiscInfo final : public Object<IKZComponentMiscInfo> {
+class TestConfig final : public Object<ILumoTestConfig> {
 public:
-    std::wstring componentPath() override { return path; }
-    std::wstring componentDir() override { return dir; }
-    std::wstring path;
-    std::wstring dir;
+    QString value(const char* key) override;
+    std::map<std::string, QString> values;
 };
+
+// Named events and the late-bound call.
+class DebusHelper final : public Object<ILumoDebusHelper> {
+public:
+    struct Subscription {
+        std::string service;
+        std::string event;
+        QPointer<QObject> receiver;
+        std::string slot;
+    };
+    struct Call {
+        std::string service;
+        std::string iface;
+        std::string method;
+        QVariantList args;
+    };
+
+    bool subscribe(const char* service, const char* event, QObject* receiver,
+                   const char* slot) override;
+    QVariant invoke(const char* service, const char* iface, const char* method,
+                    QVariantList args) override;
+
+    // Invokes the subscribed slots of living receivers on the GUI thread (at once when
+    // called there, else queued); returns how many slots were called at once.
+    int fire(const char* service, const char* event, const QVariantList& args);
+    // The answer of invoke(service, iface, method, ...).
+    void setAnswer(const std::string& service, const std::string& iface, const std::string& method,
+                   const QVariant& answer);
+
+    std::vector<Subscription> subscriptions;
+    std::vector<Call> calls;
+    std::map<std::string, QVariant> answers;
+};
+
+class ConfigCenter final : public Object<ILumoConfigCenter> {
+    Q_OBJECT
+public:
+    bool isReady() override { return ready; }
+    bool getValue(const char* key, std::string& value) override;
+    // Becomes ready with `config` and tells the receivers.
+    void makeReady(const std::map<std::string, std::string>& config);
+
+    bool ready = false;
+    std::map<std::string, std::string> values;
+
+signals:
+    void configReadyNotify(const std::map<std::string, std::string>& config);
+};
+
+// ---- The channel service ------------------------------------------------------------
 
 class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
@@ -179,38 +247,86 @@ public:
     std::map<uint32_t, std::wstring> names;
 };
 
-// Named events and the late-bound call.
-class DebusHelper final : public Object<ILumoDebusHelper> {
+class ChannelLogic final : public Object<ILumoChannelLogic> {
 public:
-    struct Subscription {
-        std::string service;
-        std::string event;
-        QPointer<QObject> receiver;
-        std::string slot;
-    };
-    struct Call {
-        std::string service;
-        std::string iface;
-        std::string method;
-        QVariantList args;
-    };
-
-    bool subscribe(const char* service, const char* event, QObject* receiver,
-                   const char* slot) override;
-    QVariant invoke(const char* service, const char* iface, const char* method,
-                    QVariantList args) override;
-
-    // Invokes the subscribed slots of living receivers on the GUI thread (at once when
-    // called there, else queued); returns how many slots were called at once.
-    int fire(const char* service, const char* event, const QVariantList& args);
-    // The answer of invoke(service, iface, method, ...).
-    void setAnswer(const std::string& service, const std::string& iface, const std::string& method,
-                   const QVariant& answer);
-
-    std::vector<Subscription> subscriptions;
-    std::vector<Call> calls;
-    std::map<std::string, QVariant> answers;
+    QMap<int, QVariant> getJoinInfo() override { return joinInfo; }
+    QMap<int, QVariant> joinInfo;
 };
+
+class ChannelWindow final : public Object<ILumoChannelWindow> {
+public:
+    GexFrameWindow* getChannelFrameWindow() override { return frame; }
+    GexFrameWindow* frame = nullptr;  // not owned
+};
+
+// Records the properties set, in order.
+class ChannelTemplate final : public Object<IChannelTemplate> {
+public:
+    void setTemplateProperty(const char* name, const QVariant& value) override {
+        properties.emplace_back(name, value);
+    }
+    std::vector<std::pair<std::string, QVariant>> properties;
+};
+
+// ---- The component store ------------------------------------------------------------
+
+class ComStoreTask final : public Object<ILumoComStoreTask> {};
+
+class TemplateSupport final : public Object<ILumoTemplateSupport> {
+    Q_OBJECT
+public:
+    // Emits componentLoading; returns the receivers connected at that moment.
+    int load(const QString& name, quint32 id, ILumoTemplateSupport::Stage stage,
+             ILumoComStoreTaskPtr task);
+
+signals:
+    void componentLoading(QString name, quint32 id, ILumoTemplateSupport::Stage stage,
+                          ILumoComStoreTaskPtr task);
+};
+
+// Answers ILumoTemplateSupport by query while `templates` is set.
+class ComStore final : public Object<IKZComStore> {
+public:
+    ComStore();
+    uint32_t getComponentVersion(uint32_t componentId) override;
+    std::wstring getInstalledComponentPath(const char* componentName) override;
+
+    std::map<uint32_t, uint32_t> versions;
+    std::map<std::string, std::wstring> paths;
+    comptr<TemplateSupport> templates;
+
+protected:
+    IUnk* queryMore(const char* id) override;
+};
+
+class ComponentMiscInfo final : public Object<IKZComponentMiscInfo> {
+public:
+    std::wstring componentPath() override { return path; }
+    std::wstring componentDir() override { return dir; }
+    std::wstring path;
+    std::wstring dir;
+};
+
+// ---- The operation connection -------------------------------------------------------
+
+class OpConnection final : public Object<IKZOpConnection> {
+public:
+    bool isFeatureSupported(int feature) override;
+    std::wstring buildCommandLine(int kind, const wchar_t* executable, const wchar_t* path,
+                                  int mode, int flags) override;
+    void close() override { ++closes; }
+
+    bool supported = true;             // the answer for feature 6
+    std::wstring baseCommandLine;      // what buildCommandLine answers
+    std::vector<std::wstring> builds;  // "kind,executable,path,mode,flags" per call
+    int closes = 0;
+};
+
+// coCreateComInstance("com.lumo.opconnection") answers `connection` (shared, a reference
+// added per creation); null removes the component.
+void installOpConnection(OpConnection* connection);
+
+// ---- The service table --------------------------------------------------------------
 
 // Puts `object` on `service` under the interface id text (a reference is kept); a null
 // object removes the interface. A service exists while it has an interface.
@@ -222,15 +338,15 @@ void setServiceInterface(const std::string& service, const comptr<O>& object) {
 void removeService(const std::string& service);
 // Interfaces that the component root answers itself.
 void setRootInterface(const std::string& idText, IUnk* object);
-// Drops every service and root interface.
-void resetClient();
 // The references held on the component root by others than the client.
 unsigned long rootReferences();
+
+// ---- A whole client -----------------------------------------------------------------
 
 // A client with every stand-in object on its usual service: the channel service with
 // the channel information, its user list and the template names; the common service
 // with authentication, configuration, the bus helper; the settings-bag component; the
-// component information on the root. Replaces whatever was installed.
+// component information on the root.
 struct Client {
     comptr<ChannelInfo> channel;
     comptr<ChannelUserList> users;
@@ -241,7 +357,121 @@ struct Client {
     comptr<PropBagSet> propBagSet;
     comptr<ComponentMiscInfo> component;
 };
+// A client whose objects hold nothing yet; replaces whatever was installed.
 Client installClient();
+
+// A user in the channel's user list.
+struct User {
+    uint64_t uid = 0;
+    std::wstring nickname;
+    uint32_t points = 0;  // the user's points ("dwUinfoJifen"), from which the level comes
+    int role = 0;         // the role in the sub-channel; 0 sets none
+};
+
+// A client in a channel, set up in a few lines and installed in place of whatever was:
+//
+//     Client c = ClientBuilder()
+//                    .channel(88001)
+//                    .subChannel(88002, 7)
+//                    .users({{50001, L"Morning Lark"}, {50002, L"Evening Owl"}})
+//                    .me(50001)
+//                    .install();
+//
+// The channel information answers the channel and the own user's sub-channel (the one
+// set last); each user's bag holds its uid, nickname, points, role and that sub-channel
+// ("dwPid"). Change the objects of the Client afterwards for anything else.
+class ClientBuilder {
+public:
+    ClientBuilder& channel(uint32_t sid, uint32_t asid = 0);
+    // Also the own user's sub-channel; a template id of 0 leaves the bag without one.
+    ClientBuilder& subChannel(uint32_t subSid, uint32_t templateId = 0);
+    ClientBuilder& templateName(uint32_t templateId, const std::wstring& name);
+    ClientBuilder& user(const User& user);
+    ClientBuilder& users(const std::vector<User>& users);
+    // The own user's uid (as authentication answers it).
+    ClientBuilder& me(uint64_t uid);
+    // The web component's version folder (its path and its folder alike).
+    ClientBuilder& component(const std::wstring& folder);
+
+    Client install() const;
+
+private:
+    uint32_t m_sid = 0;
+    uint32_t m_asid = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_subChannels;  // (id, template id)
+    std::map<uint32_t, std::wstring> m_templateNames;
+    std::vector<User> m_users;
+    uint64_t m_me = 0;
+    std::wstring m_component;
+};
+
+// ---- Channel entries ----------------------------------------------------------------
+
+struct EntryServices {
+    comptr<ChannelLogic> logic;
+    comptr<ChannelWindow> channelWindow;
+    comptr<ChannelTemplate> channelTemplate;
+    comptr<TestConfig> testConfig;
+    comptr<ComStore> comStore;
+};
+// Puts the entry's services beside those of a client (install that first).
+EntryServices installEntryServices();
+
+// The records the client writes. A stated length below 0 states the URL's true length.
+struct WebLinkRecord {
+    uint32_t valid = 1;
+    uint32_t sid = 0;
+    uint32_t subSid = 0;
+    int64_t ageMs = 0;  // the write time is the tick count this long before writing
+    int32_t code = 0;
+    std::string url;
+    int64_t statedLength = -1;
+};
+struct AiModeRecord {
+    uint32_t valid = 1;
+    uint32_t sid = 0;
+    uint32_t subSid = 0;
+    std::string url;
+    int64_t statedLength = -1;
+};
+
+// The web-link and AI-mode memories of a process, made and written as the client does:
+// 4000 bytes each, every write under the memory's mutex. They stay while this object
+// lives. Thread-safe.
+class EntrySharedMemories {
+public:
+    explicit EntrySharedMemories(uint32_t processId);
+    ~EntrySharedMemories();
+    EntrySharedMemories(const EntrySharedMemories&) = delete;
+    EntrySharedMemories& operator=(const EntrySharedMemories&) = delete;
+
+    static std::string webLinkName(uint32_t processId);
+    static std::string aiModeName(uint32_t processId);
+
+    void writeWebLink(const WebLinkRecord& record);
+    void writeAiMode(const AiModeRecord& record);
+    // Zeroes both records.
+    void clear();
+
+private:
+    struct Memory {
+        void* mapping = nullptr;
+        void* mutex = nullptr;
+        unsigned char* view = nullptr;
+    };
+    static Memory open(const std::string& name);
+    static void close(Memory& memory);
+    static void write(const Memory& memory, const std::string& bytes);
+
+    Memory m_webLink;
+    Memory m_aiMode;
+};
+
+// The channel service's named events, with the arguments the client sends.
+void fireChannelJoined(DebusHelper& debus, uint32_t sid, uint32_t asid);
+void fireChannelLeft(DebusHelper& debus, uint32_t sid, uint32_t subSid);
+void fireTemplateChanged(DebusHelper& debus, uint32_t sid, uint32_t subSid, uint32_t oldId,
+                         uint32_t newId);
 
 }  // namespace client::testing
 

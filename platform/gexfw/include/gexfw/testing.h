@@ -15,6 +15,12 @@ class GexFrameWindow;
 
 namespace gexfw::testing {
 
+// Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
+// bus answers or calls. Frame windows stay with their owners.
+void reset();
+
+// ---- Frame windows ------------------------------------------------------------------
+
 // GexWinAPI::IsCompositionEnabled answers this (true until set).
 void setCompositionEnabled(bool enabled);
 // Moves and sizes the frame's native window (no message is sent).
@@ -22,8 +28,12 @@ void setFrameGeometry(GexFrameWindow* frame, const QRect& rect);
 // Delivers a native message to the frame as the system would: its filters first.
 LRESULT sendWinEvent(GexFrameWindow* frame, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- High DPI -----------------------------------------------------------------------
+
 // High-DPI scaling is off with factor 1 until set.
 void setHighDpi(bool active, qreal factor);
+
+// ---- Bus ----------------------------------------------------------------------------
 
 // A call that reached the bus, answered or not.
 struct BusCall {
@@ -40,7 +50,5 @@ void setBusAnswer(const QString& service, const QString& iface, const QString& m
 void setBusAnswer(const QString& service, const QString& iface, const QString& method,
                   const QVariant& value);
 QList<BusCall> busCalls();
-// Drops every answer and recorded call.
-void resetBus();
 
 }  // namespace gexfw::testing

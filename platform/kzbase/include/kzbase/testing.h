@@ -11,6 +11,14 @@ class IUnk;
 
 namespace kzbase::testing {
 
+// Restores the stand-in's state: no log lines, flushes, sink or disabled levels; no
+// performance records and level 0; no event notes; no components. What the process
+// keeps for its life stays: the property-name ids and the performance string ids (the
+// plug-in holds on to both), and the component manager installed by the client library.
+void reset();
+
+// ---- Log ----------------------------------------------------------------------------
+
 struct LogLine {
     std::string logName;  // the log object's name, or "" for DoLog2
     uint16_t level = 0;
@@ -26,14 +34,16 @@ struct LogLine {
 
 // Every line written since the last clear, in order.
 std::vector<LogLine> logLines();
+// Forgets the lines and the flush count (for tests that look at what follows a point).
 void clearLog();
 int flushCount();
-// Levels are enabled by default; the switch applies to every log object and to
+// Levels are enabled until switched off; the switch applies to every log object and to
 // IsLogLevelEnabled. Only levels 0 to 63 can be switched.
 void setLogLevelEnabled(uint16_t level, bool enabled);
-void enableAllLogLevels();
 // Called with every line as it is written (for programs that show the log).
 void setLogSink(std::function<void(const LogLine&)> sink);
+
+// ---- Performance records ------------------------------------------------------------
 
 struct PerfRecord {
     int kind = 0;
@@ -42,9 +52,10 @@ struct PerfRecord {
     uint16_t extraId = 0;
 };
 std::vector<PerfRecord> perfRecords();
-void clearPerf();
 void setPerfLogLevel(int level);
 std::string perfString(uint16_t id);
+
+// ---- Event streams ------------------------------------------------------------------
 
 // Event-stream notes, in order.
 struct EventNote {
@@ -56,7 +67,8 @@ struct EventNote {
     bool hasExtra = false;
 };
 std::vector<EventNote> eventNotes();
-void clearEventNotes();
+
+// ---- Components ---------------------------------------------------------------------
 
 // comMgr() answers through `manager` (not owned) until another is installed; null goes
 // back to the manager that finds nothing.
@@ -64,6 +76,8 @@ void installComMgr(IKZComMgr* manager);
 // coCreateComInstance(componentId) returns what `factory` makes (a new object carrying
 // one reference); an empty function removes the component.
 void setComponentFactory(const std::string& componentId, std::function<IUnk*()> factory);
+
+// ---- Property-name ids --------------------------------------------------------------
 
 // Calls of insert_name_id since the process started.
 int insertNameIdCalls();

@@ -8,6 +8,11 @@
 
 namespace kzutility::testing {
 
+// Restores the stand-in's state: the default folders, no filter requests recorded.
+void reset();
+
+// ---- Application-data folders -------------------------------------------------------
+
 // The component store folder that AppDataPath answers (a trailing separator is added
 // when missing); empty goes back to the default under the home folder.
 void setComstorePath(const std::wstring& path);
@@ -15,13 +20,14 @@ void setComstorePath(const std::wstring& path);
 // under the home folder.
 void setCachePath(const std::wstring& path);
 
+// ---- System -------------------------------------------------------------------------
+
 struct FilterRequest {
     HWND window;
     std::vector<UINT> messages;
 };
 
-// Every changeUIPIMessageFilter call since the last clear, in order.
+// Every changeUIPIMessageFilter call, in order.
 std::vector<FilterRequest> filterRequests();
-void clearFilterRequests();
 
 }  // namespace kzutility::testing

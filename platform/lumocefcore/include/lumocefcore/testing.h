@@ -7,16 +7,29 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 #include "lumocefcore/appoptions.h"
 #include "lumocefcore/browser.h"
 
 namespace lumocefcore::testing {
 
+// Restores the stand-in's state: no calls, reports, arguments, options, mappings or crash
+// calls recorded; the debug port, init answer, message loop, crash controls, DPI and
+// configuration numbers as at start; no file-dialog delegate; the perform report back in
+// its first state. Browsers and diagnosis reports stay with their owners.
+void reset();
+
+// ---- The core app -------------------------------------------------------------------
+
 // Calls made on the core app, as texts such as "quit" or
 // "setWinIdGeneratorModeAndParam(1,0,123)".
 QStringList coreCalls();
 void setDebugPort(int port);
+// LumoCefCoreApp::configValue(key) answers `value` (0 for keys never set).
+void setConfigValue(const std::string& key, int value);
+
+// ---- Reports ------------------------------------------------------------------------
 
 // One report sent, with every field it carried as text.
 struct SentReport {
@@ -28,18 +41,19 @@ struct SentReport {
     QMap<QString, QString> fields;
 };
 QList<SentReport> sentReports();
-// Forgets the calls, reports, arguments and controls and gives the perform report back
-// its first state.
-void reset();
 
-// Start-up: the sub-process arguments in order, the options init was given (false
-// before init), what init answers (by default -1, or 0 with "--type=" on the process
-// command line), the message-loop function and the resource mappings in order.
+// ---- Start-up -----------------------------------------------------------------------
+
+// The sub-process arguments in order, the options init was given (false before init),
+// what init answers (by default -1, or 0 with "--type=" on the process command line),
+// the message-loop function and the resource mappings in order.
 QStringList cmdArgs();
 bool initOptions(LumoCefAppOptions* options);
 void setInitResult(int result);
 void (*messageLoopFunc())();
 QList<QPair<QString, QString>> mappedResources();  // (local, url)
+
+// ---- Browsers and their pages -------------------------------------------------------
 
 // A browser made by the wrapper itself (as for a page's window.open), announced with
 // browserCreated; the caller holds it.
@@ -70,6 +84,8 @@ void reportRenderProcessTerminated(LumoCefBrowser* browser, int errorCode);
 // minilib::DPI::instance answers these until set again (reset gives 96, 96, 96).
 void setDpi(int x, int y, int base);
 
+// ---- Crash helpers ------------------------------------------------------------------
+
 // What the crash helpers answer, and the calls they were given
 // ("testCrashFile(LumoCefBrowserCreator,_renderer)", ...).
 struct CrashControls {
@@ -82,6 +98,8 @@ struct CrashControls {
 };
 void setCrashControls(const CrashControls& controls);
 QStringList crashCalls();
+
+// ---- File dialogs -------------------------------------------------------------------
 
 // A page's file-open request passed to the delegate the core was given.
 struct FileDialogResult {

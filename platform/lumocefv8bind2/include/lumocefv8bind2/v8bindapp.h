@@ -2,9 +2,6 @@
 // added for that browser's CEF id. The binding does not own the objects it is given.
 #pragma once
 
-#include <QMap>
-#include <QPointer>
-
 class QObject;
 
 class LumoCefV8BindApp2 {
@@ -19,6 +16,4 @@ public:
 
 private:
     LumoCefV8BindApp2() = default;
-
-    QMap<int, QPointer<QObject>> m_windows;
 };

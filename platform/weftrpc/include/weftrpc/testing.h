@@ -7,6 +7,12 @@
 
 namespace weftrpc::testing {
 
+// Restores the stand-in's state. It holds nothing that a test sets: the registry clients
+// belong to their makers. Here so that every stand-in resets alike.
+void reset();
+
+// ---- Service registry ---------------------------------------------------------------
+
 // Connection strings of the registry clients alive now, in the order they were made.
 std::vector<std::string> registryClients();
 // Tells every live registry client that a service came online or went away.

@@ -21,16 +21,15 @@ typedef size_t SIZE_T;
 #define ERROR_MAPPED_ALIGNMENT 1132L
 
 extern "C" {
-// Partial: `file` must be INVALID_HANDLE_VALUE and the size below 4 GiB; protection and
-// attributes are not enforced. An existing name answers a new handle on that mapping
-// with ERROR_ALREADY_EXISTS.
+// `file` must be INVALID_HANDLE_VALUE and the size below 4 GiB. An existing name answers
+// a new handle on that mapping with ERROR_ALREADY_EXISTS.
 HANDLE CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES* attributes, DWORD protect,
                           DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
 // Null with ERROR_FILE_NOT_FOUND when no mapping of that name is open.
 HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
-// Partial: access is not enforced. The offset must be a multiple of 64 KiB; `bytes` 0
-// maps from the offset to the end; a view past the end fails with ERROR_ACCESS_DENIED. A view keeps
-// its mapping alive after the handle is closed.
+// The offset must be a multiple of 64 KiB; `bytes` 0 maps from the offset to the end; a
+// view past the end fails with ERROR_ACCESS_DENIED. A view keeps its mapping alive after
+// the handle is closed.
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
                      SIZE_T bytes);
 BOOL UnmapViewOfFile(LPCVOID baseAddress);

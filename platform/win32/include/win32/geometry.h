@@ -95,8 +95,8 @@ HWND SetParent(HWND child, HWND newParent);
 // Only GWL_STYLE; WS_VISIBLE in the style is the window's visibility.
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
-// Partial: the insert-after window and z-order are ignored; SWP_NOMOVE, SWP_NOSIZE,
-// SWP_SHOWWINDOW and SWP_HIDEWINDOW are honoured. Every call is recorded for tests.
+// SWP_NOMOVE, SWP_NOSIZE, SWP_SHOWWINDOW and SWP_HIDEWINDOW are honoured. Every call is
+// recorded for tests.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // In screen coordinates.
@@ -116,7 +116,7 @@ int GetClassNameW(HWND window, LPWSTR className, int maxCount);
 // One focus window per process; no focus messages are sent.
 HWND GetFocus();
 HWND SetFocus(HWND window);
-// Set by tests (win32/testing_geometry.h); 0 for unset metrics.
+// Set by tests (win32/testing.h); 0 for unset metrics.
 int GetSystemMetrics(int index);
 // The high bit (negative) while the key is down, as a test set it.
 SHORT GetAsyncKeyState(int key);

@@ -1,5 +1,5 @@
 // Message boxes. The stand-in shows nothing: each box is recorded and answered as the
-// test arranged (see win32/testing_tools.h).
+// test arranged (see win32/testing.h).
 #pragma once
 
 #include "win32/types.h"

@@ -1,38 +1,53 @@
 // Test controls of the Windows API stand-in. Only tests and stand-in programs include this.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+#include <windows.h>
 
-#include "win32/types.h"
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace win32::testing {
 
-// GetModuleFileNameA/W answer `path` for `module` until cleared (for paths in Windows form).
+// Restores the stand-in's state: every override, alias and hidden export of the modules;
+// the real command line and process times; the DPI awareness; an empty registry; no
+// message boxes shown or answers queued; no processes recorded, real processes started,
+// no start hook; no keys down, metrics, version or window positions recorded, no focus;
+// no message filter calls; the calling thread back in this process. The tick count keeps
+// its advance (time only moves forward), and kernel objects and windows stay with
+// whoever holds them.
+void reset();
+
+// ---- Modules ------------------------------------------------------------------------
+
+// GetModuleFileNameA/W answer `path` for `module` (for paths in Windows form).
 void overrideModuleFileName(HMODULE module, const std::string& path);
 // GetProcAddress answers null for `procName` while hidden, on every module.
 void hideExport(const std::string& procName, bool hidden);
 // GetModuleHandle of `windowsName` answers `module` (a program or library that the test
-// process stands for), until reset.
+// process stands for).
 void addModuleAlias(const std::string& windowsName, HMODULE module);
-// Drops every override, alias and hidden export.
-void reset();
-
-// GetCommandLineW answers this text until set again; empty goes back to the real one.
-void setCommandLine(const std::wstring& commandLine);
-// GetProcessTimes reports this creation time (100 ns units since 1601) until set to 0;
-// failProcessTimes makes it fail.
-void setProcessCreationTime(uint64_t fileTime);
-void failProcessTimes(bool fail);
-
-// Marks the named mutex as abandoned by its owner thread; false when no such mutex exists.
-bool abandonMutex(const std::string& name);
-
 // The module that contains `address`, as GetModuleHandleExW with FROM_ADDRESS finds it.
 HMODULE moduleOf(const void* address);
 // The platform file name under which a Windows library name is looked for.
 std::string platformLibraryName(const std::string& windowsName);
+
+// ---- The calling process ------------------------------------------------------------
+
+// GetCommandLineW answers this text; empty goes back to the real one.
+void setCommandLine(const std::wstring& commandLine);
+// GetProcessTimes reports this creation time (100 ns units since 1601); 0 goes back to
+// the real one. failProcessTimes makes it fail.
+void setProcessCreationTime(uint64_t fileTime);
+void failProcessTimes(bool fail);
+// The value last given to SetProcessDpiAwareness; -1 until it is called.
+int processDpiAwareness();
+
+// ---- Started processes --------------------------------------------------------------
 
 // Processes started with CreateProcessW, in order.
 struct StartedProcess {
@@ -43,6 +58,7 @@ struct StartedProcess {
     DWORD processId = 0;
 };
 std::vector<StartedProcess> startedProcesses();
+// Forgets the processes started so far (for tests that look at what follows a point).
 void clearStartedProcesses();
 // While on, CreateProcessW starts nothing real: each start gets a fake process with a
 // pid of its own, running until endFakeProcess.
@@ -56,8 +72,144 @@ bool endFakeProcess(DWORD pid, DWORD exitCode);
 // The arguments of a Windows command line, split as the C runtime does.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
+// ---- Mutexes and file mappings ------------------------------------------------------
+
+// Marks the named mutex as abandoned by its owner thread; false when no such mutex exists.
+bool abandonMutex(const std::string& name);
+// Names of the mappings still alive (held by a handle or a view), sorted.
+std::vector<std::string> liveFileMappings();
+// Views mapped and not yet unmapped, over every mapping.
+int mappedViewCount();
+
+// ---- Registry -----------------------------------------------------------------------
+
+// Keys are created with their parents; key and value names ignore case. `value` is UTF-8
+// and stored as REG_SZ with its terminator.
+void setRegistryString(HKEY root, const std::string& subKey, const std::string& name,
+                       const std::string& value);
+void setRegistryValue(HKEY root, const std::string& subKey, const std::string& name, DWORD type,
+                      const std::vector<BYTE>& data);
+void deleteRegistryValue(HKEY root, const std::string& subKey, const std::string& name);
+// Deletes the key with everything below it.
+void deleteRegistryKey(HKEY root, const std::string& subKey);
+
+// ---- Message boxes ------------------------------------------------------------------
+
+// Message boxes, in the order shown. Texts are the bytes passed.
+struct ShownMessageBox {
+    HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+std::vector<ShownMessageBox> shownMessageBoxes();
+// The next boxes answer these, in order. Once they are used up, MB_OK boxes answer IDOK
+// and MB_YESNO boxes IDNO.
+void queueMessageBoxAnswer(int answer);
+
+// ---- Windows and messages -----------------------------------------------------------
+
+// Marks the calling thread as a thread of process `pid` (0: this process again). Windows
+// it creates then belong to that process, and GetCurrentProcessId answers `pid` on it.
+void setThreadProcessId(DWORD pid);
+
+// Ends a fake process as a kill does: its windows vanish without a message, senders
+// waiting on them fail, and its process handles become signalled.
+bool killFakeProcess(DWORD pid, DWORD exitCode = 1);
+
+// Live windows of a process, in creation order.
+std::vector<HWND> windowsOfProcess(DWORD pid);
+
+struct MessageFilterCall {
+    HWND window;  // null for ChangeWindowMessageFilter
+    UINT message;
+    DWORD action;
+};
+std::vector<MessageFilterCall> messageFilterCalls();
+// Forgets the calls so far (for tests that look at what follows a point).
+void clearMessageFilterCalls();
+
+// Serves the calling thread (its Qt events and its message queue) until `condition`
+// holds or `milliseconds` have passed; answers the condition's last value.
+bool waitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000);
+
+// A message that a peer window received. For WM_COPYDATA, `dwData` and `data` hold the
+// structure's value and a copy of its bytes.
+struct ReceivedMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    ULONG_PTR dwData = 0;
+    std::string data;
+};
+
+// Another process: a fake process with a thread of its own that serves its message
+// queue. Its windows record what they receive and answer WM_COPYDATA with 1.
+class PeerProcess {
+public:
+    PeerProcess();
+    // Resumes a hung peer, ends the thread (its windows go with it) and the process.
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    DWORD pid() const { return m_pid; }
+
+    // A recording window of `className` (registered in the peer on first use).
+    HWND createWindow(const std::wstring& className, const std::wstring& title,
+                      HWND parent = HWND_MESSAGE);
+    // Runs `fn` on the peer's thread. The caller waits, serving what is sent to it
+    // meanwhile, as a SendMessage does. Not while the peer hangs.
+    void run(const std::function<void()>& fn);
+    // Runs `fn` on the peer's thread without waiting for it.
+    void post(const std::function<void()>& fn);
+
+    std::vector<ReceivedMessage> received() const;
+    // The received messages numbered `message`.
+    std::vector<ReceivedMessage> received(UINT message) const;
+    void clearReceived();
+    // Waits (serving the caller as waitUntil does) for `count` messages numbered `message`.
+    bool waitForMessages(UINT message, size_t count, DWORD milliseconds = 5000);
+
+    // The peer stops serving its queue until resume(), like a hung application; returns
+    // once it hangs.
+    void hang();
+    void resume();
+    // Ends the process as killFakeProcess does; the thread keeps running.
+    void kill();
+
+    struct State;
+
+private:
+    DWORD m_pid = 0;
+    DWORD m_threadId = 0;
+    HWND m_control = nullptr;
+    bool m_killed = false;
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+};
+
+// ---- Geometry and input -------------------------------------------------------------
+
+void setKeyDown(int key, bool down);
+void setSystemMetric(int index, int value);
+// GetVersion answers this system version.
+void setWindowsVersion(int major, int minor);
+// Moves GetTickCount and GetTickCount64 forward for the rest of the process.
+void advanceTickCount(DWORD milliseconds);
+
+struct WindowPosCall {
+    HWND window;
+    HWND insertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+std::vector<WindowPosCall> windowPosCalls();
+// Forgets the calls so far (for tests that look at what follows a point).
+void clearWindowPosCalls();
+
 }  // namespace win32::testing
-#include "win32/testing_tools.h"
-#include "win32/testing_window.h"
-#include "win32/testing_filemapping.h"
-#include "win32/testing_geometry.h"

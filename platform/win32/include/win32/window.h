@@ -2,7 +2,7 @@
 // owned by the thread that made them, and one message queue per thread. A thread that
 // runs a Qt event loop has its queue served by that loop; any other thread serves it
 // with GetMessage/PeekMessage. A process is a pid: tests mark threads as belonging to
-// another process (win32/testing_window.h) to play a peer.
+// another process (win32/testing.h) to play a peer.
 #pragma once
 
 #include "win32/types.h"

@@ -17,42 +17,58 @@ TEST_F(LookupTest, InterfaceIdIsTheNameWithSuffixInOneStaticPointer) {
     EXPECT_EQ(&interfaceUuid<ILumoConfig>(), &interfaceUuid<ILumoConfig>());
 }
 
+// The lookup forms: whether each finds the authentication on the common service.
+bool byGetComService() {
+    return bool(getComService<ILumoAuthentication>("com.lumo.commonservice"));
+}
+bool byGetServiceInterfaceOnComMgr() {
+    return bool(getServiceInterface<ILumoAuthentication>(comMgr(), "com.lumo.commonservice"));
+}
+bool byGetServiceInterfaceOnTheRoot() {
+    return bool(
+        getServiceInterface<ILumoAuthentication>(ComRootHolder::get(), "com.lumo.commonservice"));
+}
+bool byQueryServiceFromManagerOnTheRoot() {
+    comptr<ILumoAuthentication> out;
+    return com_service::queryServiceFromManager(ComRootHolder::get().get(),
+                                                "com.lumo.commonservice", 0, out) &&
+           out;
+}
+
+struct LookupForm {
+    const char* name;
+    bool (*lookup)();
+};
+
+// clang-format off
+const LookupForm kLookupForms[] = {
+    {"GetComService",                    byGetComService},
+    {"GetServiceInterfaceOnComMgr",      byGetServiceInterfaceOnComMgr},
+    {"GetServiceInterfaceOnTheRoot",     byGetServiceInterfaceOnTheRoot},
+    {"QueryServiceFromManagerOnTheRoot", byQueryServiceFromManagerOnTheRoot},
+};
+// clang-format on
+
+class LookupForms : public HostTest, public ::testing::WithParamInterface<LookupForm> {};
+
 // Every lookup form finds the interface on its service, and gives null when the
 // service or the interface is missing.
-TEST_F(LookupTest, EveryFormFindsOrGivesNull) {
-    struct Case {
-        const char* name;
-        std::function<bool()> lookup;
-    } forms[] = {
-        {"getComService",
-         [] { return bool(getComService<ILumoAuthentication>("com.lumo.commonservice")); }},
-        {"getServiceInterface on comMgr",
-         [] {
-             return bool(
-                 getServiceInterface<ILumoAuthentication>(comMgr(), "com.lumo.commonservice"));
-         }},
-        {"getServiceInterface on the root",
-         [] {
-             return bool(getServiceInterface<ILumoAuthentication>(ComRootHolder::get(),
-                                                                  "com.lumo.commonservice"));
-         }},
-        {"queryServiceFromManager on the root",
-         [] {
-             comptr<ILumoAuthentication> out;
-             return com_service::queryServiceFromManager(ComRootHolder::get().get(),
-                                                         "com.lumo.commonservice", 0, out) &&
-                    out;
-         }},
-    };
-    for (const Case& form : forms) {
-        client = ct::installClient();
-        EXPECT_TRUE(form.lookup()) << form.name << ": found";
-        ct::setServiceInterface("com.lumo.commonservice",
-                                kz_interface_id<ILumoAuthentication>::text(), nullptr);
-        EXPECT_FALSE(form.lookup()) << form.name << ": interface missing";
-        ct::removeService("com.lumo.commonservice");
-        EXPECT_FALSE(form.lookup()) << form.name << ": service missing";
-    }
+TEST_P(LookupForms, FindOrGiveNull) {
+    const LookupForm& form = GetParam();
+    EXPECT_TRUE(form.lookup()) << "found";
+    ct::setServiceInterface("com.lumo.commonservice", kz_interface_id<ILumoAuthentication>::text(),
+                            nullptr);
+    EXPECT_FALSE(form.lookup()) << "interface missing";
+    ct::removeService("com.lumo.commonservice");
+    EXPECT_FALSE(form.lookup()) << "service missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LookupForms, ::testing::ValuesIn(kLookupForms),
+                         [](const ::testing::TestParamInfo<LookupForm>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(LookupTest, NullRootsAndManagersFindNothing) {
     EXPECT_FALSE(getComService<ILumoAuthentication>(nullptr));
     EXPECT_FALSE(getServiceInterface<ILumoAuthentication>(static_cast<IKZComMgr*>(nullptr),
                                                           "com.lumo.commonservice"));
@@ -151,22 +167,25 @@ TEST_F(RootTest, GetServiceThrowsAfterLoggingWhenMissing) {
     struct Case {
         const char* name;
         std::function<void()> call;
-    } cases[] = {
-        {"missing interface",
-         [] { com_service::getService<ILumoChannelInfomation>("com.lumo.commonservice"); }},
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"missing interface", [] { com_service::getService<ILumoChannelInfomation>("com.lumo.commonservice"); }},
         {"missing service", [] { com_service::getService<ILumoConfig>("com.lumo.nothing"); }},
         {"missing root interface", [] { com_service::getService<ILumoAuthentication>(); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LogCapture fresh;
         try {
             c.call();
-            ADD_FAILURE() << c.name << ": no exception";
+            ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "Invalid service or interface!") << c.name;
+            EXPECT_STREQ(e.what(), "Invalid service or interface!");
         }
         auto lines = fresh.find("Invalid service or interface!");
-        ASSERT_EQ(lines.size(), 1u) << c.name;
+        ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].tag, "MakeFriendError");
         EXPECT_EQ(lines[0].level, 1);
         EXPECT_EQ(lines[0].function, "com_service::throw_helper<1>::nullInterface");

@@ -1,21 +1,14 @@
-// A stand-in client with every service in place, dropped again after each test.
+// The stand-in client with every service in place and nothing in it yet, for the
+// host-access code; the component root is let go after each test.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "client/testing.h"
-#include "roomweb/friend/common/base/comroot.h"
 #include "gexfw/testing.h"
-#include "tests/support/logcapture.h"
+#include "roomweb/friend/common/base/comroot.h"
+#include "tests/support/clientfixture.h"
 
-class HostTest : public ::testing::Test {
+class HostTest : public ClientTest {
 protected:
-    ~HostTest() override {
-        client::testing::resetClient();
-        ComRootHolder::release();
-        gexfw::testing::resetBus();
-    }
-
-    client::testing::Client client = client::testing::installClient();
-    LogCapture log;
+    HostTest() : ClientTest(client::testing::ClientBuilder()) {}
+    ~HostTest() override { ComRootHolder::release(); }
 };

@@ -46,17 +46,21 @@ TEST_F(IdentityTest, VersionComesFromTheVersionFolderAndIsKeptOnceRead) {
     struct Row {
         const char* name;
         const wchar_t* path;
-    } zeroRows[] = {
+    };
+    // clang-format off
+    const Row zeroRows[] = {
         {"no slash", L"131330"},
         {"one slash only", L"131330/"},
         {"folder not a number", L"D:/lumo/quarn2/current/"},
         {"number too large", L"D:/lumo/99999999999/"},
         {"negative", L"D:/lumo/-5/"},
     };
+    // clang-format on
     for (const Row& row : zeroRows) {
+        SCOPED_TRACE(row.name);
         client.component->path = row.path;
-        EXPECT_EQ(lumo::versionNumber(), 0u) << row.name;
-        EXPECT_EQ(lumo::versionString(), "0.0.0") << row.name;
+        EXPECT_EQ(lumo::versionNumber(), 0u);
+        EXPECT_EQ(lumo::versionString(), "0.0.0");
     }
     EXPECT_TRUE(log.contains("path=D:/lumo/quarn2/current/"));
 
@@ -151,24 +155,25 @@ TEST_F(ChannelAccessTest, PluginExtentDecodesKeysToTexts) {
         bool present;
         std::string raw;
         QVariantMap expected;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {"absent", false, "", {}},
         {"empty", true, "", {}},
         {"one entry", true, extent({{7, "ab"}}, 1), {{"7", "ab"}}},
-        {"several, client code page",
-         true,
-         extent({{10, "x"}, {7, gbkText}}, 2),
-         {{"10", "x"}, {"7", QString::fromUtf8("勋章")}}},
+        {"several, client code page", true, extent({{10, "x"}, {7, gbkText}}, 2), {{"10", "x"}, {"7", QString::fromUtf8("勋章")}}},
         {"first of a repeated key", true, extent({{7, "a"}, {7, "b"}}, 2), {{"7", "a"}}},
         {"count beyond the data", true, extent({{7, "ab"}}, 2), {}},
         {"string cut short", true, extent({{7, "ab"}}, 1).substr(0, 9), {}},
         {"huge count", true, extent({}, 0xFFFFFFFF), {}},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         comptr<ct::PropBag> bag = ct::make<ct::PropBag>();
         if (row.present)
             bag->setRaw(L"strPluginExtent", row.raw);
-        EXPECT_EQ(userPluginExtentMap(bag.get()), row.expected) << row.name;
+        EXPECT_EQ(userPluginExtentMap(bag.get()), row.expected);
     }
     EXPECT_TRUE(userPluginExtentMap(nullptr).isEmpty());
 }

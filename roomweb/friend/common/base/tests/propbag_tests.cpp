@@ -18,7 +18,9 @@ TEST(NameIds, EveryNameIsRegisteredUnderItsOwnText) {
     struct Row {
         const NAME_ID& id;
         const wchar_t* name;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {nameid::bAnnoyUid, L"bAnnoyUid"},
         {nameid::bSuperVipName2, L"bSuperVipName2"},
         {nameid::bSuperVipName, L"bSuperVipName"},
@@ -30,7 +32,9 @@ TEST(NameIds, EveryNameIsRegisteredUnderItsOwnText) {
         {nameid::strPluginExtent, L"strPluginExtent"},
         {nameid::strSign, L"strSign"},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         ASSERT_NE(row.id, 0);
         EXPECT_STREQ(query_name(row.id), row.name);
     }
@@ -114,11 +118,24 @@ TEST(PropBagReaderLevel, FollowsThePointsCurve) {
     struct Row {
         uint32_t points;
         qint64 level;
-    } rows[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 5}, {6, 5}, {10, 6}, {4294967295u, 131072}};
+    };
+    // clang-format off
+    const Row rows[] = {
+        {0, 1},
+        {1, 2},
+        {2, 3},
+        {3, 4},
+        {5, 5},
+        {6, 5},
+        {10, 6},
+        {4294967295u, 131072},
+    };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.points);
         comptr<ct::PropBag> bag = ct::make<ct::PropBag>();
         bag->setUInt32(L"dwUinfoJifen", row.points);
-        EXPECT_EQ(PropBagReader(bag.get()).userLevel(), row.level) << row.points;
+        EXPECT_EQ(PropBagReader(bag.get()).userLevel(), row.level);
     }
     // Level L begins at L(L-1)/4 points.
     for (qint64 level = 2; level < 3000; ++level) {
@@ -176,7 +193,9 @@ TEST_F(PermissionTest, TextRules) {
         int32_t role;
         bool userIgnore, userDisable, allDisable, guestDisable;
         bool allowed;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {"no restriction", 25, false, false, false, false, true},
         {"all disabled, role 100", 100, false, false, true, false, false},
         {"all disabled, role 149", 149, false, false, true, false, false},
@@ -187,7 +206,9 @@ TEST_F(PermissionTest, TextRules) {
         {"guests disabled, role 26", 26, false, false, false, true, true},
         {"negative role is a guest", -1, false, false, false, true, false},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         user()
             .setUInt32(L"dwRole", uint32_t(row.role))
             .setBool(L"bIsIgnoreText", row.userIgnore)
@@ -195,7 +216,7 @@ TEST_F(PermissionTest, TextRules) {
         sub()
             .setBool(L"bIsAllTextDisable", row.allDisable)
             .setBool(L"bIsGuestTextDisable", row.guestDisable);
-        EXPECT_EQ(text(), row.allowed) << row.name;
+        EXPECT_EQ(text(), row.allowed);
     }
 }
 
@@ -207,7 +228,9 @@ TEST_F(PermissionTest, VoiceRules) {
         uint8_t style;
         bool guestVoice;
         bool allowed;
-    } rows[] = {
+    };
+    // clang-format off
+    const Row rows[] = {
         {"guest, free style, guest-voice flag set", 25, false, false, 0, true, false},
         {"guest, free style, guest-voice flag clear", 25, false, false, 0, false, true},
         {"guest, other style", 25, false, false, 1, true, true},
@@ -216,13 +239,15 @@ TEST_F(PermissionTest, VoiceRules) {
         {"member but ignored", 200, true, false, 1, false, false},
         {"member but disabled", 200, false, true, 1, false, false},
     };
+    // clang-format on
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         user()
             .setUInt32(L"dwRole", uint32_t(row.role))
             .setBool(L"bIsIgnoreVoice", row.userIgnore)
             .setBool(L"bIsVoiceDisable", row.userDisable);
         sub().setByte(L"btStyle", row.style).setBool(L"bGuestVoice", row.guestVoice);
-        EXPECT_EQ(voice(), row.allowed) << row.name;
+        EXPECT_EQ(voice(), row.allowed);
     }
 }
 

@@ -1,12 +1,23 @@
-// Test controls of the URL downloader stand-in. Only tests and stand-in programs include
-// this.
+// Test controls of the CEF utility library's stand-in. Only tests and stand-in programs
+// include this.
 #pragma once
 
+#include <QString>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace lumocefutils::testing {
+
+// Restores the stand-in's state: no proxy, no answers, no requests recorded.
+void reset();
+
+// ---- Proxy --------------------------------------------------------------------------
+
+// What initLumoProxy answers (empty at start).
+void setProxy(const QString& proxy);
+
+// ---- URL downloader -----------------------------------------------------------------
 
 // What a request to one URL gets. Without an answer, a request fails with -1 and
 // exception code 6 (host not resolved).
@@ -25,7 +36,5 @@ struct Request {
 };
 // Requests made, in order (recorded when they start).
 std::vector<Request> requests();
-// Drops every answer and recorded request.
-void reset();
 
 }  // namespace lumocefutils::testing

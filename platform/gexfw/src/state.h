@@ -1,0 +1,10 @@
+// The parts of gexfw::testing::reset(), each beside the state it restores.
+#pragma once
+
+namespace gexfw::detail {
+
+void resetBus();
+void resetComposition();
+void resetHighDpi();
+
+}  // namespace gexfw::detail

@@ -1,0 +1,11 @@
+// The parts of reset() that live beside the state they restore.
+#pragma once
+
+namespace kzbase::detail {
+
+void resetLog();
+void resetPerf();
+void resetEventNotes();
+void resetComponents();
+
+}  // namespace kzbase::detail

@@ -1,0 +1,19 @@
+#include "kzbase/testing.h"
+
+#include "platform/testing.h"
+#include "state.h"
+
+namespace kzbase::testing {
+
+void reset() {
+    detail::resetComponents();
+    detail::resetEventNotes();
+    detail::resetPerf();
+    detail::resetLog();
+}
+
+}  // namespace kzbase::testing
+
+namespace {
+const platform::testing::ResetRegistration g_reset(&kzbase::testing::reset);
+}

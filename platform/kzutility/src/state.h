@@ -1,0 +1,9 @@
+// The parts of kzutility::testing::reset(), each beside the state it restores.
+#pragma once
+
+namespace kzutility::detail {
+
+void resetFolders();
+void resetFilterRequests();
+
+}  // namespace kzutility::detail

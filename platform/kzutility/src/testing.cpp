@@ -1,0 +1,17 @@
+#include "kzutility/testing.h"
+
+#include "platform/testing.h"
+#include "state.h"
+
+namespace kzutility::testing {
+
+void reset() {
+    detail::resetFilterRequests();
+    detail::resetFolders();
+}
+
+}  // namespace kzutility::testing
+
+namespace {
+const platform::testing::ResetRegistration g_reset(&kzutility::testing::reset);
+}

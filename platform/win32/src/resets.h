@@ -1,0 +1,15 @@
+// The parts of win32::testing::reset(), each beside the state it restores.
+#pragma once
+
+namespace win32::detail {
+
+void resetModules();
+void resetCommandLine();
+void resetDpiAwareness();
+void resetProcesses();
+void resetRegistry();
+void resetMessageBoxes();
+void resetGeometry();
+void resetWindows();
+
+}  // namespace win32::detail

@@ -1,0 +1,23 @@
+#include "win32/testing.h"
+
+#include "platform/testing.h"
+#include "resets.h"
+
+namespace win32::testing {
+
+void reset() {
+    detail::resetWindows();
+    detail::resetGeometry();
+    detail::resetMessageBoxes();
+    detail::resetRegistry();
+    detail::resetProcesses();
+    detail::resetDpiAwareness();
+    detail::resetCommandLine();
+    detail::resetModules();
+}
+
+}  // namespace win32::testing
+
+namespace {
+const platform::testing::ResetRegistration g_reset(&win32::testing::reset);
+}
