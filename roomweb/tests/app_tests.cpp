@@ -36,16 +36,16 @@ using AppInit = AppTest;
 
 TEST_F(AppInit, WithoutComponentRootFailsAndRetriesLater) {
     win32::testing::hideExport("getComRoot", true);
-    EXPECT_FALSE(RoomwebApp::instance()->init(false));
+    EXPECT_FALSE(app()->init(false));
     EXPECT_TRUE(client.debus->subscriptions.empty());
     EXPECT_FALSE(ft::findNode("lumocefmain", nullptr));
     win32::testing::hideExport("getComRoot", false);
-    EXPECT_TRUE(RoomwebApp::instance()->init(false));
+    EXPECT_TRUE(app()->init(false));
     EXPECT_EQ(client.debus->subscriptions.size(), 4u);
 }
 
 TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce) {
-    RoomwebApp* app = RoomwebApp::instance();
+    RoomwebApp* app = this->app();
     ASSERT_TRUE(app->init(false));
     EXPECT_EQ(subscribedEvents(client),
               (QStringList{"ChannelService channelBeenJoined -> on_channelJoined",
@@ -77,27 +77,27 @@ TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce) {
 }
 
 TEST_F(AppInit, PreloadStartsAHiddenPrefetchBrowserInsteadOfAnEntry) {
-    ASSERT_TRUE(RoomwebApp::instance()->init(true));
+    ASSERT_TRUE(app()->init(true));
     EXPECT_FALSE(ft::findNode("roomweb", nullptr));
     EXPECT_TRUE(lumocefcore::testing::coreCalls().contains(
         "createPopupBrowser(https://www.lumo.example/lumo_prefetch/index.html)"));
     EXPECT_TRUE(log.contains("create browser to init cef network"));
-    RoomwebApp::instance()->on_closeBrowserForNetwork();
+    app()->on_closeBrowserForNetwork();
     EXPECT_TRUE(log.contains("close browser for network"));
 }
 
 TEST_F(AppInit, ConstructionSetsTheWindowIdGeneratorAndDelegate) {
     client.auth->uid = 0;
     win32::testing::setCommandLine(L"lumo.exe -myuid 77 --type=browser");
-    RoomwebApp::instance();
+    app();
     QStringList calls = lumocefcore::testing::coreCalls();
     EXPECT_TRUE(calls.contains("setWinIdGeneratorModeAndParam(1,0,77)"))
         << calls.join(", ").toStdString();
     EXPECT_TRUE(calls.contains("setFileDailogDelegate(set)"));
-    RoomwebApp::instance()->setOsr();
+    app()->setOsr();
     EXPECT_TRUE(lumocefcore::testing::coreCalls().contains("setWinIdGeneratorModeAndParam(1,1,77)"))
         << "the host's mode is told again";
-    EXPECT_TRUE(RoomwebApp::instance()->isOsr());
+    EXPECT_TRUE(app()->isOsr());
     RoomwebApp::destroy();
     EXPECT_EQ(lumocefcore::testing::coreCalls().last(), "setFileDailogDelegate(null)")
         << "the core never keeps a freed delegate";
@@ -105,18 +105,18 @@ TEST_F(AppInit, ConstructionSetsTheWindowIdGeneratorAndDelegate) {
 }
 
 TEST_F(AppInit, OsrFromTheCommandLine) {
-    EXPECT_FALSE(RoomwebApp::instance()->isOsr());
+    EXPECT_FALSE(app()->isOsr());
     win32::testing::setCommandLine(L"vuzuviveduze.exe --osr=true");
-    EXPECT_TRUE(RoomwebApp::instance()->isOsr());
+    EXPECT_TRUE(app()->isOsr());
     win32::testing::setCommandLine(L"vuzuviveduze.exe --OSR=true");
-    EXPECT_FALSE(RoomwebApp::instance()->isOsr());
+    EXPECT_FALSE(app()->isOsr());
 }
 
 TEST_F(AppInit, TeardownDeletesTheEntryNodeBeforeItsObjectsAndReleasesTheRoot) {
-    ASSERT_TRUE(RoomwebApp::instance()->init(false));
+    ASSERT_TRUE(app()->init(false));
     QStringList order;
     ft::setEventSink([&](const QString& e) { order << e; });
-    QObject::connect(RoomwebApp::instance()->root(), &QObject::destroyed,
+    QObject::connect(app()->root(), &QObject::destroyed,
                      [&] { order << QStringLiteral("root destroyed"); });
     const unsigned long before = ct::rootReferences();
     ASSERT_GT(before, 0u);
@@ -128,7 +128,7 @@ TEST_F(AppInit, TeardownDeletesTheEntryNodeBeforeItsObjectsAndReleasesTheRoot) {
 }
 
 TEST_F(AppInit, EachEntryRebuildsItsObjectsAndNode) {
-    RoomwebApp* app = RoomwebApp::instance();
+    RoomwebApp* app = this->app();
     ASSERT_TRUE(app->init(false));
     QPointer<LumoRoot> first = app->root();
     ft::clearEvents();
@@ -142,7 +142,7 @@ TEST_F(AppInit, EachEntryRebuildsItsObjectsAndNode) {
 }
 
 TEST_F(AppInit, LeavingTheChannelTearsTheEntryDownAndSignals) {
-    RoomwebApp* app = RoomwebApp::instance();
+    RoomwebApp* app = this->app();
     ASSERT_TRUE(app->init(false));
     QSignalSpy left(app, &RoomwebApp::channelLeftSignal);
     EXPECT_EQ(client.debus->fire("ChannelService", "channelBeenJoined",
@@ -178,8 +178,8 @@ TEST_P(MonitorSwitch, MutexOnlyForZero) {
     const SwitchCase& c = GetParam();
     configCenter->ready = true;
     configCenter->values = {{"miscrosvr_invokedelay_monitory_switch", c.value}};
-    ASSERT_TRUE(RoomwebApp::instance()->init(false));
-    EXPECT_EQ(RoomwebApp::instance()->monitorSwitchMutex() != nullptr, c.created);
+    ASSERT_TRUE(app()->init(false));
+    EXPECT_EQ(app()->monitorSwitchMutex() != nullptr, c.created);
     HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, L"miscrosvr_invokedelay_monitory_switch");
     EXPECT_EQ(seen != nullptr, c.created);
     if (seen)
@@ -193,15 +193,15 @@ INSTANTIATE_TEST_SUITE_P(Values, MonitorSwitch, ::testing::ValuesIn(kSwitchCases
 
 TEST_F(AppInit, MonitorSwitchWaitsForTheConfigurationCentre) {
     configCenter->ready = false;
-    ASSERT_TRUE(RoomwebApp::instance()->init(false));
-    EXPECT_EQ(RoomwebApp::instance()->monitorSwitchMutex(), nullptr);
+    ASSERT_TRUE(app()->init(false));
+    EXPECT_EQ(app()->monitorSwitchMutex(), nullptr);
     configCenter->makeReady({{"miscrosvr_invokedelay_monitory_switch", "0"}});
-    HANDLE first = RoomwebApp::instance()->monitorSwitchMutex();
+    HANDLE first = app()->monitorSwitchMutex();
     EXPECT_NE(first, nullptr);
-    RoomwebApp::instance()->on_configReadyNotify({{"miscrosvr_invokedelay_monitory_switch", "0"}});
-    EXPECT_EQ(RoomwebApp::instance()->monitorSwitchMutex(), first) << "made once";
-    EXPECT_EQ(RoomwebApp::instance()->configValue("miscrosvr_invokedelay_monitory_switch"), "0");
-    EXPECT_EQ(RoomwebApp::instance()->configValue("missing"), "");
+    app()->on_configReadyNotify({{"miscrosvr_invokedelay_monitory_switch", "0"}});
+    EXPECT_EQ(app()->monitorSwitchMutex(), first) << "made once";
+    EXPECT_EQ(app()->configValue("miscrosvr_invokedelay_monitory_switch"), "0");
+    EXPECT_EQ(app()->configValue("missing"), "");
 }
 
 class JsPackageDirTest : public AppTest {

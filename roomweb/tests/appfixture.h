@@ -13,6 +13,12 @@
 #include "tests/support/clientfixture.h"
 #include "win32/testing.h"
 
+// Tests make the app the way the exports do, here only; the code under test finds it
+// through RoomwebApp::current().
+inline RoomwebApp* makeApp() {
+    return RoomwebApp::instance();
+}
+
 class AppTest : public ClientTest {
 protected:
     AppTest() {
@@ -23,6 +29,9 @@ protected:
         RoomwebApp::destroy();
         ComRootHolder::release();
     }
+
+    // The test's app, made on the first call.
+    RoomwebApp* app() { return makeApp(); }
 
     comptr<client::testing::ConfigCenter> configCenter =
         client::testing::make<client::testing::ConfigCenter>();

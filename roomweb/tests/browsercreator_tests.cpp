@@ -318,8 +318,8 @@ TEST_F(BrowserCreator, CrashCallbackSuppressesRepeatedCrashes) {
 class BrowserWindows : public BrowserCreator {
 protected:
     BrowserWindows() {
-        EXPECT_TRUE(RoomwebApp::instance()->init(false));
-        appCreator = RoomwebApp::instance()->browserCreator();
+        EXPECT_TRUE(makeApp()->init(false));
+        appCreator = makeApp()->browserCreator();
     }
     LumoCefBrowserCreator* appCreator = nullptr;
     LumoCefV8BindApp2* binding = LumoCefV8BindApp2::getInstance();

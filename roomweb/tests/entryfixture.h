@@ -48,7 +48,6 @@ protected:
         qunsetenv("APPLICATION_ROOT_PATH");
     }
 
-    RoomwebApp* app() { return RoomwebApp::instance(); }
     // The first entry of the process (init runs one).
     void enter() { ASSERT_TRUE(app()->init(false)); }
     void setCommandLine(const std::wstring& line) { win32::testing::setCommandLine(line); }
