@@ -1,12 +1,64 @@
-# roomweb_add_test(name SOURCES ... LIBS ...): one GoogleTest program, run by ctest as one
-# test (a program starts a QApplication, so starting it once per case would cost more
-# than the cases themselves).
+# How test programs are built and run.
+#
+# roomweb_add_test(<name> SOURCES <file>... [LIBS <item>...])
+#   One GoogleTest program from sources kept in sorted order, linked with LIBS, the test
+#   support (tests/support: the main and the shared fixtures) and GoogleTest, and run by
+#   ctest as one test (a program starts a QApplication, so starting it once per case would
+#   cost more than the cases themselves). Its sources are compiled together as one unity
+#   file over the shared precompiled header (GoogleTest, Qt, the standard library), which
+#   costs about a third of compiling them one by one; a source that cannot share a unity
+#   file with the others (a clash of file-local names) gets the source property
+#   SKIP_UNITY_BUILD_INCLUSION rather than a second program.
+#
+# roomweb_test_properties(<test>)
+#   The run settings of every test: the offscreen Qt platform, the sanitizers' options and
+#   the suppressions of tests/lsan.supp. For tests added with add_test directly.
+
+# The build folder's path that Qt's test library puts on every compiler command line would
+# keep ccache from sharing test objects between clones in different folders; its one user,
+# QFINDTESTDATA, is not used here.
+get_target_property(_defs Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER _defs EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
+set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_defs}")
+
+# Test code is compiled without optimisation: optimising it under the sanitizers doubled
+# its compile time and bought nothing, since the tests spend their time in the system's
+# code, which keeps the build's optimisation level.
+set(ROOMWEB_TEST_COMPILE_OPTIONS -O0)
+# In a unity file the test sources are included files, where GCC takes a fixture class in
+# an anonymous namespace for one in a header.
+set(ROOMWEB_TEST_UNITY_OPTIONS -Wno-subobject-linkage)
+
+roomweb_add_pch(roomweb_testpch
+    LIBS Qt5::Widgets Qt5::Test GTest::gtest
+    HEADERS
+        <gtest/gtest.h>
+        <QtCore/QCoreApplication> <QtCore/QDir> <QtCore/QFile> <QtCore/QObject>
+        <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QTemporaryDir>
+        <QtCore/QVariant> <QtCore/QVariantMap> <QtTest/QSignalSpy>
+        <functional> <memory> <string> <thread> <vector>)
+target_compile_options(roomweb_testpch PRIVATE ${ROOMWEB_TEST_COMPILE_OPTIONS})
+
+function(roomweb_test_properties test)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()
+
 function(roomweb_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    roomweb_check_sorted("roomweb_add_test(${name})" ${T_SOURCES})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest)
+    target_compile_options(${name} PRIVATE ${ROOMWEB_TEST_COMPILE_OPTIONS}
+                                          ${ROOMWEB_TEST_UNITY_OPTIONS})
+    target_precompile_headers(${name} REUSE_FROM roomweb_testpch)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # The moc output of a test program is mostly empty, and loading the header would cost
+    # more than compiling it.
+    set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-        TIMEOUT 600)
+    roomweb_test_properties(${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -2,9 +2,14 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    # Precompiled headers and ccache only mix with these sloppiness settings.
+    # Precompiled headers and ccache only mix with these sloppiness settings. Paths under
+    # the project are hashed relative to the build folder and the build folder itself is
+    # left out of the hash, so that a clone of the project in another folder (CI's) reuses
+    # what a build here put in the cache (the default ~/.cache/ccache unless CCACHE_DIR
+    # says otherwise).
     set(ROOMWEB_LAUNCHER ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1
         ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${ROOMWEB_LAUNCHER})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${ROOMWEB_LAUNCHER})
@@ -23,9 +28,28 @@ endif()
 
 set(CMAKE_AUTOMOC ON)
 
-# The precompiled header of the Qt-heavy targets.
-function(roomweb_qt_pch target)
-    target_precompile_headers(${target} PRIVATE
-        <QtCore/QObject> <QtCore/QString> <QtCore/QVariant> <QtCore/QVariantMap>
-        <QtCore/QList> <QtCore/QByteArray> <string> <vector> <memory>)
+# roomweb_add_pch(<name> [LIBS <item>...] HEADERS <header>...)
+#   Makes one precompiled header in the empty static library <name>, compiled with the
+#   settings that LIBS bring; other targets use it through
+#   target_precompile_headers(<target> REUSE_FROM <name>). A header made once for many
+#   targets costs one compilation instead of one per target. The compiler takes it only
+#   when the user's options match (optimisation level, sanitizers, the macros that the
+#   headers read); otherwise -Winvalid-pch, an error here, says so.
+function(roomweb_add_pch name)
+    cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own library.\n")
+    add_library(${name} STATIC ${source})
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+    target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+endfunction()
+
+# roomweb_check_sorted(<what> <file>...): stops the configuration when the files are not
+# in sorted order, so that every source list of the project stays sorted.
+function(roomweb_check_sorted what)
+    set(sorted ${ARGN})
+    list(SORT sorted)
+    if(NOT "${ARGN}" STREQUAL "${sorted}")
+        message(FATAL_ERROR "${what}: list the sources in sorted order:\n  ${sorted}")
+    endif()
 endfunction()

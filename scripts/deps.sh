@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build ccache pkg-config
     qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
     libprotobuf-dev protobuf-compiler rapidjson-dev libjsoncpp-dev libsqlite3-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
     mingw-w64 wine wine64
 )
 

@@ -7,16 +7,11 @@
 
 #include "platform/testing.h"
 
-// Allocations that Qt's offscreen platform and the font libraries keep until the process
-// ends. Only these are passed over; every other leak fails the test program.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:QScreen::QScreen\n"
-           "leak:QPlatformScreen::QPlatformScreen\n"
-           "leak:QWindowSystemInterface::handleScreenAdded\n"
-           "leak:libqoffscreen.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:QObject::QObject\n"
-           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+// The leaks that LeakSanitizer passes over (Qt's offscreen platform keeps some memory until
+// the process ends) are listed in tests/lsan.supp, shared with the other programs that the
+// test run starts; a test program run by hand reads it too.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" ROOMWEB_LSAN_SUPPRESSIONS;
 }
 
 namespace {
