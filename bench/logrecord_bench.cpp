@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/nulllog.h"
 #include "bench/sidebyside.h"
 #include "kzbase/log.h"
 #include "kzbase/testing.h"
@@ -26,17 +27,17 @@ LogExport* disabledModuleLog() {
     return moduleLog();
 }
 
-// Six appends, two of them QString.
-void disabledStatement(const QString& url, const QString& name, uint32_t sid) {
-    LUMO_LOG("cefchannel", 1) << "url=" << url << ", name=" << name << ", sid=" << sid;
-}
+// Six appends, two of them QString, written where the loop runs, as a statement sits in
+// the function that logs.
+#define DISABLED_STATEMENT \
+    LUMO_LOG("cefchannel", 1) << "url=" << url << ", name=" << name << ", sid=" << 87654321u
 
 void BM_LogDisabled_vsOwnerLevelQuery(benchmark::State& state) {
     LogExport* owner = disabledModuleLog();
     const QString url = QStringLiteral("https://channel.lumo.example/room/1234");
     const QString name = QStringLiteral("Alice");
     bench::sideBySide(
-        state, kDisabledBatch, [&] { disabledStatement(url, name, 87654321u); },
+        state, kDisabledBatch, [&] { DISABLED_STATEMENT; },
         [&] { benchmark::DoNotOptimize(owner->isLevelEnabled(1)); });
 }
 BENCHMARK(BM_LogDisabled_vsOwnerLevelQuery)->UseManualTime();
@@ -47,23 +48,13 @@ void BM_LogDisabled_vsPlainLevelTest(benchmark::State& state) {
     const QString name = QStringLiteral("Alice");
     std::atomic<uint64_t> disabledLevels{1u << 1};
     bench::sideBySide(
-        state, kDisabledBatch, [&] { disabledStatement(url, name, 87654321u); },
+        state, kDisabledBatch, [&] { DISABLED_STATEMENT; },
         [&] {
             benchmark::DoNotOptimize(
                 !(disabledLevels.load(std::memory_order_relaxed) & (uint64_t(1) << 1)));
         });
 }
 BENCHMARK(BM_LogDisabled_vsPlainLevelTest)->UseManualTime();
-
-// A log object that keeps nothing, so that enabled lines measure the record alone.
-class NullLog : public LogExport {
-public:
-    void write(uint16_t, const char*, const char*, uint16_t, const char*, const char16_t* text,
-               const char*) override {
-        benchmark::DoNotOptimize(text);
-    }
-    bool isLevelEnabled(uint16_t) override { return true; }
-};
 
 // 506 units of the payload after the 5 units of "line=".
 const std::string kAscii = [] {
@@ -124,7 +115,7 @@ void appendPayload(LogRecord& r, Kind kind) {
 }
 
 void BM_LogEnabled511Units(benchmark::State& state, Kind kind) {
-    NullLog log;
+    LogExport& log = bench::nullLog();
     // The line must be exactly 511 units, the most the inline buffer holds.
     std::u16string line;
     {
