@@ -56,6 +56,20 @@ void BM_LogDisabled_vsPlainLevelTest(benchmark::State& state) {
 }
 BENCHMARK(BM_LogDisabled_vsPlainLevelTest)->UseManualTime();
 
+// The two level queries that a statement makes, at construction and at flush, alone: the
+// least that a disabled statement can cost.
+void BM_LogDisabledFloor_TwoOwnerLevelQueries_vsOwnerLevelQuery(benchmark::State& state) {
+    LogExport* owner = disabledModuleLog();
+    bench::sideBySide(
+        state, kDisabledBatch,
+        [&] {
+            benchmark::DoNotOptimize(owner->isLevelEnabled(1));
+            benchmark::DoNotOptimize(owner->isLevelEnabled(1));
+        },
+        [&] { benchmark::DoNotOptimize(owner->isLevelEnabled(1)); });
+}
+BENCHMARK(BM_LogDisabledFloor_TwoOwnerLevelQueries_vsOwnerLevelQuery)->UseManualTime();
+
 // 506 units of the payload after the 5 units of "line=".
 const std::string kAscii = [] {
     std::string s;
