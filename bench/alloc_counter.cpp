@@ -1,12 +1,19 @@
+// The program's own malloc family, interposed over the C library's for every library
+// the program loads (the C++ library's operator new and Qt allocate through it too).
+// Each function counts and hands the request to the C library's implementation.
 #include "bench/alloc_counter.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cerrno>
+#include <cstddef>
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+
+void count() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
+}  // namespace
 
 namespace bench {
 uint64_t allocations() {
@@ -14,38 +21,54 @@ uint64_t allocations() {
 }
 }  // namespace bench
 
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+extern "C" {
+
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+
+void* malloc(size_t size) noexcept {
+    count();
+    return __libc_malloc(size);
 }
 
-void* operator new[](std::size_t size) {
-    return operator new(size);
+void* calloc(size_t n, size_t size) noexcept {
+    count();
+    return __libc_calloc(n, size);
 }
 
-void operator delete(void* p) noexcept {
-    std::free(p);
+// Shrinking to zero frees; everything else is a request for memory.
+void* realloc(void* p, size_t size) noexcept {
+    if (size != 0 || !p)
+        count();
+    return __libc_realloc(p, size);
 }
 
-void operator delete[](void* p) noexcept {
-    std::free(p);
+void free(void* p) noexcept {
+    __libc_free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+void* memalign(size_t alignment, size_t size) noexcept {
+    count();
+    return __libc_memalign(alignment, size);
 }
 
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+    count();
+    return __libc_memalign(alignment, size);
 }
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
+int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    count();
+    void* p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
 }
 
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
+}  // extern "C"

@@ -1,5 +1,6 @@
-// Counts heap allocations made by the benchmark program, so that benchmarks can show
-// that a path does not allocate.
+// Counts the heap requests made by the benchmark program, so that a benchmark can show
+// that a path does not allocate. Every request that obtains memory counts: malloc, calloc,
+// realloc and the aligned forms, and so also operator new and Qt's own allocations.
 #pragma once
 
 #include <cstdint>

@@ -80,19 +80,28 @@ void DisplayNameFilter::filter(std::u16string& text) const {
     filterText(text);
 }
 
+// A clean name is only read: writing through a non-const access would detach a string
+// that shares its text with others, so the scan for the first unit to change is const.
 void DisplayNameFilter::filter(QString& text) const {
+    const QChar* units = text.constData();
+    const int size = text.size();
+    int first = 0;
+    while (first < size && isAllowed(units[first].unicode()))
+        ++first;
+    if (first == size)
+        return;
+    QChar* out = text.data();
     if (m_replacement) {
-        for (QChar& c : text) {
-            if (!isAllowed(c.unicode()))
-                c = QChar(m_replacement);
+        for (int i = first; i < size; ++i) {
+            if (!isAllowed(out[i].unicode()))
+                out[i] = QChar(m_replacement);
         }
         return;
     }
-    QString kept;
-    kept.reserve(text.size());
-    for (QChar c : text) {
-        if (isAllowed(c.unicode()))
-            kept.append(c);
+    int kept = first;
+    for (int i = first + 1; i < size; ++i) {
+        if (isAllowed(out[i].unicode()))
+            out[kept++] = out[i];
     }
-    text = kept;
+    text.truncate(kept);
 }

@@ -21,7 +21,7 @@ public:
     void filter(std::u16string& text) const;
     void filter(QString& text) const;
 
-    bool isAllowed(char32_t unit) const { return unit > 0xFFFF || m_allowed.test(unit); }
+    bool isAllowed(char32_t unit) const { return unit > 0xFFFF || m_allowed[unit]; }
     void setAllowed(char16_t unit, bool allowed) { m_allowed.set(unit, allowed); }
     char16_t replacement() const { return m_replacement; }
     void setReplacement(char16_t unit) { m_replacement = unit; }

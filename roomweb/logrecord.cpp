@@ -3,59 +3,150 @@
 #include <windows.h>
 
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
 
 #include "roomweb/clienttext.h"
-#include "kzbase/log.h"
 
 namespace {
 
 // A text never grows past this many units; longer appends are dropped.
 constexpr uint64_t kMaxUnits = 1ull << 28;
 
-LogExport* g_moduleLog = nullptr;
-
 char g_moduleFileBuffer[512];
 const char* const g_moduleFileName =
     lumo::detail::computeModuleFileName(g_moduleFileBuffer, sizeof g_moduleFileBuffer);
 
-}  // namespace
+// What the client code page makes of each two-byte sequence (lead byte 0x81 to 0xFE, any
+// trail byte), read from the codec once, so that narrow text is decoded straight into a
+// record. kUnknown marks a sequence whose answer is not one character (invalid or
+// unmapped sequences, the first half of a four-byte form): text holding one goes through
+// the codec, as does all non-ASCII text when the codec does not keep ASCII as it is.
+struct CodePageTable {
+    static constexpr char16_t kUnknown = 0xFFFF;
+    static constexpr unsigned kFirstLead = 0x81;
+    static constexpr unsigned kLastLead = 0xFE;
 
-LogRecord::LogRecord(const char* tag, uint16_t level, const char* file, uint16_t line,
-                     const char* function, LogExport* owner)
-    : m_text(m_inline),
-      m_tag(tag),
-      m_level(level),
-      m_file(file),
-      m_line(line),
-      m_function(function),
-      m_enabled(owner ? owner->isLevelEnabled(level) : IsLogLevelEnabled(level)),
-      m_owner(owner) {
-    m_inline[0] = 0;
+    bool asciiKept = false;
+    char16_t pairs[kLastLead - kFirstLead + 1][256];
+};
+
+bool isDecodedCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= 0x80 && !c.isSurrogate() && u != 0xFFFD && u != CodePageTable::kUnknown;
 }
 
-LogRecord::LogRecord(const char* tag, uint16_t level, const char* file, uint16_t line,
-                     const char* function)
-    : LogRecord(tag, level, file, line, function, nullptr) {}
+// One decode per lead byte; a row whose answer is not one character per sequence is
+// asked again sequence by sequence.
+const CodePageTable* buildCodePageTable() {
+    auto* table = new CodePageTable;  // lives as long as the process
+    char ascii[0x80];
+    for (int i = 0; i < 0x80; ++i)
+        ascii[i] = static_cast<char>(i);
+    const QString asciiText = lumo::fromClientText(ascii, int(sizeof ascii));
+    table->asciiKept = asciiText.size() == 0x80;
+    for (int i = 0; table->asciiKept && i < 0x80; ++i)
+        table->asciiKept = asciiText[i].unicode() == i;
 
-LogRecord::~LogRecord() {
-    char function[256];
-    if (m_owner) {
-        if (m_owner->isLevelEnabled(m_level)) {
-            m_owner->write(
-                m_level, m_tag, m_file, m_line,
-                lumo::detail::qualifiedFunctionName(m_function, function, sizeof function), m_text,
-                moduleFileName());
+    for (unsigned lead = CodePageTable::kFirstLead; lead <= CodePageTable::kLastLead; ++lead) {
+        char16_t* row = table->pairs[lead - CodePageTable::kFirstLead];
+        std::fill(row, row + 256, CodePageTable::kUnknown);
+        unsigned char trails[256];
+        char bytes[512];
+        int count = 0;
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            trails[count] = static_cast<unsigned char>(trail);
+            bytes[2 * count] = static_cast<char>(lead);
+            bytes[2 * count + 1] = static_cast<char>(trail);
+            ++count;
         }
+        const QString decoded = lumo::fromClientText(bytes, 2 * count);
+        const bool onePerSequence = decoded.size() == count &&
+                                    std::all_of(decoded.begin(), decoded.end(), isDecodedCharacter);
+        for (int i = 0; i < count; ++i) {
+            if (onePerSequence) {
+                row[trails[i]] = decoded[i].unicode();
+                continue;
+            }
+            const QString one = lumo::fromClientText(bytes + 2 * i, 2);
+            if (one.size() == 1 && isDecodedCharacter(one[0]))
+                row[trails[i]] = one[0].unicode();
+        }
+    }
+    return table;
+}
+
+const CodePageTable& codePageTable() {
+    static const CodePageTable* const table = buildCodePageTable();
+    return *table;
+}
+
+// Decodes client narrow text with the table, writing the units to `out` when given (a
+// converted text never has more units than bytes). Returns the number of units, or -1
+// when the text holds a sequence that only the codec can answer.
+template <bool kWrite>
+ptrdiff_t decodeClientText(const unsigned char* in, size_t n, char16_t* out) {
+    const CodePageTable* table = nullptr;
+    ptrdiff_t units = 0;
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            if (kWrite)
+                out[units] = b;
+            ++units;
+            ++i;
+            continue;
+        }
+        if (!table) {
+            table = &codePageTable();
+            if (!table->asciiKept)
+                return -1;
+        }
+        if (b < CodePageTable::kFirstLead || b > CodePageTable::kLastLead || i + 1 == n)
+            return -1;
+        const char16_t u = table->pairs[b - CodePageTable::kFirstLead][in[i + 1]];
+        if (u == CodePageTable::kUnknown)
+            return -1;
+        if (kWrite)
+            out[units] = u;
+        ++units;
+        i += 2;
+    }
+    return units;
+}
+
+}  // namespace
+
+LogExport* lumo::detail::g_moduleLog = nullptr;
+
+void LogRecord::flushText() {
+    if (m_owner) {
+        if (m_owner->isLevelEnabled(m_level))
+            writeToOwner();
     } else {
-        DoLog2(m_level, m_tag, m_file, m_line,
-               lumo::detail::qualifiedFunctionName(m_function, function, sizeof function), m_text,
-               moduleFileName());
+        writeToDefaultLog();
     }
     if (m_text != m_inline)
         delete[] m_text;
+}
+
+void LogRecord::writeToOwner() {
+    char function[256];
+    m_owner->write(m_level, m_tag, m_file, m_line,
+                   lumo::detail::qualifiedFunctionName(m_function, function, sizeof function),
+                   text(), moduleFileName());
+}
+
+void LogRecord::writeToDefaultLog() {
+    char function[256];
+    DoLog2(m_level, m_tag, m_file, m_line,
+           lumo::detail::qualifiedFunctionName(m_function, function, sizeof function), text(),
+           moduleFileName());
 }
 
 char16_t* LogRecord::reserve(size_t n) {
@@ -80,19 +171,29 @@ char16_t* LogRecord::reserve(size_t n) {
 }
 
 void LogRecord::appendUtf16(const char16_t* units, size_t n) {
-    if (!m_enabled || !units || n == 0)
+    if (!units || n == 0)
         return;
     char16_t* room = reserve(n);
     if (!room)
         return;
     std::memcpy(room, units, n * sizeof(char16_t));
     m_length += static_cast<uint32_t>(n);
-    m_text[m_length] = 0;
+    terminate();
+}
+
+void LogRecord::appendUtf16Z(const char16_t* units) {
+    appendUtf16(units, std::char_traits<char16_t>::length(units));
+}
+
+// The string's own units: utf16() would copy a string that does not own its text.
+void LogRecord::appendQString(const QString& text) {
+    appendUtf16(reinterpret_cast<const char16_t*>(text.constData()),
+                static_cast<size_t>(text.size()));
 }
 
 // Wide texts are UTF-32 on this platform: units beyond the basic plane become pairs.
 void LogRecord::appendWide(const wchar_t* units, size_t n) {
-    if (!m_enabled || !units || n == 0)
+    if (!units || n == 0)
         return;
     size_t need = 0;
     for (size_t i = 0; i < n; ++i)
@@ -113,7 +214,11 @@ void LogRecord::appendWide(const wchar_t* units, size_t n) {
         }
     }
     m_length = static_cast<uint32_t>(room - m_text);
-    m_text[m_length] = 0;
+    terminate();
+}
+
+void LogRecord::appendWideZ(const wchar_t* units) {
+    appendWide(units, std::wcslen(units));
 }
 
 void LogRecord::appendAscii(const char* chars, size_t n) {
@@ -123,118 +228,80 @@ void LogRecord::appendAscii(const char* chars, size_t n) {
     for (size_t i = 0; i < n; ++i)
         room[i] = static_cast<unsigned char>(chars[i]);
     m_length += static_cast<uint32_t>(n);
-    m_text[m_length] = 0;
+    terminate();
 }
 
-// Plain ASCII is widened in place; text with code-page characters goes through the
-// client code page (it never yields more units than bytes).
+// Text in the client code page is decoded straight into the record. When the bytes fit
+// the room that is left, they are decoded into it at once; otherwise they are counted
+// first, so that the buffer grows by the units the text needs.
 void LogRecord::appendNarrow(const char* bytes, size_t n) {
-    if (!m_enabled || !bytes || n == 0)
+    if (!bytes || n == 0)
         return;
-    size_t ascii = 0;
-    while (ascii < n && static_cast<unsigned char>(bytes[ascii]) < 0x80)
-        ++ascii;
-    if (ascii == n) {
-        appendAscii(bytes, n);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    char16_t* room;
+    if (n <= m_capacity - m_length) {
+        room = m_text + m_length;
+    } else {
+        const ptrdiff_t units = decodeClientText<false>(in, n, nullptr);
+        if (units < 0) {
+            appendNarrowByCodec(bytes, n);
+            return;
+        }
+        room = reserve(static_cast<size_t>(units));
+        if (!room)
+            return;
+    }
+    const ptrdiff_t units = decodeClientText<true>(in, n, room);
+    if (units < 0) {
+        terminate();  // the partial decode may have overwritten the terminator
+        appendNarrowByCodec(bytes, n);
         return;
     }
-    const QString decoded = lumo::fromClientText(bytes, static_cast<int>(n));
-    appendUtf16(reinterpret_cast<const char16_t*>(decoded.utf16()),
-                static_cast<size_t>(decoded.size()));
+    m_length += static_cast<uint32_t>(units);
+    terminate();
 }
 
-template <typename Int>
-LogRecord& LogRecord::appendInteger(Int value) {
-    if (!m_enabled)
-        return *this;
+void LogRecord::appendNarrowZ(const char* bytes) {
+    appendNarrow(bytes, std::strlen(bytes));
+}
+
+// Sequences the table does not know; the codec's answer may hold fewer units than bytes,
+// and a text of more than twice the unit limit can never fit.
+void LogRecord::appendNarrowByCodec(const char* bytes, size_t n) {
+    if (n > 2 * kMaxUnits)
+        return;
+    const QString decoded = lumo::fromClientText(bytes, static_cast<int>(n));
+    appendQString(decoded);
+}
+
+void LogRecord::appendSigned(long long value) {
     char buf[32];
     auto result = std::to_chars(buf, buf + sizeof buf - 1, value);
     if (result.ec == std::errc())
         appendAscii(buf, static_cast<size_t>(result.ptr - buf));
-    return *this;
 }
 
-LogRecord& LogRecord::operator<<(const char* text) {
-    if (m_enabled && text)
-        appendNarrow(text, std::strlen(text));
-    return *this;
-}
-
-LogRecord& LogRecord::operator<<(const std::string& text) {
-    appendNarrow(text.data(), text.size());
-    return *this;
-}
-
-LogRecord& LogRecord::operator<<(const wchar_t* text) {
-    if (m_enabled && text)
-        appendWide(text, std::wcslen(text));
-    return *this;
-}
-
-LogRecord& LogRecord::operator<<(const std::wstring& text) {
-    appendWide(text.data(), text.size());
-    return *this;
-}
-
-LogRecord& LogRecord::operator<<(const char16_t* text) {
-    if (m_enabled && text)
-        appendUtf16(text, std::char_traits<char16_t>::length(text));
-    return *this;
-}
-
-LogRecord& LogRecord::operator<<(const std::u16string& text) {
-    appendUtf16(text.data(), text.size());
-    return *this;
-}
-
-LogRecord& LogRecord::operator<<(const QString& text) {
-    appendUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-    return *this;
-}
-
-LogRecord& LogRecord::operator<<(int value) {
-    return appendInteger(value);
-}
-LogRecord& LogRecord::operator<<(unsigned value) {
-    return appendInteger(value);
-}
-LogRecord& LogRecord::operator<<(long value) {
-    return appendInteger(value);
-}
-LogRecord& LogRecord::operator<<(unsigned long value) {
-    return appendInteger(value);
-}
-LogRecord& LogRecord::operator<<(long long value) {
-    return appendInteger(value);
-}
-LogRecord& LogRecord::operator<<(unsigned long long value) {
-    return appendInteger(value);
-}
-LogRecord& LogRecord::operator<<(unsigned char value) {
-    return appendInteger(unsigned(value));
+void LogRecord::appendUnsigned(unsigned long long value) {
+    char buf[32];
+    auto result = std::to_chars(buf, buf + sizeof buf - 1, value);
+    if (result.ec == std::errc())
+        appendAscii(buf, static_cast<size_t>(result.ptr - buf));
 }
 
 // Six decimals; a number whose text does not fit the 32-unit room appends nothing.
-LogRecord& LogRecord::operator<<(double value) {
-    if (!m_enabled)
-        return *this;
+void LogRecord::appendDouble(double value) {
     char buf[32];
     auto result = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, 6);
     if (result.ec == std::errc())
         appendAscii(buf, static_cast<size_t>(result.ptr - buf));
-    return *this;
 }
 
-LogRecord& LogRecord::operator<<(bool value) {
-    if (m_enabled)
-        appendAscii(value ? "true" : "false", value ? 4 : 5);
-    return *this;
+void LogRecord::appendBool(bool value) {
+    appendAscii(value ? "true" : "false", value ? 4 : 5);
 }
 
 // "0x" and at least eight upper-case hexadecimal digits.
-LogRecord& LogRecord::operator<<(const void* pointer) {
-    if (!m_enabled)
-        return *this;
+void LogRecord::appendPointer(const void* pointer) {
     char digits[2 * sizeof(uintptr_t)];
     auto result =
         std::to_chars(digits, digits + sizeof digits, reinterpret_cast<uintptr_t>(pointer), 16);
@@ -248,16 +315,11 @@ LogRecord& LogRecord::operator<<(const void* pointer) {
         buf[at++] = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     appendAscii(buf, at);
-    return *this;
-}
-
-LogExport* moduleLog() {
-    return g_moduleLog;
 }
 
 void setModuleLog(LogExport* log) {
-    if (!g_moduleLog)
-        g_moduleLog = log;
+    if (!lumo::detail::g_moduleLog)
+        lumo::detail::g_moduleLog = log;
 }
 
 const char* moduleFileName() {

@@ -142,10 +142,56 @@ TEST(Pack, VarstrLimitIs65535Bytes) {
     EXPECT_EQ(b.size(), 65537u) << "nothing written";
 }
 
+// Values that reach past the end of a block make the buffer grow first; every byte
+// lands where it belongs.
+TEST(Pack, ValuesAndStringsAcrossABlockBoundary) {
+    // clang-format off
+    const struct {
+        const char* name;
+        std::function<void(brix::Pack&)> push;
+        std::string expected;
+    } cases[] = {
+        {"uint16", [](brix::Pack& p) { p.push_uint16(0x0102); }, std::string("\x02\x01", 2)},
+        {"uint32", [](brix::Pack& p) { p.push_uint32(0x01020304u); }, "\x04\x03\x02\x01"},
+        {"uint64", [](brix::Pack& p) { p.push_uint64(0x0102030405060708ull); },
+         "\x08\x07\x06\x05\x04\x03\x02\x01"},
+        {"varstr", [](brix::Pack& p) { p.push_varstr(std::string("xyz")); },
+         std::string("\x03\x00xyz", 5)},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        brix::PackBuffer b;
+        brix::Pack p(b);
+        const std::string fill(brix::PackBuffer::kBlockSize - 1, 'f');
+        p.push(fill.data(), fill.size());
+        ASSERT_EQ(b.capacityBlocks(), 1u);
+        c.push(p);
+        EXPECT_EQ(b.capacityBlocks(), 2u);
+        EXPECT_EQ(bytes(b), fill + c.expected);
+    }
+}
+
+TEST(Pack, FailedVarstrWritesNothing) {
+    brix::PackBuffer b;
+    brix::Pack p(b);
+    p.push_uint8(1);
+    try {
+        p.push_varstr(nullptr, 3);
+        FAIL() << "no exception";
+    } catch (const brix::PackError& e) {
+        EXPECT_STREQ(e.what(), "append buffer overflow");
+    }
+    EXPECT_EQ(bytes(b), "\x01");
+    p.push_varstr(nullptr, 0);
+    EXPECT_EQ(bytes(b), std::string("\x01\x00\x00", 3));
+}
+
 TEST(Unpack, ReadsBackWhatPackWrote) {
     brix::PackBuffer b;
     brix::Pack p(b);
     p.push_uint16(65535).push_uint32(7).push_varstr(std::string("hello")).push_uint64(1ull << 40);
+    p.push_uint8(0xAB).push_uint64(0x8877665544332211ull);
     brix::Unpack u(b.data(), b.size());
     EXPECT_EQ(u.pop_uint16(), 65535);
     EXPECT_EQ(u.pop_uint32(), 7u);
@@ -153,6 +199,8 @@ TEST(Unpack, ReadsBackWhatPackWrote) {
     u >> s;
     EXPECT_EQ(s, "hello");
     EXPECT_EQ(u.pop_uint64(), 1ull << 40);
+    EXPECT_EQ(u.pop_uint8(), 0xAB);
+    EXPECT_EQ(u.pop_uint64(), 0x8877665544332211ull);
     EXPECT_TRUE(u.empty());
 }
 
@@ -172,6 +220,8 @@ TEST(Unpack, ShortDataThrowsThePartTextsAndKeepsTheCursor) {
         {"varstr body", std::string("\x05\x00" "ab", 4), [](brix::Unpack& u) { u.pop_varstr(); }, "pop_fetch_ptr: not enough data", 2},
         {"varstr length", "\x05", [](brix::Unpack& u) { std::string s; u >> s; }, "pop_uint16: not enough data", 1},
         {"empty", "", [](brix::Unpack& u) { u.pop_uint8(); }, "pop_uint8: not enough data", 0},
+        {"uint64", "1234567", [](brix::Unpack& u) { u.pop_uint64(); },
+         "pop_uint64: not enough data", 7},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -61,4 +61,33 @@ TEST(DisplayNameFilter, ZeroReplacementRemoves) {
     EXPECT_EQ(q, "q");
 }
 
+// Names are often copies sharing their text with a model's: a clean one keeps sharing
+// it, and a changed one never changes the original.
+TEST(DisplayNameFilter, QStringSharingItsTextIsCopiedOnlyWhenItChanges) {
+    DisplayNameFilter removing;
+    removing.setReplacement(0);
+    // clang-format off
+    const struct {
+        const char* name;
+        const DisplayNameFilter* filter;
+        std::u16string text;
+        std::u16string expected;
+    } cases[] = {
+        {"clean", &filter(), u"Alice \u738b", u"Alice \u738b"},
+        {"replaced", &filter(), u"a\tb\u202E", u"a b "},
+        {"clean, removing", &removing, u"Bob", u"Bob"},
+        {"removed", &removing, u"\u2028x\ny\u2029", u"xy"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString original = QString::fromStdU16String(c.text);
+        QString name = original;
+        c.filter->filter(name);
+        EXPECT_EQ(name.toStdU16String(), c.expected);
+        EXPECT_EQ(original.toStdU16String(), c.text);
+        EXPECT_EQ(name.constData() == original.constData(), c.text == c.expected);
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kzbase/log.h"
+#include "roomweb/clienttext.h"
 #include "tests/support/logcapture.h"
 #include "roomweb/logrecord.h"
 #include "win32/testing.h"
@@ -79,6 +80,7 @@ const AppendCase kAppendCases[] = {
     {"NullWidePointer", [](LogRecord& r) { r << static_cast<const wchar_t*>(nullptr); }, u""},
     {"WideBeyondBasicPlane", [](LogRecord& r) { r << L"\U0001F600"; }, u"\U0001F600"},
     {"QStringUnitsAsTheyAre", [](LogRecord& r) { r << QString::fromUtf8("\xe4\xb8\xad"); }, u"\u4e2d"},
+    {"QStringWithoutTerminator", [](LogRecord& r) { static const QChar units[] = {u'a', u'b', u'c', u'd'}; r << QString::fromRawData(units, 3) << "|"; }, u"abc|"},
     {"Unsigned32", [](LogRecord& r) { r << 4294967295u; }, u"4294967295"},
     {"Signed32", [](LogRecord& r) { r << INT_MIN; }, u"-2147483648"},
     {"Unsigned64", [](LogRecord& r) { r << UINT64_MAX; }, u"18446744073709551615"},
@@ -121,14 +123,88 @@ TEST(LogRecord, FullInlineBufferGrowsOnlyOnNonEmptyAppend) {
     EXPECT_EQ(r.length(), 512u);
 }
 
+// Narrow text in the client code page comes out as the codec decodes it, whether the
+// record decodes it itself or hands it to the codec.
+TEST(LogRecord, CodePageTextMatchesTheCodecForEveryTwoByteSequence) {
+    FakeLog log;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        std::string row;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            row += static_cast<char>(lead);
+            row += static_cast<char>(trail);
+        }
+        { makeRecord(log) << row; }
+        const QString expected = lumo::fromClientText(row);
+        ASSERT_EQ(utf8(log.lastText), expected.toStdString()) << "lead " << std::hex << lead;
+    }
+}
+
+TEST(LogRecord, MalformedCodePageTextMatchesTheCodec) {
+    // clang-format off
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"lead byte at the end", "ab\xc4"},
+        {"single byte 0x80", "a\x80z"},
+        {"single byte 0xFF", "\xff"},
+        {"lead before a space", "\x81 x"},
+        {"four-byte form", "\x81\x30\x81\x30!"},
+        {"valid then invalid", "\xc4\xe3\xba\xc3\xff\xc4\xe3"},
+        {"text with a zero byte", std::string("\xc4\xe3\0b", 4)},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLog log;
+        LogRecord r = makeRecord(log);
+        r << "pre " << c.bytes;
+        EXPECT_EQ(r.text()[r.length()], 0) << "text stays terminated";
+        const QString expected = QStringLiteral("pre ") + lumo::fromClientText(c.bytes);
+        EXPECT_EQ(std::u16string(r.text(), r.length()), expected.toStdU16String());
+    }
+}
+
+// Code-page text takes fewer units than bytes: a line that fits in units stays inline.
+TEST(LogRecord, CodePageTextThatFitsInUnitsDoesNotGrow) {
+    FakeLog log;
+    LogRecord r = makeRecord(log);
+    std::string text;
+    for (int i = 0; i < 255; ++i)
+        text += "\xc4\xe3";  // 510 bytes, 255 units
+    r << std::string(256, 'a') << text;
+    EXPECT_EQ(r.length(), 511u);
+    EXPECT_EQ(r.capacity(), 511u);
+    r << "\xc4\xe3";
+    EXPECT_EQ(r.length(), 512u);
+    EXPECT_EQ(r.capacity(), 1023u);
+    EXPECT_EQ(r.text()[511], u'\u4f60');
+}
+
+TEST(LogRecord, LevelSwitchedOffBeforeFlushWritesNothingAndFreesTheText) {
+    FakeLog log;
+    {
+        LogRecord r = makeRecord(log);
+        r << std::string(2000, 'x');
+        EXPECT_EQ(r.capacity(), 2047u);
+        log.enabled = false;
+    }
+    EXPECT_EQ(log.writes, 0);
+    EXPECT_EQ(log.levelQueries, 2);
+}
+
 TEST(LogRecord, DisabledLevelSkipsAppendsAndWritesNothingThroughOwner) {
     FakeLog log;
     log.enabled = false;
     {
         LogRecord r = makeRecord(log);
-        r << "ignored" << 5 << std::string(2000, 'x');
+        r << "ignored" << 5 << std::string(2000, 'x') << QString("q") << L"w" << u"u" << 1.5 << true
+          << static_cast<const void*>(&r);
         EXPECT_EQ(r.length(), 0u);
         EXPECT_EQ(r.capacity(), 511u);
+        EXPECT_EQ(r.text()[0], 0);
     }
     EXPECT_EQ(log.writes, 0);
     EXPECT_EQ(log.levelQueries, 2) << "asked at construction and again at flush";

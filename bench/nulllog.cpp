@@ -1,0 +1,23 @@
+#include "bench/nulllog.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class NullLog : public LogExport {
+public:
+    void write(uint16_t, const char*, const char*, uint16_t, const char*, const char16_t* text,
+               const char*) override {
+        benchmark::DoNotOptimize(text);
+    }
+    bool isLevelEnabled(uint16_t) override { return true; }
+};
+
+}  // namespace
+
+namespace bench {
+LogExport& nullLog() {
+    static NullLog log;
+    return log;
+}
+}  // namespace bench
