@@ -76,17 +76,13 @@ bool flagOf(const comptr<IPropBagWrapper>& bag, const wchar_t* field) {
     return bag && bag->getBool(insert_name_id(field)) != 0;
 }
 
-// What the client holds about the own user and the channel, as roomweb reads it through
-// its host access. The host access logs its reads of the uid and of the component folder;
-// those two lines are shown in the log's form as it writes them.
+// What the client holds about the own user and the channel, the values roomweb reads
+// through its host access.
 void showHostReads(const client::testing::Client& client) {
     std::printf("lumoclient: host reads\n");
     const unsigned long long uid = client.auth->myUid();
-    std::printf("  [log default] RazaRuzizid(lumoclient:35) lumo::myUid: uid=%llu\n", uid);
     std::printf("  lumo::myUid()          %llu\n", uid);
     const std::wstring folder = client.component->componentPath();
-    std::printf("  [log default] RazaRuzizid(lumoclient:44) lumo::versionNumber: path=%s\n",
-                qPrintable(QString::fromStdWString(folder)));
     const uint32_t version = versionNumberOf(folder);
     std::printf("  lumo::versionNumber()  %u\n", version);
     std::printf("  lumo::versionString()  %u.%u.%u\n", (version >> 16) & 0xFF,
