@@ -241,6 +241,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     win32::testing::setCommandLine(L"lumo.exe -pdid 88001");
     client::testing::EntryServices services = client::testing::installEntryServices();
     GexFrameWindow frame;
+    gexfw::testing::addChannelWidgets(&frame);
     gexfw::testing::setFrameGeometry(&frame, QRect(100, 80, 960, 640));
     services.channelWindow->frame = &frame;
     client::testing::EntrySharedMemories memories(GetCurrentProcessId());

@@ -17,6 +17,7 @@ protected:
         // CEF starts once per process; each test's app starts it again, so that the
         // core's page events reach that app.
         LumoCefBrowserCreator::setModuleHandle(nullptr);
+        gexfw::testing::addChannelWidgets(frame.get());
         gexfw::testing::setFrameGeometry(frame.get(), QRect(QPoint(10, 20), QPoint(809, 619)));
         services.channelWindow->frame = frame.get();
     }

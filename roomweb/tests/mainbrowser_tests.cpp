@@ -463,6 +463,8 @@ TEST_F(ChannelWindowFilter, FocusPassesToTheBrowserWhenConfigured) {
     EXPECT_EQ(GetFocus(), browserHwnd());
     EXPECT_TRUE(send(WM_KILLFOCUS, 0)) << "focus loss is swallowed";
 
+    // Focus given to the frame now reaches it (SetFocus tells the frame).
+    configCenter->values["quarn2_setFocus"] = "0";
     SetFocus(frame->nativeHandle());
     send(WM_KEYUP, VK_TAB);
     EXPECT_EQ(focusCalls(), 1) << "Tab on the focused frame moves into the page";

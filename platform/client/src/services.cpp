@@ -169,6 +169,9 @@ Client installClient() {
     Client c;
     c.channel = make<ChannelInfo>();
     c.users = c.channel->userList;
+    c.ruler = make<ChannelRulerChecker>();
+    c.ruler->userList = c.users;
+    c.voice = make<ChannelVoiceInfo>();
     c.templates = make<TemplateInfo>();
     c.auth = make<Authentication>();
     c.config = make<Config>();
@@ -180,6 +183,8 @@ Client installClient() {
     const std::string commonService = "com.lumo.commonservice";
     setServiceInterface<ILumoChannelInfomation>(channelService, c.channel);
     setServiceInterface<ILumoChannelUserList>(channelService, c.users);
+    setServiceInterface<ILumoChannelRulerChecker>(channelService, c.ruler);
+    setServiceInterface<ILumoChannelVoiceInfo>(channelService, c.voice);
     setServiceInterface<ILumoTemplateInfo>(channelService, c.templates);
     setServiceInterface<ILumoAuthentication>(commonService, c.auth);
     setServiceInterface<ILumoConfig>(commonService, c.config);

@@ -56,6 +56,43 @@ TEST_F(ClientTest, BagsAnswerTypedValuesByNameId) {
     EXPECT_EQ(bag->has(nick), 0);
 }
 
+TEST_F(ClientTest, SideValuesStayApartFromTheFieldOfTheSameName) {
+    NAME_ID ignore = insert_name_id(L"bIsIgnoreVoice");
+    ct::PropBag& bag = client.users->addUser(7);
+    bag.setBool(L"bIsIgnoreVoice", true);
+    EXPECT_EQ(bag.hasSideValue(ignore), 0);
+    bag.setSideValue(ignore, 150);
+    EXPECT_EQ(bag.getSideValue(ignore), 150u);
+    EXPECT_EQ(bag.getBool(ignore), 1) << "the field keeps its own value";
+}
+
+TEST_F(ClientTest, TheCheckerHandsOutTheUserListWhoseVoiceCallsAreKept) {
+    comptr<IUnk> service;
+    comMgr()->getService("com.lumo.channelservice", service);
+    void* raw = nullptr;
+    ASSERT_TRUE(service->QueryInterface(kz_interface_id<ILumoChannelRulerChecker>::text(), &raw));
+    comptr<ILumoChannelRulerChecker> checker;
+    checker.attach(static_cast<ILumoChannelRulerChecker*>(raw));
+    ASSERT_TRUE(checker->QueryInterface(kz_interface_id<ILumoChannelUserList>::text(), &raw));
+    comptr<ILumoChannelUserList> list;
+    list.attach(static_cast<ILumoChannelUserList*>(raw));
+    EXPECT_EQ(list.get(), static_cast<ILumoChannelUserList*>(client.users.get()));
+
+    client.users->addUser(7);
+    list->setIgnoreVoice(7, true);
+    list->setIgnoreVoice(8, true);
+    list->setUserSpeakerVolume(7, 150);
+    client.voice->setUserVoiceIgnored(7, true);
+    EXPECT_EQ(client.users->voiceCalls,
+              (std::vector<std::string>{"setIgnoreVoice(7, 1)", "setIgnoreVoice(8, 1)",
+                                        "setUserSpeakerVolume(7, 150)"}));
+    EXPECT_EQ(client.users->users[7]->getBool(insert_name_id(L"bIsIgnoreVoice")), 1);
+    EXPECT_EQ(client.voice->calls, (std::vector<std::string>{"setUserVoiceIgnored(7, 1)"}));
+
+    client.ruler->userList = nullptr;
+    EXPECT_FALSE(checker->QueryInterface(kz_interface_id<ILumoChannelUserList>::text(), &raw));
+}
+
 class Probe : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 #include <QGraphicsView>
 #include <QGraphicsWidget>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <atomic>
 
 #include "gexfw/testing.h"
@@ -42,23 +44,36 @@ void registerClassOnce() {
 KZAbstractWinEvenFilter::KZAbstractWinEvenFilter(QWidget* frame)
     : QObject(nullptr), m_frame(frame) {}
 
-// The client's channel frame holds the loading view and the channel's main widget (a
-// graphics item of the framework) as named children.
 GexFrameWindow::GexFrameWindow(QWidget* parent) : QWidget(parent) {
     registerClassOnce();
     m_hwnd = CreateWindowExW(0, kClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                              nullptr, nullptr, nullptr);
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    auto* loading = new QGraphicsView(this);
-    loading->setObjectName(QStringLiteral("loadingWidget"));
-    auto* main = new QGraphicsWidget;
-    main->setParent(this);
-    main->setObjectName(QStringLiteral("channelMainWidget"));
 }
 
 GexFrameWindow::~GexFrameWindow() {
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hwnd);
+}
+
+void GexFrameWindow::setFrameStyle(const QString& style) {
+    m_frameStyle = style;
+    setWindowFlag(Qt::FramelessWindowHint, style == QLatin1String("FrameLess"));
+}
+
+void GexFrameWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isWindow() && !testAttribute(Qt::WA_ShowWithoutActivating))
+        SetFocus(m_hwnd);
+}
+
+void GexFrameWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (GetFocus() != m_hwnd)
+        return;
+    auto* owner =
+        parentWidget() ? qobject_cast<GexFrameWindow*>(parentWidget()->window()) : nullptr;
+    SetFocus(owner ? owner->nativeHandle() : nullptr);
 }
 
 QRect GexFrameWindow::realFrameGeometry() const {
@@ -92,6 +107,14 @@ namespace gexfw::testing {
 
 void setCompositionEnabled(bool enabled) {
     g_composition.store(enabled);
+}
+
+void addChannelWidgets(GexFrameWindow* frame) {
+    auto* loading = new QGraphicsView(frame);
+    loading->setObjectName(QStringLiteral("loadingWidget"));
+    auto* main = new QGraphicsWidget;
+    main->setParent(frame);
+    main->setObjectName(QStringLiteral("channelMainWidget"));
 }
 
 void setFrameGeometry(GexFrameWindow* frame, const QRect& rect) {

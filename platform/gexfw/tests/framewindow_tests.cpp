@@ -57,10 +57,43 @@ TEST(FrameWindow, MessagesPassTheFiltersInOrderUntilOneConsumesThem) {
     EXPECT_EQ(first.seen.size(), 2u);
 }
 
-TEST(FrameWindow, HoldsTheNamedChannelWidgets) {
+TEST(FrameWindow, HoldsOnlyWhatItIsGivenAndTheChannelWidgetsWhenAsked) {
     GexFrameWindow frame;
+    EXPECT_TRUE(frame.children().isEmpty());
+    gt::addChannelWidgets(&frame);
     EXPECT_NE(frame.findChild<QGraphicsView*>(QStringLiteral("loadingWidget")), nullptr);
     EXPECT_NE(frame.findChild<QGraphicsWidget*>(QStringLiteral("channelMainWidget")), nullptr);
+}
+
+TEST(FrameWindow, ShowingTakesTheNativeFocusAndHidingHandsItToTheOwner) {
+    GexFrameWindow owner;
+    auto* popup = new GexFrameWindow(&owner);
+    popup->setWindowFlags(Qt::Window);
+    owner.show();
+    EXPECT_EQ(GetFocus(), owner.nativeHandle());
+    popup->show();
+    EXPECT_EQ(GetFocus(), popup->nativeHandle());
+    popup->hide();
+    EXPECT_EQ(GetFocus(), owner.nativeHandle());
+    owner.hide();
+    EXPECT_EQ(GetFocus(), nullptr);
+
+    RecordingFilter filter(&owner, 0);
+    owner.installWinEvenFilter(&filter);
+    owner.show();
+    SetFocus(nullptr);
+    EXPECT_EQ(filter.seen, (std::vector<UINT>{WM_SETFOCUS, WM_KILLFOCUS}));
+    owner.removeWinEvenFilter(&filter);
+}
+
+TEST(FrameWindow, FramelessStyleAndTitleBarHeight) {
+    GexFrameWindow frame;
+    ASSERT_TRUE(frame.setProperty("frameStyle", QStringLiteral("FrameLess")));
+    EXPECT_TRUE(frame.windowFlags().testFlag(Qt::FramelessWindowHint));
+    frame.setProperty("titlebarHeight", QStringLiteral("0"));
+    EXPECT_EQ(frame.titlebarHeight(), 0);
+    frame.setFrameStyle(QStringLiteral("Normal"));
+    EXPECT_FALSE(frame.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 TEST(HighDpi, NativePixelsScaleOnlyWhileScalingIsOn) {

@@ -24,6 +24,10 @@ namespace {
 
 constexpr DWORD kDefaultVersion = 0x000A;  // 10.0
 
+std::vector<win32::testing::Monitor> defaultMonitors() {
+    return {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
+}
+
 // Guarded by the window registry's mutex, but for the recorder, which has its own.
 struct GeometryState {
     std::map<int, int> metrics;
@@ -31,6 +35,8 @@ struct GeometryState {
     platform::Recorder<win32::testing::WindowPosCall> posCalls;
     HWND focus = nullptr;
     DWORD version = kDefaultVersion;
+    POINT cursor{0, 0};
+    std::vector<win32::testing::Monitor> monitors = defaultMonitors();
 };
 
 GeometryState& geometry() {
@@ -96,26 +102,28 @@ HWND SetParent(HWND child, HWND newParent) {
     });
 }
 
-// Partly emulated: GWL_STYLE only.
+// Partly emulated: GWL_STYLE and GWL_EXSTYLE only.
 LONG GetWindowLongW(HWND window, int index) {
     return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
-        if (index != GWL_STYLE) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        return static_cast<LONG>(w.style);
+        if (index == GWL_STYLE)
+            return static_cast<LONG>(w.style);
+        if (index == GWL_EXSTYLE)
+            return static_cast<LONG>(w.exStyle);
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
     });
 }
 
-// Partly emulated: GWL_STYLE only.
+// Partly emulated: GWL_STYLE and GWL_EXSTYLE only.
 LONG SetWindowLongW(HWND window, int index, LONG value) {
     return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
-        if (index != GWL_STYLE) {
+        DWORD* field = index == GWL_STYLE ? &w.style : index == GWL_EXSTYLE ? &w.exStyle : nullptr;
+        if (!field) {
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
-        const LONG previous = static_cast<LONG>(w.style);
-        w.style = static_cast<DWORD>(value);
+        const LONG previous = static_cast<LONG>(*field);
+        *field = static_cast<DWORD>(value);
         return previous;
     });
 }
@@ -276,13 +284,30 @@ HWND GetFocus() {
 
 HWND SetFocus(HWND window) {
     WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    if (window && !lockedWindow(r, window))
-        return nullptr;
     GeometryState& g = geometry();
-    HWND previous =
-        g.focus && r.windows.count(reinterpret_cast<uintptr_t>(g.focus)) ? g.focus : nullptr;
-    g.focus = window;
+    HWND previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (window && !lockedWindow(r, window))
+            return nullptr;
+        if (g.focus && !lockedWindow(r, g.focus))
+            g.focus = nullptr;
+        previous = g.focus;
+        if (previous == window)
+            return previous;
+    }
+    // The messages go out without the lock: their handlers may move the focus again.
+    if (previous)
+        SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (g.focus != previous)
+            return previous;
+        g.focus = window && lockedWindow(r, window) ? window : nullptr;
+        if (!g.focus)
+            return previous;
+    }
+    SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     return previous;
 }
 
@@ -304,6 +329,59 @@ DWORD GetVersion() {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return geometry().version;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+    if (!point)
+        return FALSE;
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    *point = geometry().cursor;
+    return TRUE;
+}
+
+// A monitor's handle is its place in the list plus one.
+HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const std::vector<win32::testing::Monitor>& monitors = geometry().monitors;
+    size_t nearest = 0;
+    int64_t nearestDistance = -1;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const RECT& a = monitors[i].area;
+        const int64_t dx = point.x < a.left     ? a.left - point.x
+                           : point.x >= a.right ? point.x - a.right + 1
+                                                : 0;
+        const int64_t dy = point.y < a.top       ? a.top - point.y
+                           : point.y >= a.bottom ? point.y - a.bottom + 1
+                                                 : 0;
+        const int64_t distance = dx * dx + dy * dy;
+        if (nearestDistance < 0 || distance < nearestDistance) {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    if (nearestDistance < 0 || (nearestDistance > 0 && flags == MONITOR_DEFAULTTONULL))
+        return nullptr;
+    if (nearestDistance > 0 && flags == MONITOR_DEFAULTTOPRIMARY)
+        nearest = 0;
+    return reinterpret_cast<HMONITOR>(nearest + 1);
+}
+
+// Partly emulated: MONITORINFOEX's device name is not filled.
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
+    if (!info || info->cbSize < sizeof(MONITORINFO))
+        return FALSE;
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const std::vector<win32::testing::Monitor>& monitors = geometry().monitors;
+    const uintptr_t index = reinterpret_cast<uintptr_t>(monitor);
+    if (index == 0 || index > monitors.size())
+        return FALSE;
+    info->rcMonitor = monitors[index - 1].area;
+    info->rcWork = monitors[index - 1].work;
+    info->dwFlags = index == 1 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
 }
 
 }  // extern "C"
@@ -340,6 +418,18 @@ void clearWindowPosCalls() {
     geometry().posCalls.clear();
 }
 
+void setCursorPos(int x, int y) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    geometry().cursor = POINT{x, y};
+}
+
+void setMonitors(const std::vector<Monitor>& monitors) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    geometry().monitors = monitors;
+}
+
 }  // namespace win32::testing
 
 namespace win32::detail {
@@ -353,6 +443,8 @@ void resetGeometry() {
     g.metrics.clear();
     g.version = kDefaultVersion;
     g.focus = nullptr;
+    g.cursor = POINT{0, 0};
+    g.monitors = defaultMonitors();
 }
 
 }  // namespace win32::detail

@@ -68,6 +68,7 @@ struct Window {
     LONG_PTR userData = 0;
     HWND parent = nullptr;
     DWORD style = 0;
+    DWORD exStyle = 0;
     // Relative to the parent's origin (the screen for a top-level window).
     LONG left = 0, top = 0, width = 0, height = 0;
     bool iconic = false;

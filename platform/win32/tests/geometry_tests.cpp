@@ -117,6 +117,114 @@ TEST_F(GeometryTest, ChildWindowsAreEnumeratedDepthFirstWithTheirClassAndText) {
     EXPECT_EQ(std::wstring(name), L"Static");
 }
 
+// Focus messages seen by windows of the probe class, in order.
+struct FocusMessage {
+    HWND window;
+    UINT message;
+    WPARAM other;
+    bool operator==(const FocusMessage& o) const {
+        return window == o.window && message == o.message && other == o.other;
+    }
+};
+std::vector<FocusMessage> g_focusMessages;
+HWND g_stealFocusTo = nullptr;  // set: WM_KILLFOCUS moves the focus there
+
+HWND makeFocusProbe() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpszClassName = L"FocusProbe";
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_KILLFOCUS || m == WM_SETFOCUS)
+                g_focusMessages.push_back({h, m, w});
+            if (m == WM_KILLFOCUS && g_stealFocusTo) {
+                HWND to = g_stealFocusTo;
+                g_stealFocusTo = nullptr;
+                SetFocus(to);
+            }
+            return DefWindowProcW(h, m, w, l);
+        };
+        return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowExW(0, L"FocusProbe", L"", WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
+TEST_F(GeometryTest, FocusMovesTellTheLoserThenTheWinner) {
+    HWND a = makeFocusProbe();
+    HWND b = makeFocusProbe();
+    HWND c = makeFocusProbe();
+    windows = {a, b, c};
+    g_focusMessages.clear();
+    SetFocus(a);
+    EXPECT_EQ(SetFocus(b), a);
+    SetFocus(b);
+    const std::vector<FocusMessage> expected{
+        {a, WM_SETFOCUS, 0},
+        {a, WM_KILLFOCUS, reinterpret_cast<WPARAM>(b)},
+        {b, WM_SETFOCUS, reinterpret_cast<WPARAM>(a)},
+    };
+    EXPECT_EQ(g_focusMessages, expected) << "setting the same focus again sends nothing";
+
+    g_focusMessages.clear();
+    g_stealFocusTo = c;
+    SetFocus(a);
+    EXPECT_EQ(GetFocus(), c) << "a move made while the focus is lost stands";
+    ASSERT_EQ(g_focusMessages.size(), 3u);
+    EXPECT_EQ(g_focusMessages[2], (FocusMessage{c, WM_SETFOCUS, reinterpret_cast<WPARAM>(b)}));
+    g_focusMessages.clear();
+}
+
+TEST_F(GeometryTest, ExtendedStyleIsKeptApart) {
+    HWND h = make(nullptr, 0, 0, 1, 1, WS_VISIBLE);
+    EXPECT_EQ(SetWindowLongW(h, GWL_EXSTYLE, WS_EX_TOOLWINDOW), 0);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE)), WS_EX_TOOLWINDOW);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)), WS_VISIBLE);
+}
+
+TEST_F(GeometryTest, CursorAndMonitors) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    POINT cursor{7, 7};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, 0);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
+    EXPECT_EQ(info.rcWork.bottom, 1040) << "one 1920 x 1080 monitor until a test sets others";
+    EXPECT_EQ(info.dwFlags, MONITORINFOF_PRIMARY);
+
+    wt::setCursorPos(2500, 300);
+    wt::setMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
+                     {{1920, 0, 3200, 1024}, {1920, 30, 3200, 1024}}});
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, 2500);
+    HMONITOR second = MonitorFromPoint(cursor, MONITOR_DEFAULTTONULL);
+    ASSERT_TRUE(GetMonitorInfoW(second, &info));
+    EXPECT_EQ(info.rcWork.top, 30);
+    EXPECT_EQ(info.dwFlags, 0u);
+    // clang-format off
+    const struct {
+        const char* name;
+        POINT point;
+        DWORD flags;
+        HMONITOR expected;
+    } rows[] = {
+        {"inside the primary",            {10, 10},      MONITOR_DEFAULTTONULL,    MonitorFromPoint({0, 0}, 0)},
+        {"right edge belongs to the next", {1920, 10},   MONITOR_DEFAULTTONULL,    second},
+        {"outside, none asked",            {5000, 10},   MONITOR_DEFAULTTONULL,    nullptr},
+        {"outside, nearest",               {5000, 10},   MONITOR_DEFAULTTONEAREST, second},
+        {"outside, primary",               {5000, 10},   MONITOR_DEFAULTTOPRIMARY, MonitorFromPoint({0, 0}, 0)},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MonitorFromPoint(row.point, row.flags), row.expected);
+    }
+    wt::setMonitors({});
+    EXPECT_EQ(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), nullptr);
+    EXPECT_FALSE(GetMonitorInfoW(second, &info));
+}
+
 TEST_F(GeometryTest, FocusKeysAndMetrics) {
     HWND h = make(nullptr, 0, 0, 1, 1);
     SetFocus(h);

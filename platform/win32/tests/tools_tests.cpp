@@ -153,6 +153,8 @@ TEST(Win32Reset, RestoresEveryControl) {
     HWND w = CreateWindowExW(0, L"STATIC", L"w", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     SetWindowPos(w, nullptr, 1, 1, 2, 2, 0);
     SetFocus(w);
+    wt::setCursorPos(5, 6);
+    wt::setMonitors({});
     ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
     wt::setThreadProcessId(0x40001234);
 
@@ -189,6 +191,10 @@ TEST(Win32Reset, RestoresEveryControl) {
     EXPECT_EQ(GetVersion(), 0x000Au);
     EXPECT_TRUE(wt::windowPosCalls().empty());
     EXPECT_EQ(GetFocus(), nullptr);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 0);
+    EXPECT_NE(MonitorFromPoint(cursor, MONITOR_DEFAULTTONULL), nullptr) << "the one monitor again";
     EXPECT_TRUE(wt::messageFilterCalls().empty());
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
     DestroyWindow(w);

@@ -39,13 +39,24 @@ public:
     KZ_UNUSED_SLOT(17)
     KZ_UNUSED_SLOT(18)
     KZ_UNUSED_SLOT(19)
-    KZ_UNUSED_SLOT(20)
+    // slot 20: whether the user's voice is left unheard here ("bIsIgnoreVoice").
+    virtual void setIgnoreVoice(uint64_t uid, bool ignore) = 0;
     KZ_UNUSED_SLOT(21)
     KZ_UNUSED_SLOT(22)
     KZ_UNUSED_SLOT(23)
     KZ_UNUSED_SLOT(24)
     // slot 25: the user's role number in that channel, 0 when unknown.
     virtual int getUserRole(uint64_t uid, uint32_t channelId) = 0;
+    KZ_UNUSED_SLOT(26)
+    KZ_UNUSED_SLOT(27)
+    KZ_UNUSED_SLOT(28)
+    KZ_UNUSED_SLOT(29)
+    KZ_UNUSED_SLOT(30)
+    KZ_UNUSED_SLOT(31)
+    KZ_UNUSED_SLOT(32)
+    KZ_UNUSED_SLOT(33)
+    // slot 34: how loud the user is heard here, 0 to 200 (100 unchanged).
+    virtual void setUserSpeakerVolume(uint64_t uid, uint32_t volume) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;
@@ -61,3 +72,44 @@ protected:
     ~ILumoTemplateInfo() = default;
 };
 KZ_INTERFACE_ID(ILumoTemplateInfo)
+
+// ---- Voice of the channel's users ----
+
+// The channel's permission checker; the channel's user list is queried from it.
+class ILumoChannelRulerChecker : public IUnk {
+protected:
+    ~ILumoChannelRulerChecker() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelRulerChecker)
+
+class ILumoChannelVoiceInfo : public IUnk {
+public:
+    // slot 4 (its slot is not fixed by what plug-ins rely on): the user's voice is now
+    // left unheard here, or heard again.
+    virtual void setUserVoiceIgnored(uint64_t uid, bool ignored) = 0;
+
+protected:
+    ~ILumoChannelVoiceInfo() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelVoiceInfo)
+
+// The channel's audio settings as the audio logic hands them out.
+struct ChannelAudioSetting {
+    double defaultVolume = 1.0;  // how loud users are heard, as a fraction
+};
+
+class IChannelAudioLogic : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    KZ_UNUSED_SLOT(10)
+    virtual ChannelAudioSetting audioSetting() = 0;  // slot 11
+
+protected:
+    ~IChannelAudioLogic() = default;
+};
+KZ_INTERFACE_ID(IChannelAudioLogic)

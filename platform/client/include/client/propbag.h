@@ -18,6 +18,24 @@ public:
     virtual uint8_t getByte(const NAME_ID& id) = 0;                          // slot 9
     virtual int getBool(const NAME_ID& id) = 0;                              // slot 10
     virtual const uint8_t* getRaw(const NAME_ID& id, uint32_t& length) = 0;  // slot 11
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    // Side values: numbers the client keeps beside a record's fields, under a field's id
+    // but apart from the field itself.
+    virtual int hasSideValue(const NAME_ID& id) = 0;  // slot 17
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    virtual uint32_t getSideValue(const NAME_ID& id) = 0;  // slot 20
+    KZ_UNUSED_SLOT(21)
+    KZ_UNUSED_SLOT(22)
+    KZ_UNUSED_SLOT(23)
+    KZ_UNUSED_SLOT(24)
+    KZ_UNUSED_SLOT(25)
+    KZ_UNUSED_SLOT(26)
+    virtual void setSideValue(const NAME_ID& id, uint32_t value) = 0;  // slot 27
 
 protected:
     ~IPropBagWrapper() = default;

@@ -109,6 +109,14 @@ public:
     int getBool(const NAME_ID& id) override;
     const uint8_t* getRaw(const NAME_ID& id, uint32_t& length) override;
 
+    // Side values, kept apart from the fields of the same name.
+    PropBag& setSide(const wchar_t* name, uint32_t value);
+    bool hasSide(const wchar_t* name) const { return m_sides.count(name) != 0; }
+    uint32_t side(const wchar_t* name) const;
+    int hasSideValue(const NAME_ID& id) override;
+    uint32_t getSideValue(const NAME_ID& id) override;
+    void setSideValue(const NAME_ID& id, uint32_t value) override;
+
 private:
     struct Value {
         bool isText = false;
@@ -119,6 +127,7 @@ private:
     PropBag& put(const wchar_t* name, Value value);
     const Value* find(NAME_ID id) const;
     std::map<std::wstring, Value> m_values;
+    std::map<std::wstring, uint32_t> m_sides;
 };
 
 // A settings bag being filled; keeps what was written, in order.
@@ -205,10 +214,13 @@ signals:
 
 // ---- The channel service ------------------------------------------------------------
 
+// Setting a user's ignore-voice state also sets "bIsIgnoreVoice" in the user's bag.
 class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
     comptr<IPropBagWrapper> getUserInfo(uint64_t uid) override;
     int getUserRole(uint64_t uid, uint32_t channelId) override;
+    void setIgnoreVoice(uint64_t uid, bool ignore) override;
+    void setUserSpeakerVolume(uint64_t uid, uint32_t volume) override;
 
     // The user's bag, made on first use.
     PropBag& addUser(uint64_t uid);
@@ -217,6 +229,8 @@ public:
 
     std::map<uint64_t, comptr<PropBag>> users;
     std::map<std::pair<uint64_t, uint32_t>, int> roles;
+    // "setIgnoreVoice(uid, 0|1)" and "setUserSpeakerVolume(uid, volume)", in order.
+    std::vector<std::string> voiceCalls;
 };
 
 // The channel the own user is in; hands out the channel's user list by query.
@@ -266,6 +280,28 @@ public:
         properties.emplace_back(name, value);
     }
     std::vector<std::pair<std::string, QVariant>> properties;
+};
+
+// Hands out the channel's user list by query while `userList` is set.
+class ChannelRulerChecker final : public Object<ILumoChannelRulerChecker> {
+public:
+    comptr<ChannelUserList> userList;
+
+protected:
+    IUnk* queryMore(const char* id) override;
+};
+
+class ChannelVoiceInfo final : public Object<ILumoChannelVoiceInfo> {
+public:
+    void setUserVoiceIgnored(uint64_t uid, bool ignored) override;
+    // "setUserVoiceIgnored(uid, 0|1)", in order.
+    std::vector<std::string> calls;
+};
+
+class ChannelAudioLogic final : public Object<IChannelAudioLogic> {
+public:
+    ChannelAudioSetting audioSetting() override { return setting; }
+    ChannelAudioSetting setting;
 };
 
 // ---- The component store ------------------------------------------------------------
@@ -344,12 +380,15 @@ unsigned long rootReferences();
 // ---- A whole client -----------------------------------------------------------------
 
 // A client with every stand-in object on its usual service: the channel service with
-// the channel information, its user list and the template names; the common service
+// the channel information, its user list (also through the permission checker), the
+// voice information and the template names; the common service
 // with authentication, configuration, the bus helper; the settings-bag component; the
 // component information on the root.
 struct Client {
     comptr<ChannelInfo> channel;
     comptr<ChannelUserList> users;
+    comptr<ChannelRulerChecker> ruler;
+    comptr<ChannelVoiceInfo> voice;
     comptr<TemplateInfo> templates;
     comptr<Authentication> auth;
     comptr<Config> config;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 class GexFrameWindow;
@@ -32,11 +33,22 @@ private:
     QWidget* m_frame;
 };
 
+// A frame shown takes the native keyboard focus, as a newly shown window is activated;
+// a frame hidden while it has the focus hands it to the frame that owns it (or to none).
 class GexFrameWindow : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString frameStyle READ frameStyle WRITE setFrameStyle)
+    Q_PROPERTY(int titlebarHeight READ titlebarHeight WRITE setTitlebarHeight)
 public:
     explicit GexFrameWindow(QWidget* parent = nullptr);
     ~GexFrameWindow() override;
+
+    // "FrameLess" draws no frame around the window; other styles keep the system's.
+    void setFrameStyle(const QString& style);
+    QString frameStyle() const { return m_frameStyle; }
+    // The height of the framework's title bar at the top of the window; kept, not drawn.
+    void setTitlebarHeight(int height) { m_titlebarHeight = height; }
+    int titlebarHeight() const { return m_titlebarHeight; }
 
     HWND nativeHandle() const { return m_hwnd; }
     // The native window's rectangle on the screen, in screen pixels, edges inclusive.
@@ -45,11 +57,15 @@ public:
     void removeWinEvenFilter(KZAbstractWinEvenFilter* filter);
     QList<KZAbstractWinEvenFilter*> winEvenFilters() const { return m_filters; }
 
-private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
+private:
     HWND m_hwnd = nullptr;
     QList<KZAbstractWinEvenFilter*> m_filters;
+    QString m_frameStyle;
+    int m_titlebarHeight = 0;
 };
 
 class GexWinAPI {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QtGlobal>
@@ -16,17 +17,26 @@ class GexFrameWindow;
 namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
-// bus answers or calls. Frame windows stay with their owners.
+// bus answers or calls. Frame windows stay with their owners, and widget classes that
+// libraries registered when they loaded stay registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
 
+// Gives a frame the named children of the client's channel frame: the loading view
+// "loadingWidget" and the channel's main widget "channelMainWidget" (a graphics item).
+void addChannelWidgets(GexFrameWindow* frame);
 // GexWinAPI::IsCompositionEnabled answers this (true until set).
 void setCompositionEnabled(bool enabled);
 // Moves and sizes the frame's native window (no message is sent).
 void setFrameGeometry(GexFrameWindow* frame, const QRect& rect);
 // Delivers a native message to the frame as the system would: its filters first.
 LRESULT sendWinEvent(GexFrameWindow* frame, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Layout files --------------------------------------------------------------------
+
+// Every class the widget factory can make now, by name.
+QStringList registeredWidgetClasses();
 
 // ---- High DPI -----------------------------------------------------------------------
 

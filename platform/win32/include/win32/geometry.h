@@ -19,6 +19,20 @@ typedef RECT* LPRECT;
 typedef POINT* LPPOINT;
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
+struct HMONITOR__;
+typedef HMONITOR__* HMONITOR;
+struct MONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;  // the monitor less the task bar and docked bars
+    DWORD dwFlags;
+};
+typedef MONITORINFO* LPMONITORINFO;
+#define MONITOR_DEFAULTTONULL 0x00000000u
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001u
+#define MONITOR_DEFAULTTONEAREST 0x00000002u
+#define MONITORINFOF_PRIMARY 0x00000001u
+
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xFFFF))
 #define GET_X_LPARAM(lp) (static_cast<int>(static_cast<SHORT>(LOWORD(lp))))
@@ -65,6 +79,8 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define WS_GROUP 0x00020000u
 #define WS_TABSTOP 0x00010000u
 #define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define WS_EX_TOOLWINDOW 0x00000080u
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -92,7 +108,7 @@ HWND GetParent(HWND window);
 // Answers the previous parent; a null parent makes the window top-level again. The
 // window keeps its rectangle relative to the new parent, as on Windows.
 HWND SetParent(HWND child, HWND newParent);
-// Only GWL_STYLE; WS_VISIBLE in the style is the window's visibility.
+// GWL_STYLE and GWL_EXSTYLE; WS_VISIBLE in the style is the window's visibility.
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
 // SWP_NOMOVE, SWP_NOSIZE, SWP_SHOWWINDOW and SWP_HIDEWINDOW are honoured. Every call is
@@ -113,7 +129,9 @@ BOOL ShowWindow(HWND window, int command);
 // Depth first, in creation order; stops when the callback answers FALSE.
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
 int GetClassNameW(HWND window, LPWSTR className, int maxCount);
-// One focus window per process; no focus messages are sent.
+// One focus window per process. Moving the focus sends WM_KILLFOCUS to the window that
+// loses it (wParam: the new focus window) and then WM_SETFOCUS to the one that gains it
+// (wParam: the old one); a move made while WM_KILLFOCUS is handled stands.
 HWND GetFocus();
 HWND SetFocus(HWND window);
 // Set by tests (win32/testing.h); 0 for unset metrics.
@@ -122,4 +140,11 @@ int GetSystemMetrics(int index);
 SHORT GetAsyncKeyState(int key);
 // Major version in the low byte, minor in the next; 10.0 unless a test says otherwise.
 DWORD GetVersion();
+// Where the mouse pointer is, in screen pixels, as a test set it ((0, 0) until then).
+BOOL GetCursorPos(LPPOINT point);
+// The monitors are those a test set; until then one 1920 x 1080 monitor at (0, 0) whose
+// work area ends 40 pixels above its bottom.
+HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+// The monitor's rectangle, work area and primary flag.
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 }

@@ -212,4 +212,15 @@ std::vector<WindowPosCall> windowPosCalls();
 // Forgets the calls so far (for tests that look at what follows a point).
 void clearWindowPosCalls();
 
+// GetCursorPos answers this point.
+void setCursorPos(int x, int y);
+// A monitor: its whole rectangle and its work area, in screen pixels (right and bottom
+// edges exclusive, as RECT has them).
+struct Monitor {
+    RECT area;
+    RECT work;
+};
+// The monitors from now on; the first is the primary one. An empty list leaves none.
+void setMonitors(const std::vector<Monitor>& monitors);
+
 }  // namespace win32::testing
