@@ -8,6 +8,7 @@
 #include "kzbase/log.h"
 #include "lumocefcore/coreapp.h"
 #include "roomweb/boundary.h"
+#include "roomweb/moduleregistration.h"
 #include "roomweb/logrecord.h"
 #include "roomweb/lumocefosrapp.h"
 #include "roomweb/roomwebapp.h"
@@ -93,10 +94,13 @@ void InitVuzuViveduzeOsr() {
 // makes one.
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     lumo::guarded("DllMain", [=] {
-        if (reason == DLL_PROCESS_ATTACH)
+        if (reason == DLL_PROCESS_ATTACH) {
+            lumo::ModuleRegistration::setUpAll();
             RoomwebApp::setModuleHandle(instance);
-        else if (reason == DLL_PROCESS_DETACH)
+        } else if (reason == DLL_PROCESS_DETACH) {
             RoomwebApp::destroy();
+            lumo::ModuleRegistration::takeBackAll();
+        }
     });
     return TRUE;
 }

@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
 #include "client/testing.h"
+#include "gexfw/testing.h"
+#include "gexfw/xmlui.h"
 #include "roomweb/exports.h"
 #include "farobject/testing.h"
 #include "kzbase/testing.h"
@@ -154,6 +160,29 @@ TEST_F(Exports, UninitCefOnlyStopsTheCore) {
     ASSERT_GE(calls.size(), 2);
     EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{"quit", "uninit"}));
     EXPECT_TRUE(ft::findNode("roomweb", nullptr)) << "the app and its objects stay";
+}
+
+TEST_F(Exports, TheWebMenuClassesAreRegisteredWhileTheLibraryIsLoaded) {
+    const QStringList classes{"Quarn2WebMenu", "Quarn2WebMenuItem", "Quarn2WebMenuSepeartorItem",
+                              "Quarn2WebSpeakerMenuItem"};
+    auto registered = [&] {
+        int found = 0;
+        for (const QString& name : classes)
+            found += gexfw::testing::registeredWidgetClasses().contains(name);
+        return found;
+    };
+    EXPECT_EQ(registered(), 4);
+    std::unique_ptr<QWidget> menu(
+        GexXmlUI::createFromFile(QStringLiteral(":/theme/quarn2/layout/webmenu.xml")));
+    ASSERT_NE(menu, nullptr) << "the layout file of the library's bundle";
+    EXPECT_STREQ(menu->metaObject()->className(), "MenuForWeb::Quarn2WebMenu");
+    menu.reset();
+
+    EXPECT_TRUE(FreeLibrary(roomweb));
+    roomweb = nullptr;
+    EXPECT_EQ(registered(), 0);
+    roomweb = LoadLibraryW(L"roomweb.dll");
+    EXPECT_EQ(registered(), 4) << "loaded again";
 }
 
 TEST_F(Exports, UnloadingDestroysTheApp) {

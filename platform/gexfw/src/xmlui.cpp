@@ -191,8 +191,10 @@ bool buildChild(const Node& child, QWidget* widget) {
 
 QWidget* build(const Node& node, QWidget* parent) {
     const bool plainBox = node.name == QLatin1String("VBox") || node.name == QLatin1String("HBox");
-    std::unique_ptr<QWidget> widget(plainBox ? new GexWidget
-                                             : GexWidgetFactory::create(node.name, nullptr));
+    // Made with its parent, so that a child is no window of its own; deleted again, and
+    // taken out of the parent with it, when anything below fails.
+    std::unique_ptr<QWidget> widget(plainBox ? new GexWidget(parent)
+                                             : GexWidgetFactory::create(node.name, parent));
     if (!widget)
         return nullptr;
     if (plainBox)
@@ -209,8 +211,6 @@ QWidget* build(const Node& node, QWidget* parent) {
         if (!buildChild(child, widget.get()))
             return nullptr;
     }
-    if (parent)
-        widget->setParent(parent, widget->windowFlags());
     return widget.release();
 }
 

@@ -60,6 +60,8 @@ TEST_F(LayoutFile, BuildsTheTreeWithBoxesSizesColoursAndProperties) {
 
     auto* row = window->findChild<GexWidget*>(QStringLiteral("row"));
     ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isWindow());
+    EXPECT_EQ(row->window(), window);
     EXPECT_EQ(row->backgroundColor(), QColor(215, 215, 215));
     auto* box = qobject_cast<QBoxLayout*>(row->layout());
     ASSERT_NE(box, nullptr);

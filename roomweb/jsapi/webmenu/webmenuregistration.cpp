@@ -8,9 +8,11 @@
 #include "roomweb/jsapi/webmenu/webmenuitem.h"
 #include "roomweb/jsapi/webmenu/webmenustyle.h"
 #include "roomweb/jsapi/webmenu/webspeakermenuitem.h"
+#include "roomweb/moduleregistration.h"
 
 // The bundle's own start-up object registers it too; each registration is taken back
-// by its pair, so the count stays balanced when the library unloads.
+// by its pair, so the count stays balanced. Naming the bundle here also links it into
+// every program that links the menu.
 int qInitResources_roomweb();
 int qCleanupResources_roomweb();
 
@@ -40,18 +42,19 @@ const Registration kClasses[] = {
     {"Quarn2WebSpeakerMenuItem", &create<Quarn2WebSpeakerMenuItem>},
 };
 
-struct LoadTimeRegistration {
-    LoadTimeRegistration() {
-        qInitResources_roomweb();
-        for (const Registration& r : kClasses)
-            GexWidgetFactory::registerClass(QLatin1String(r.name), r.creator);
-    }
-    ~LoadTimeRegistration() {
-        for (const Registration& r : kClasses)
-            GexWidgetFactory::unregisterClass(QLatin1String(r.name), r.creator);
-        qCleanupResources_roomweb();
-    }
-} g_registration;
+void registerClasses() {
+    qInitResources_roomweb();
+    for (const Registration& r : kClasses)
+        GexWidgetFactory::registerClass(QLatin1String(r.name), r.creator);
+}
+
+void unregisterClasses() {
+    for (const Registration& r : kClasses)
+        GexWidgetFactory::unregisterClass(QLatin1String(r.name), r.creator);
+    qCleanupResources_roomweb();
+}
+
+const lumo::ModuleRegistration g_registration(&registerClasses, &unregisterClasses);
 
 }  // namespace
 
