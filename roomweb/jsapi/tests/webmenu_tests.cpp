@@ -212,7 +212,8 @@ TEST_F(WebMenu, SizesFollowTheWidestEntryAndTheHeights) {
     EXPECT_EQ(dynamic_cast<QWidget*>(menu->itemAt(0))->width(), w);
     EXPECT_EQ(dynamic_cast<QWidget*>(menu->itemAt(1))->width(), w);
     EXPECT_EQ(menu->findChild<GexLabelWidget*>("menuitemtext")->width(), w - 61);
-    EXPECT_EQ(separator->findChild<GexSeparateLine*>()->width(), w - 6);
+    EXPECT_EQ(separator->findChild<GexSeparateLine*>()->geometry(), QRect(3, 2, w - 6, 1));
+    EXPECT_EQ(separator->findChild<GexSeparateLine*>()->lineColor(), QColor(215, 215, 215));
 }
 
 // A menu of a 111 x 30 entry and a separator: 115 x 41.

@@ -17,8 +17,10 @@ namespace {
 constexpr int kTextItemPadding = 61;
 constexpr int kTextItemHeight = 30;
 constexpr int kSeparatorHeight = 5;
-// The line leaves this much of the item's width free.
+// The line leaves this much of the item's width free, and starts here.
 constexpr int kSeparatorLineInset = 6;
+constexpr int kSeparatorLineLeft = 3;
+constexpr int kSeparatorLineTop = 2;
 
 }  // namespace
 
@@ -155,14 +157,13 @@ void Quarn2WebMenuItem::_showArrow(bool hovered) {
 Quarn2WebMenuSepeartorItem::Quarn2WebMenuSepeartorItem(QWidget* parent)
     : WebMenuItemWidget(parent) {
     setFixedHeight(kSeparatorHeight);
-    auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(3, 2, 2, 3);
-    box->setSpacing(0);
+    // The line sits 3 pixels from the left and 2 from the top. It is placed by hand: a
+    // box with margins 3,2,2,3 in the 5 pixels of the item would leave it no height.
     m_line = new GexSeparateLine(Qt::Horizontal, this);
     m_line->setLineWidth(1);
     m_line->setLineColor(
         QColor(kSeparatorLineColor[0], kSeparatorLineColor[1], kSeparatorLineColor[2]));
-    box->addWidget(m_line);
+    m_line->setGeometry(kSeparatorLineLeft, kSeparatorLineTop, 0, m_line->lineWidth());
 }
 
 bool Quarn2WebMenuSepeartorItem::setItemData(const QString& name, const QString& text,
@@ -179,6 +180,7 @@ int Quarn2WebMenuSepeartorItem::heightHint() const {
 void Quarn2WebMenuSepeartorItem::setItemWidth(int width) {
     setFixedWidth(width);
     m_line->setFixedWidth(qMax(0, width - kSeparatorLineInset));
+    m_line->move(kSeparatorLineLeft, kSeparatorLineTop);
 }
 
 }  // namespace MenuForWeb
