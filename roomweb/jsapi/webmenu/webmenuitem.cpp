@@ -28,14 +28,20 @@ WebMenuItemWidget::WebMenuItemWidget(QWidget* parent) : GexWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-Quarn2WebMenuItem::Quarn2WebMenuItem(QWidget* parent) : WebMenuItemWidget(parent) {
-    setAcceptHoverEvents(true);
-    setBackgroundColor(kItemNormalColor);
+QWidget* WebMenuItemWidget::loadLayout(const char* path, Qt::Alignment alignment) {
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    if (QWidget* content = GexXmlUI::createFromFile(QLatin1String(kMenuItemLayout), this)) {
-        box->addWidget(content);
+    QWidget* content = GexXmlUI::createFromFile(QLatin1String(path), this);
+    if (content)
+        box->addWidget(content, 0, alignment);
+    return content;
+}
+
+Quarn2WebMenuItem::Quarn2WebMenuItem(QWidget* parent) : WebMenuItemWidget(parent) {
+    setAcceptHoverEvents(true);
+    setBackgroundColor(kItemNormalColor);
+    if (QWidget* content = loadLayout(kMenuItemLayout)) {
         m_iconWidget = content->findChild<GexImageWidget*>(QStringLiteral("menuitemicon"));
         m_label = content->findChild<GexLabelWidget*>(QStringLiteral("menuitemtext"));
         m_arrow = content->findChild<GexImageWidget*>(QStringLiteral("subMenuArrow"));

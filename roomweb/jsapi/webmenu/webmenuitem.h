@@ -51,6 +51,11 @@ public:
 signals:
     void menuItemTriggered(const QString& name);
     void menuItemHoverEnter(MenuForWeb::IWebMenuItem* menuItem);
+
+protected:
+    // Fills the entry with the widget of the layout file at `path`; null when the file
+    // cannot be made.
+    QWidget* loadLayout(const char* path, Qt::Alignment alignment = {});
 };
 
 // An entry with an optional icon (or check mark), its text and, with a sub-menu, an

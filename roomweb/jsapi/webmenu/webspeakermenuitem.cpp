@@ -1,6 +1,5 @@
 #include "roomweb/jsapi/webmenu/webspeakermenuitem.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVariant>
@@ -8,7 +7,6 @@
 #include "client/channelservice.h"
 #include "gexfw/voiceslider.h"
 #include "gexfw/widgets.h"
-#include "gexfw/xmlui.h"
 #include "roomweb/friend/common/base/comservice.h"
 #include "roomweb/friend/common/base/nameids.h"
 #include "roomweb/friend/common/base/namedevents.h"
@@ -31,11 +29,7 @@ constexpr int kNoClientVolume = -1;
 }  // namespace
 
 Quarn2WebSpeakerMenuItem::Quarn2WebSpeakerMenuItem(QWidget* parent) : WebMenuItemWidget(parent) {
-    auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    if (QWidget* content = GexXmlUI::createFromFile(QLatin1String(kSpeakerItemLayout), this)) {
-        box->addWidget(content, 0, Qt::AlignLeft);
+    if (QWidget* content = loadLayout(kSpeakerItemLayout, Qt::AlignLeft)) {
         m_muteButton = content->findChild<GexPushButton*>(QStringLiteral("buttonMuteSpeaker"));
         m_mutedIcon = content->findChild<GexImageWidget*>(QStringLiteral("iconSpeakerStatus"));
         m_slider = content->findChild<LumoVoiceSlider*>(QStringLiteral("speakerVolumeSlider"));
