@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "gexfw/widgets.h"
+#include "roomweb/boundary.h"
 #include "roomweb/jsapi/webmenu/webmenuitem.h"
 #include "roomweb/roomwebapp.h"
 #include "roomweb/screenareas.h"
@@ -27,8 +28,10 @@ class Quarn2WebMenu::FocusFilter : public KZAbstractWinEvenFilter {
 public:
     explicit FocusFilter(Quarn2WebMenu* menu) : KZAbstractWinEvenFilter(menu), m_menu(menu) {}
     bool winEvent(MSG* msg, long*) override {
-        if (msg->message == WM_KILLFOCUS)
-            m_menu->_onFocusLost(reinterpret_cast<HWND>(msg->wParam));
+        if (msg->message == WM_KILLFOCUS) {
+            lumo::guarded("Quarn2WebMenu::winEvent",
+                          [&] { m_menu->_onFocusLost(reinterpret_cast<HWND>(msg->wParam)); });
+        }
         return false;
     }
 
