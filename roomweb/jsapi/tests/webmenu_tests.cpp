@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -193,7 +194,8 @@ TEST_F(WebMenu, SizesFollowTheWidestEntryAndTheHeights) {
     EXPECT_EQ(menu->itemAt(1)->heightHint(), 30);
     EXPECT_EQ(menu->itemAt(0)->heightHint(), 30);
     const int textWidth = menu->itemAt(0)->widthHint() - 61;
-    EXPECT_GT(textWidth, 0) << "hint = the text's width + 61";
+    EXPECT_EQ(textWidth, QLabel("Alpha").sizeHint().width()) << "hint = the text's width + 61";
+    EXPECT_GT(textWidth, 0);
     menu->removeItem(1);
     mw::Quarn2WebMenuSepeartorItem* separator =
         mw::Quarn2WebMenuItemBuilder::instance()->createSeparator();
