@@ -94,6 +94,9 @@ public:
     static QString componentName() { return QStringLiteral("quarn2"); }
     QString rootText() const;
     QString infoText() const { return m_jsResourceDir; }
+    // The page folders of the JavaScript package that the app has mapped onto their
+    // origins ("https://<name>/", and "http://<name>/" where h5.ini asks for it).
+    QStringList mappedResourceDirs() const { return m_mappedResourceDirs; }
     int debugPort() const;
     weftrpc::Qt4FarObjectNode* mainNode() const { return m_mainNode.get(); }
     LumoRemoteWindowServiceWrapper* remoteWindowService() const;

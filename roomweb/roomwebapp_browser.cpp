@@ -115,14 +115,14 @@ void RoomwebApp::mapDomainLocalResource() {
             continue;
         const QString local = web.absoluteFilePath(name) + QLatin1Char('/');
         for (const QString& url : forms(name))
-            lumoRoot->mapLocalResource(local, url);
+            lumoRoot->mapOwnResource(local, url);
     }
     for (const QString& name : m_mappedResourceDirs) {
         if (names.contains(name))
             continue;
         const QString local = web.absoluteFilePath(name) + QLatin1Char('/');
         for (const QString& url : forms(name))
-            lumoRoot->unmapLocalResource(local, url);
+            lumoRoot->unmapOwnResource(local, url);
     }
     m_mappedResourceDirs = names;
 }

@@ -17,10 +17,12 @@ namespace ft = farobject::testing;
 
 namespace {
 
-QStringList subscribedEvents(const ct::Client& client) {
+// The app's own subscriptions (the root's page services subscribe too).
+QStringList subscribedEvents(const ct::Client& client, const QObject* receiver) {
     QStringList out;
     for (const auto& s : client.debus->subscriptions) {
-        out << QString::fromStdString(s.service + " " + s.event + " -> " + s.slot);
+        if (s.receiver == receiver)
+            out << QString::fromStdString(s.service + " " + s.event + " -> " + s.slot);
     }
     return out;
 }
@@ -41,13 +43,13 @@ TEST_F(AppInit, WithoutComponentRootFailsAndRetriesLater) {
     EXPECT_FALSE(ft::findNode("lumocefmain", nullptr));
     win32::testing::hideExport("getComRoot", false);
     EXPECT_TRUE(app()->init(false));
-    EXPECT_EQ(client.debus->subscriptions.size(), 4u);
+    EXPECT_EQ(subscribedEvents(client, app()).size(), 4);
 }
 
 TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce) {
     RoomwebApp* app = this->app();
     ASSERT_TRUE(app->init(false));
-    EXPECT_EQ(subscribedEvents(client),
+    EXPECT_EQ(subscribedEvents(client, app),
               (QStringList{"ChannelService channelBeenJoined -> on_channelJoined",
                            "ChannelService channelBeenLeft -> on_channelLeft",
                            "ChannelService channelTemplateChanged -> on_channelTemplateChanged",
@@ -72,7 +74,7 @@ TEST_F(AppInit, SubscribesMakesNodesAndEntersOnce) {
     const int events = ft::events().size();
     EXPECT_TRUE(app->init(false));
     EXPECT_TRUE(app->init(true));
-    EXPECT_EQ(client.debus->subscriptions.size(), 4u);
+    EXPECT_EQ(subscribedEvents(client, app).size(), 4);
     EXPECT_EQ(ft::events().size(), events) << "a second init changes nothing";
 }
 
@@ -145,9 +147,10 @@ TEST_F(AppInit, LeavingTheChannelTearsTheEntryDownAndSignals) {
     RoomwebApp* app = this->app();
     ASSERT_TRUE(app->init(false));
     QSignalSpy left(app, &RoomwebApp::channelLeftSignal);
+    // The app and the root's Tarrow connection hear it.
     EXPECT_EQ(client.debus->fire("ChannelService", "channelBeenJoined",
                                  {88001u, QString("Hall"), 520u, 3u, 1u, QString(), false, 2}),
-              1);
+              2);
     EXPECT_TRUE(app->isChannelJoined());
     client.debus->fire("ChannelService", "channelBeenLeft", {0, 88001u, 88002u});
     EXPECT_EQ(left.count(), 1);

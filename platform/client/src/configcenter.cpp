@@ -2,6 +2,13 @@
 
 namespace client::testing {
 
+bool ConfigCenter::connectSignal(const char* signal, QObject* receiver, const char* method,
+                                 Qt::ConnectionType type) {
+    if (!signal || !receiver || !method)
+        return false;
+    return bool(QObject::connect(this, signal, receiver, method, type));
+}
+
 bool ConfigCenter::getValue(const char* key, std::string& value) {
     auto it = key ? values.find(key) : values.end();
     if (it == values.end())

@@ -1,6 +1,7 @@
 // The stand-in client's service table, its component root and component manager.
 #include <map>
 #include <mutex>
+#include <cwchar>
 #include <string>
 
 #include "client/testing.h"
@@ -97,6 +98,20 @@ public:
     }
     void getService(const char* name, comptr<IUnk>& out) override { out = findService(name); }
 };
+
+// The number that names a version folder ("D:/lumo/131330/" gives 131330); 0 when the
+// folder's name is not a number.
+uint32_t versionOfFolder(const std::wstring& folder) {
+    const size_t end = folder.find_last_not_of(L"/\\");
+    if (end == std::wstring::npos)
+        return 0;
+    const size_t cut = folder.find_last_of(L"/\\", end);
+    const size_t begin = cut == std::wstring::npos ? 0 : cut + 1;
+    const std::wstring name = folder.substr(begin, end + 1 - begin);
+    if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return 0;
+    return static_cast<uint32_t>(std::wcstoul(name.c_str(), nullptr, 10));
+}
 
 ComRoot& root() {
     static ComRoot* r = new ComRoot;
@@ -256,6 +271,7 @@ Client ClientBuilder::install() const {
     }
     c.component->path = m_component;
     c.component->dir = m_component;
+    c.component->version = versionOfFolder(m_component);
     return c;
 }
 

@@ -6,5 +6,6 @@ namespace gexfw::detail {
 void resetBus();
 void resetComposition();
 void resetHighDpi();
+void resetTasks();
 
 }  // namespace gexfw::detail

@@ -9,6 +9,7 @@ void reset() {
     detail::resetBus();
     detail::resetHighDpi();
     detail::resetComposition();
+    detail::resetTasks();
 }
 
 }  // namespace gexfw::testing

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGraphicsView>
 #include <QGraphicsWidget>
 #include <vector>
 
+#include "gexfw/application.h"
 #include "gexfw/bus.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/highdpi.h"
@@ -103,14 +105,33 @@ TEST(HighDpi, NativePixelsScaleOnlyWhileScalingIsOn) {
     EXPECT_EQ(GEXHighDpi::toNativePixels(r), QRect(15, 30, 150, 75));
 }
 
-TEST(GexfwReset, RestoresCompositionScalingAndTheBus) {
+// Tasks run later on the GUI thread, in the order appended, never inside the caller.
+TEST(TaskQueue, RunsTasksLaterInOrder) {
+    struct Task : IAsyncTaskBase {
+        Task(QStringList& runs, QString name) : runs(runs), name(std::move(name)) {}
+        void run() override { runs << name; }
+        QStringList& runs;
+        QString name;
+    };
+    QStringList runs;
+    gexApp()->appendTask(new Task(runs, QStringLiteral("a")));
+    gexApp()->appendBreakingTask(new Task(runs, QStringLiteral("b")));
+    EXPECT_TRUE(runs.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, (QStringList{"a", "b"}));
+    EXPECT_EQ(gt::appendedTasks(), (QStringList{"appendTask", "appendBreakingTask"}));
+}
+
+TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     gt::setCompositionEnabled(false);
     gt::setHighDpi(true, 2.0);
     gt::setBusAnswer("ImService", "IMessenger", "getImId", QVariant(5));
     gexBus()->directCall("ImService", "IMessenger", "getImId", {});
+    gexApp()->appendTask(nullptr);
 
     gt::reset();
 
+    EXPECT_TRUE(gt::appendedTasks().isEmpty());
     EXPECT_TRUE(GexWinAPI::IsCompositionEnabled());
     EXPECT_FALSE(GEXHighDpi::isActive());
     EXPECT_EQ(GEXHighDpi::factor(nullptr), 1.0);

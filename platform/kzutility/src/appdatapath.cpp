@@ -12,6 +12,7 @@ namespace {
 std::mutex g_mutex;
 std::wstring g_comstore;
 std::wstring g_cache;
+std::wstring g_log;
 
 std::wstring homeFolder() {
     std::wstring out;
@@ -32,6 +33,11 @@ std::wstring AppDataPath::GetCachePath() {
     return g_cache.empty() ? homeFolder() + L"/.lumo/cache" : g_cache;
 }
 
+std::wstring AppDataPath::GetLogPath() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_log.empty() ? homeFolder() + L"/.lumo/log" : g_log;
+}
+
 namespace kzutility::testing {
 
 void setComstorePath(const std::wstring& path) {
@@ -46,6 +52,11 @@ void setCachePath(const std::wstring& path) {
     g_cache = path;
 }
 
+void setLogPath(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_log = path;
+}
+
 }  // namespace kzutility::testing
 
 namespace kzutility::detail {
@@ -54,6 +65,7 @@ void resetFolders() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_comstore.clear();
     g_cache.clear();
+    g_log.clear();
 }
 
 }  // namespace kzutility::detail

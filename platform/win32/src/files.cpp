@@ -16,6 +16,7 @@
 #include <string>
 
 #include "handles.h"
+#include "wide.h"
 
 namespace {
 
@@ -159,6 +160,28 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
         return INVALID_FILE_ATTRIBUTES;
     }
     return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+// Partly emulated: only the directory and archive attributes are reported; a program
+// named "x.exe" is the file "x" of this platform when there is no "x.exe".
+DWORD GetFileAttributesW(LPCWSTR fileName) {
+    if (!fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string path = win32::detail::toUtf8(fileName);
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES || path.size() <= 4)
+        return attributes;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), ::tolower);
+    if (tail != ".exe")
+        return attributes;
+    const DWORD error = GetLastError();
+    attributes = GetFileAttributesA(path.substr(0, path.size() - 4).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        SetLastError(error);
+    return attributes;
 }
 
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {

@@ -73,6 +73,17 @@ TEST_F(Win32Files, AttributesOfFilesFoldersAndMissingPaths) {
               INVALID_HANDLE_VALUE);
 }
 
+// A program is asked for by its Windows name; here it has none of ".exe".
+TEST_F(Win32Files, WideAttributesFindAProgramByItsWindowsName) {
+    CloseHandle(create("feedback"));
+    const std::wstring dir(m_dir.begin(), m_dir.end());
+    EXPECT_EQ(GetFileAttributesW((dir + L"\\feedback.exe").c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW((dir + L"\\feedback").c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(dir.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW((dir + L"\\other.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(Win32Files, MoveFailsOnAnExistingTargetAndOnAHeldFile) {
     CloseHandle(create("a"));
     CloseHandle(create("b"));

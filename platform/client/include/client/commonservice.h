@@ -21,6 +21,8 @@ public:
     KZ_UNUSED_SLOT(9)
     KZ_UNUSED_SLOT(10)
     virtual uint64_t myUid() = 0;  // slot 11: 0 before login
+    KZ_UNUSED_SLOT(12)
+    virtual int64_t serverTime() = 0;  // slot 13: seconds since 1970 on the server's clock
 
 protected:
     ~ILumoAuthentication() = default;
@@ -49,15 +51,15 @@ KZ_INTERFACE_ID(ILumoConfig)
 // Named events and late-bound calls by name.
 class ILumoDebusHelper : public IUnk {
 public:
-    KZ_UNUSED_SLOT(4)
+    // slot 4: the late-bound call of `method` of `iface` on `service`; its answer, null
+    // when nothing answers.
+    virtual QVariant invoke(const char* service, const char* iface, const char* method,
+                            QVariantList args) = 0;
     // slot 5: when `event` of `service` fires, the client invokes the receiver's slot of
     // that bare name on the GUI thread, with all of the event's arguments or none. The
     // receiver is held weakly; nothing unsubscribes.
     virtual bool subscribe(const char* service, const char* event, QObject* receiver,
                            const char* slot) = 0;
-    // slot 6 (the late-bound call; its slot is not fixed by what plug-ins rely on).
-    virtual QVariant invoke(const char* service, const char* iface, const char* method,
-                            QVariantList args) = 0;
 
 protected:
     ~ILumoDebusHelper() = default;
@@ -70,8 +72,25 @@ public:
     virtual std::wstring componentPath() = 0;  // slot 4: the component's version folder
     KZ_UNUSED_SLOT(5)
     virtual std::wstring componentDir() = 0;  // slot 6: the component's folder
+    // slot 7: the component's version number (the name of its version folder).
+    virtual uint32_t versionNumber() = 0;
 
 protected:
     ~IKZComponentMiscInfo() = default;
 };
 KZ_INTERFACE_ID(IKZComponentMiscInfo)
+
+// The version of the client's component SDK, asked of the component root itself.
+class IKZSdkVersion : public IUnk {
+public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    virtual uint32_t sdkMajor() = 0;  // slot 7
+    virtual uint32_t sdkMinor() = 0;  // slot 8
+    virtual uint32_t sdkBuild() = 0;  // slot 9
+
+protected:
+    ~IKZSdkVersion() = default;
+};
+KZ_INTERFACE_ID(IKZSdkVersion)

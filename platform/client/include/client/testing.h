@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +34,13 @@
 #include "client/configcenter.h"
 #include "client/opconnection.h"
 #include "client/propbag.h"
+#include "client/report.h"
+#include "client/serviceconnection.h"
+#include "client/sharedconfig.h"
 #include "client/testconfig.h"
+#include "client/ticket.h"
 #include "kzbase/commgr.h"
+#include "platform/recorder.h"
 
 namespace client::testing {
 
@@ -149,7 +156,9 @@ public:
 class Authentication final : public Object<ILumoAuthentication> {
 public:
     uint64_t myUid() override { return uid; }
+    int64_t serverTime() override { return time; }
     uint64_t uid = 0;
+    int64_t time = 0;
 };
 
 class Config final : public Object<ILumoConfig> {
@@ -200,13 +209,17 @@ public:
 class ConfigCenter final : public Object<ILumoConfigCenter> {
     Q_OBJECT
 public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
     bool isReady() override { return ready; }
     bool getValue(const char* key, std::string& value) override;
+    std::string getSourceJsData() override { return sourceJsData; }
     // Becomes ready with `config` and tells the receivers.
     void makeReady(const std::map<std::string, std::string>& config);
 
     bool ready = false;
     std::map<std::string, std::string> values;
+    std::string sourceJsData;
 
 signals:
     void configReadyNotify(const std::map<std::string, std::string>& config);
@@ -339,8 +352,10 @@ class ComponentMiscInfo final : public Object<IKZComponentMiscInfo> {
 public:
     std::wstring componentPath() override { return path; }
     std::wstring componentDir() override { return dir; }
+    uint32_t versionNumber() override { return version; }
     std::wstring path;
     std::wstring dir;
+    uint32_t version = 0;
 };
 
 // ---- The operation connection -------------------------------------------------------
@@ -361,6 +376,196 @@ public:
 // coCreateComInstance("com.lumo.opconnection") answers `connection` (shared, a reference
 // added per creation); null removes the component.
 void installOpConnection(OpConnection* connection);
+
+// ---- The root object's page services -----------------------------------------------
+
+// The calls an object received, one text per call: "send(0,ab)", with bytes and narrow
+// texts shown as UTF-8 and sets as "{1,3}".
+using Calls = platform::Recorder<QString, QStringList>;
+
+class SdkVersion final : public Object<IKZSdkVersion> {
+public:
+    uint32_t sdkMajor() override { return numbers[0]; }
+    uint32_t sdkMinor() override { return numbers[1]; }
+    uint32_t sdkBuild() override { return numbers[2]; }
+    uint32_t numbers[3] = {0, 0, 0};
+};
+
+// A back-end connection. Connection ids count from `nextConnection`; with `echo` set,
+// every message sent comes back as data on the connection opened last.
+class ServiceConnection final : public Object<ILumoServiceConnectionEx> {
+public:
+    void send(uint32_t connection, const std::string& bytes) override;
+    uint32_t open(uint32_t flag) override;
+    void close(uint32_t connId) override;
+    bool isReady() override;
+    sigslot::signal0& readySignal() override { return m_ready; }
+    sigslot::signal1<int>& closedSignal() override { return m_closed; }
+    sigslot::signal2<uint32_t, const std::string&>& dataSignal() override { return m_data; }
+    void setId(uint32_t serviceId) override;
+    uint32_t id() override;
+    sigslot::signal2<uint32_t, uint32_t>& stateSignal() override { return m_state; }
+    bool joinGroup(uint32_t high, uint64_t low) override;
+    bool leaveGroup(uint32_t high, uint64_t low) override;
+    void setDefaultSendOption(uint32_t option) override;
+    void sendWithOption(uint32_t connection, const std::string& bytes, uint32_t option) override;
+    void send2(uint32_t sid, uint32_t subSid, const std::string& bytes) override;
+    void subscribe(uint32_t high, uint64_t low, const std::set<uint32_t>& types) override;
+    void unsubscribe(uint32_t high, uint64_t low, const std::set<uint32_t>& types) override;
+
+    // The client's signals, as the client raises them.
+    void deliverReady() { m_ready(); }
+    void deliverClosed(int reason) { m_closed(reason); }
+    void deliverData(uint32_t connId, const std::string& bytes) { m_data(connId, bytes); }
+    void deliverState(uint32_t connId, uint32_t state) { m_state(connId, state); }
+    // Receivers connected to the data signal.
+    size_t dataReceivers() const { return m_data.connectionCount(); }
+
+    bool ready = true;
+    uint32_t serviceId = 0;
+    uint32_t nextConnection = 1;
+    bool echo = false;
+    Calls calls;
+
+private:
+    sigslot::signal0 m_ready;
+    sigslot::signal1<int> m_closed;
+    sigslot::signal2<uint32_t, const std::string&> m_data;
+    sigslot::signal2<uint32_t, uint32_t> m_state;
+    uint32_t m_lastOpened = 0;
+};
+
+// Login tickets: requests are recorded ("request(4294967294)", "request(1,ctx)"); with
+// `answerInside` set, each request is answered with that ticket before it returns.
+class ZabTicket final : public Object<ILumoZABTicket> {
+public:
+    void requestTicket(uintptr_t requester) override;
+    sigslot::signal2<uintptr_t, const std::wstring&>& ticketArrived() override { return m_arrived; }
+    void requestTicketWithContext(uintptr_t requester, const char* context) override;
+
+    // A ticket for the requester, on the signal every component shares.
+    void deliver(uintptr_t requester, const std::wstring& ticket) { m_arrived(requester, ticket); }
+    size_t receivers() const { return m_arrived.connectionCount(); }
+
+    bool answersInside = false;
+    std::wstring answerInside;
+    Calls calls;
+
+private:
+    sigslot::signal2<uintptr_t, const std::wstring&> m_arrived;
+};
+
+// The add-ons' ticket actions.
+class Ticket final : public Object<ILumoTicket> {
+    Q_OBJECT
+public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
+    void fireAction(int scene, int actionType, const QString& data) {
+        emit ticketAction(scene, actionType, data);
+    }
+
+signals:
+    void ticketAction(int scene, int actionType, const QString& data);
+};
+
+// Records "handle(alias,data)" and "addRouted(alias)".
+class TicketSimulator final : public Object<ILumoTicketSimulator> {
+public:
+    void handleTicket(const QString& alias, const QString& data) override;
+    void addRoutedTicket(const QString& alias) override;
+    Calls calls;
+};
+
+// Records "register(service)" and "isReady(service)"; a provider is ready while `ready`.
+class CustomDataProvider final : public Object<ILumoCustomDataProviderNotify> {
+public:
+    void registerProvider(const char* service) override;
+    bool isProviderReady(const char* service) override;
+    bool ready = true;
+    Calls calls;
+};
+
+// Records "metrics(scode,uri,time,code)".
+class MetricsReport final : public Object<ILumoMetricsReport> {
+public:
+    void metricsReport(uint32_t scode, const char* uri, uint32_t timeConsumption,
+                       const char* code) override;
+    Calls calls;
+};
+
+// Records "click(bigT)", "realTime(id,buffer,length,act,code)", "realTimeEx(...)",
+// "report(type,data,length,persist)" and "reportEncrypt(...)"; the buffers are read for
+// exactly the length given.
+class DataReport final : public Object<ILumoDataReport> {
+public:
+    void clickReport(const char* bigT) override;
+    void httpRealTimeReport(uint32_t businessId, const char* buffer, uint32_t length,
+                            const wchar_t* actType, uint32_t bufferCode) override;
+    void httpRealTimeReportEx(uint32_t modeId, const char* buffer, uint32_t length,
+                              const wchar_t* actType, uint32_t bufferCode) override;
+    void report(const char* type, const char* data, uint32_t length, bool persist) override;
+    void reportEncrypt(const char* type, const char* data, uint32_t length, bool persist) override;
+    Calls calls;
+};
+
+class SharedConfig final : public Object<ILumoSharedConfig> {
+    Q_OBJECT
+public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
+    bool isReady() override { return ready; }
+    QMap<QString, SharedContent> getData() override { return contents; }
+    // Becomes ready with `config` and tells the receivers.
+    void makeReady(const QMap<QString, SharedContent>& config);
+
+    bool ready = false;
+    QMap<QString, SharedContent> contents;
+
+signals:
+    void configReadyNotify(const QMap<QString, SharedContent>& config);
+};
+
+// Records "open(url,flag)".
+class LinkHandler final : public Object<ILumoLinkHandler> {
+public:
+    void openLink(const QString& url, bool flag) override;
+    Calls calls;
+};
+
+// The main frame's Tarrow connection, which the bus helper's late-bound call
+// ("MainframeService", "ILogin", "getTarrowConn") hands out as a QObject: records
+// "send(uri,msg)", "watchUri(uri)", "revokeUri(uri)" and "revokeAllUri".
+class TarrowConnection final : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void send(quint32 uri, const QByteArray& msg);
+    Q_INVOKABLE void watchUri(quint32 uri);
+    Q_INVOKABLE void revokeUri(quint32 uri);
+    Q_INVOKABLE void revokeAllUri();
+    Calls calls;
+
+signals:
+    void dataArrived(quint32 uri, const QByteArray& data);
+};
+
+// The services behind the root object's page services, each on its usual service (the
+// two connections on "com.lumo.commonserviceconnection" and "com.lumo.serviceconnection",
+// the SDK version on the component root). Install a client first.
+struct PageServices {
+    comptr<ServiceConnection> commonConnection;
+    comptr<ServiceConnection> innerConnection;
+    comptr<ZabTicket> zabTicket;
+    comptr<Ticket> ticket;
+    comptr<TicketSimulator> simulator;
+    comptr<CustomDataProvider> dataProvider;
+    comptr<MetricsReport> metrics;
+    comptr<DataReport> dataReport;
+    comptr<SharedConfig> sharedConfig;
+    comptr<LinkHandler> linkHandler;
+    comptr<SdkVersion> sdkVersion;
+};
+PageServices installPageServices();
 
 // ---- The service table --------------------------------------------------------------
 
@@ -429,7 +634,8 @@ public:
     ClientBuilder& users(const std::vector<User>& users);
     // The own user's uid (as authentication answers it).
     ClientBuilder& me(uint64_t uid);
-    // The web component's version folder (its path and its folder alike).
+    // The web component's version folder (its path and its folder alike); its name is
+    // the component's version number.
     ClientBuilder& component(const std::wstring& folder);
 
     Client install() const;

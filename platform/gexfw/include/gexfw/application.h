@@ -15,6 +15,8 @@ public:
     // appended, and deletes it afterwards; a task still queued when the application goes
     // away is deleted without running.
     void appendBreakingTask(IAsyncTaskBase* task);
+    // The same queue, for ordinary work.
+    void appendTask(IAsyncTaskBase* task);
 };
 
 // The application of the process; null before the Qt application exists and after it is

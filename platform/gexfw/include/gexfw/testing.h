@@ -17,8 +17,8 @@ class GexFrameWindow;
 namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
-// bus answers or calls. Frame windows stay with their owners, and widget classes that
-// libraries registered when they loaded stay registered.
+// bus answers or calls, no tasks recorded. Frame windows stay with their owners, and
+// widget classes that libraries registered when they loaded stay registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
@@ -60,5 +60,10 @@ void setBusAnswer(const QString& service, const QString& iface, const QString& m
 void setBusAnswer(const QString& service, const QString& iface, const QString& method,
                   const QVariant& value);
 QList<BusCall> busCalls();
+
+// ---- Task queue ---------------------------------------------------------------------
+
+// "appendTask" or "appendBreakingTask" per task appended, in order.
+QStringList appendedTasks();
 
 }  // namespace gexfw::testing

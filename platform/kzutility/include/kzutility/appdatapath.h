@@ -9,4 +9,6 @@ public:
     static std::wstring GetLumoComstorePath();
     // The client's cache folder, without a trailing separator.
     static std::wstring GetCachePath();
+    // The client's log folder, without a trailing separator.
+    static std::wstring GetLogPath();
 };

@@ -19,6 +19,9 @@ void setComstorePath(const std::wstring& path);
 // The folder that AppDataPath::GetCachePath answers; empty goes back to the default
 // under the home folder.
 void setCachePath(const std::wstring& path);
+// The folder that AppDataPath::GetLogPath answers; empty goes back to the default under
+// the home folder.
+void setLogPath(const std::wstring& path);
 
 // ---- System -------------------------------------------------------------------------
 

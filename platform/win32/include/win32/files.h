@@ -35,5 +35,6 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped);
 DWORD GetFileAttributesA(LPCSTR fileName);
+DWORD GetFileAttributesW(LPCWSTR fileName);
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
 }

@@ -1,0 +1,11 @@
+#include "roomweb/edu/desktop/edumodule.h"
+
+#include <QVariant>
+
+EduModule::EduModule(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("Edu"));
+    if (parent)
+        parent->setProperty("Edu", QVariant::fromValue<QObject*>(this));
+}
+
+EduModule::~EduModule() = default;
