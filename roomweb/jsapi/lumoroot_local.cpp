@@ -32,7 +32,7 @@ const char kPackagePages[] = ":/web";
 // `path` with '/' separators and without "." segments or a trailing separator; empty
 // when it is relative or has a ".." segment, so that it cannot climb out of a folder.
 QString cleanFolder(const QString& path) {
-    const QString slashed = QDir::fromNativeSeparators(path);
+    const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (slashed.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return QString();
     const bool absolute = slashed.startsWith(QLatin1Char('/')) ||
