@@ -7,6 +7,8 @@
 
 LumoConfigCenter::LumoConfigCenter(QObject* parent, IKZComRoot* comRoot)
     : QObject(parent), m_comRoot(comRoot) {
+    // The notice's map travels to pages through the meta-type system.
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
     setObjectName(QStringLiteral("ConfigCenter"));
     if (parent)
         parent->setProperty("ConfigCenter", QVariant::fromValue<QObject*>(this));
