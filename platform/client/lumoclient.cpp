@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,11 @@ client::testing::Client setUpClient() {
         .me(kMyUid)
         .component(L"C:/Lumo/components/com.lumo.quarn2/131330/")
         .install();
+}
+
+// The client's product version, as the root object shows it.
+void setProductVersion(const client::testing::Client& client) {
+    client.config->texts[L"FullProductVersion"] = L"9.8.7.6543";
 }
 
 // The number of the web component's version folder (its last folder).
@@ -227,6 +234,110 @@ void showDocking(const client::testing::Client& client, GexFrameWindow& frame) {
     showWindow("pop-up 42", popupWindow);
 }
 
+// What a page hears from the objects it holds.
+class PageListener : public QObject {
+    Q_OBJECT
+public slots:
+    void onData(quint32 connId, QByteArray data) {
+        std::printf("  dataArrived(%u, \"%s\")\n", connId, data.constData());
+    }
+    void onTicket(QVariantMap map) {
+        std::printf("  ticketArrived_signal: ticket \"%s\", cookie %u\n",
+                    qPrintable(map.value("ticket").toString()), map.value("cookie").toUInt());
+    }
+};
+
+// A page's call of a method that answers an object (a shared pointer of one), kept in
+// `holder` as the page's reference.
+QObject* callForObject(QObject* target, const char* name, QVariant& holder) {
+    const QMetaObject* meta = target->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        QMetaMethod method = meta->method(i);
+        if (method.name() != name || method.parameterCount() != 0)
+            continue;
+        holder = QVariant(QMetaType::type(method.typeName()), nullptr);
+        method.invoke(target, Qt::DirectConnection,
+                      QGenericReturnArgument(method.typeName(), holder.data()));
+        return holder.value<QObject*>();
+    }
+    return nullptr;
+}
+
+QString valueText(const QVariant& value) {
+    if (QObject* object = value.value<QObject*>())
+        return object->objectName();
+    return value.isNull() ? QStringLiteral("null") : value.toString();
+}
+
+// The root object "Lumo" of the entry, as a page reaches it: its properties, the page
+// services under it, a message over a transport service that the client echoes, a login
+// ticket, and feedback that starts the client's feedback program.
+void walkLumo(const client::testing::PageServices& pages) {
+    farobject::testing::NodeInfo entry;
+    QObject* lumo = nullptr;
+    if (farobject::testing::findNode("roomweb", &entry)) {
+        for (QObject* o : entry.objects)
+            lumo = o && o->objectName() == QLatin1String("Lumo") ? o : lumo;
+    }
+    if (!lumo)
+        return;
+    std::printf("lumoclient: a page walks \"Lumo\"\n");
+    const QMetaObject* meta = lumo->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        std::printf("  property %-16s %s\n", p.name(), qPrintable(valueText(p.read(lumo))));
+    }
+    for (const char* name :
+         {"Channel", "ConfigCenter", "Ticket", "Utility", "WindowsApi", "UrlCheck", "Report",
+          "Overlay", "SharedConfig", "Friend", "Edu", "CefConfig", "Tarrow"}) {
+        QObject* service = lumo->property(name).value<QObject*>();
+        std::printf("  service  %-16s %s\n", name,
+                    service ? service->metaObject()->className() : "missing");
+    }
+
+    PageListener page;
+    std::printf(
+        "lumoclient: the page opens a transport service and sends \"hello\"; the "
+        "client echoes it\n");
+    pages.commonConnection->echo = true;
+    QVariant held;
+    if (QObject* service = callForObject(lumo, "createTransService", held)) {
+        QObject::connect(service, SIGNAL(dataArrived(quint32, QByteArray)), &page,
+                         SLOT(onData(quint32, QByteArray)));
+        uint connId = 0;
+        QMetaObject::invokeMethod(service, "getConnection", Q_RETURN_ARG(uint, connId));
+        std::printf("  getConnection() = %u\n", connId);
+        QMetaObject::invokeMethod(service, "sendConnectionData",
+                                  Q_ARG(QByteArray, QByteArray("hello")));
+    }
+
+    std::printf("lumoclient: the page asks for a login ticket; the client answers it\n");
+    if (QObject* ticket = lumo->property("Ticket").value<QObject*>()) {
+        QObject::connect(ticket, SIGNAL(ticketArrived_signal(QVariantMap)), &page,
+                         SLOT(onTicket(QVariantMap)));
+        uint cookie = 0;
+        QMetaObject::invokeMethod(ticket, "doGetTicket", Q_RETURN_ARG(uint, cookie));
+        std::printf("  doGetTicket() = %u\n", cookie);
+        pages.zabTicket->deliver(cookie, L"ZAB-50012345678-a1b2");
+    }
+
+    std::printf("lumoclient: the page sends feedback with the log file lumocef.log\n");
+    std::fflush(stdout);
+    win32::testing::clearStartedProcesses();
+    QMetaObject::invokeMethod(lumo, "feedBack", Q_ARG(QStringList, {"lumocef.log"}),
+                              Q_ARG(QString, QStringLiteral("it froze")));
+    for (const auto& started : win32::testing::startedProcesses()) {
+        std::printf("  started %s with \"%s\"\n",
+                    started.application.substr(started.application.find_last_of("/\\") + 1).c_str(),
+                    started.commandLine.c_str());
+        std::fflush(stdout);
+        if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, started.processId)) {
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
+}
+
 // The client's calls, in the client's order.
 void callExports(HMODULE roomweb, const client::testing::Client& client) {
     auto initCef = exportOf<bool (*)()>(roomweb, "initCef");
@@ -240,6 +351,10 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     // channel given on its command line.
     win32::testing::setCommandLine(L"lumo.exe -pdid 88001");
     client::testing::EntryServices services = client::testing::installEntryServices();
+    client::testing::PageServices pages = client::testing::installPageServices();
+    pages.sdkVersion->numbers[0] = 3;
+    pages.sdkVersion->numbers[1] = 4;
+    pages.sdkVersion->numbers[2] = 5;
     GexFrameWindow frame;
     gexfw::testing::addChannelWidgets(&frame);
     gexfw::testing::setFrameGeometry(&frame, QRect(100, 80, 960, 640));
@@ -251,6 +366,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
     showDocking(client, frame);
+    walkLumo(pages);
     std::printf("lumoclient: setPerfomeMonitorInfo(%llu, 131330, 850, now)\n",
                 static_cast<unsigned long long>(kMyUid));
     setPerfomeMonitorInfo(kMyUid, 131330, 850, 0);
@@ -273,6 +389,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kzbase::testing::setLogSink(showLine);
     client::testing::Client client = setUpClient();
+    setProductVersion(client);
 
     std::printf("lumoclient: loading roomweb.dll\n");
     int namesBefore = kzbase::testing::insertNameIdCalls();
@@ -304,3 +421,5 @@ int main(int argc, char** argv) {
     client::testing::reset();
     return 0;
 }
+
+#include "lumoclient.moc"

@@ -147,6 +147,39 @@ TEST(ClientBuilder, SetsUpTheChannelItsUsersAndTheOwnUser) {
     EXPECT_EQ(client.users->getUserRole(50002, 88002), 0) << "no role given";
     EXPECT_EQ(client.component->componentPath(), L"D:/lumo/131330/");
     EXPECT_EQ(client.component->componentDir(), L"D:/lumo/131330/");
+    EXPECT_EQ(client.component->versionNumber(), 131330u) << "named by its version folder";
+}
+
+// Connections answer sends on the connection opened last when they echo; tickets may be
+// answered inside the request, on the signal every requester shares.
+TEST_F(ClientTest, PageServicesEchoDataAndAnswerTicketsInsideTheRequest) {
+    ct::PageServices services = ct::installPageServices();
+    struct Receiver : sigslot::has_slots {
+        void onData(uint32_t id, const std::string& bytes) {
+            seen.push_back(std::to_string(id) + ":" + bytes);
+        }
+        void onTicket(uintptr_t requester, const std::wstring& ticket) {
+            seen.push_back(std::to_string(requester) + ":" +
+                           QString::fromStdWString(ticket).toStdString());
+        }
+        std::vector<std::string> seen;
+    } receiver;
+    services.commonConnection->dataSignal().connect(&receiver, &Receiver::onData);
+    services.zabTicket->ticketArrived().connect(&receiver, &Receiver::onTicket);
+
+    services.commonConnection->send(0, "quiet");
+    services.commonConnection->echo = true;
+    services.commonConnection->open(1);
+    services.commonConnection->send(0, "ab");
+    services.zabTicket->requestTicket(4);
+    services.zabTicket->answersInside = true;
+    services.zabTicket->answerInside = L"T";
+    services.zabTicket->requestTicketWithContext(5, "ctx");
+
+    EXPECT_EQ(receiver.seen, (std::vector<std::string>{"1:ab", "5:T"}));
+    EXPECT_EQ(services.commonConnection->calls.calls(),
+              (QStringList{"send(0,quiet)", "open(1)", "send(0,ab)"}));
+    EXPECT_EQ(services.zabTicket->calls.calls(), (QStringList{"request(4)", "request(5,ctx)"}));
 }
 
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {
