@@ -39,38 +39,42 @@ void LumoReport::clickReport(QString bigT) {
 }
 
 void LumoReport::report(QString pcstrType, QString pcstrOrigData, bool bPersist) {
-    auto data = getServiceInterface<ILumoDataReport>(m_comRoot, lumo::service::kMainFrameService);
-    if (!data)
-        return;
-    const QByteArray bytes = pcstrOrigData.toUtf8();
-    data->report(narrow(pcstrType).c_str(), bytes.constData(), uint32_t(bytes.size()), bPersist);
+    _typedData(&ILumoDataReport::report, pcstrType, pcstrOrigData, bPersist);
 }
 
 void LumoReport::httpRealTimeReport(quint32 eBusinessID, QString pReportBuf, QString pActType,
                                     quint32 dwBufferCode) {
-    auto data = getServiceInterface<ILumoDataReport>(m_comRoot, lumo::service::kMainFrameService);
-    if (!data)
-        return;
-    const QByteArray bytes = pReportBuf.toUtf8();
-    data->httpRealTimeReport(eBusinessID, bytes.constData(), uint32_t(bytes.size()),
-                             pActType.toStdWString().c_str(), dwBufferCode);
+    _realTime(&ILumoDataReport::httpRealTimeReport, eBusinessID, pReportBuf, pActType,
+              dwBufferCode);
 }
 
 void LumoReport::httpRealTimeReportEx(quint32 uModeID, QString pReportBuf, QString pActType,
                                       quint32 dwBufferCode) {
-    auto data = getServiceInterface<ILumoDataReport>(m_comRoot, lumo::service::kMainFrameService);
-    if (!data)
-        return;
-    const QByteArray bytes = pReportBuf.toUtf8();
-    data->httpRealTimeReportEx(uModeID, bytes.constData(), uint32_t(bytes.size()),
-                               pActType.toStdWString().c_str(), dwBufferCode);
+    _realTime(&ILumoDataReport::httpRealTimeReportEx, uModeID, pReportBuf, pActType, dwBufferCode);
 }
 
 void LumoReport::reportEncrypt(QString pcstrType, QString pcstrOrigData, bool bPersist) {
-    auto data = getServiceInterface<ILumoDataReport>(m_comRoot, lumo::service::kMainFrameService);
-    if (!data)
+    _typedData(&ILumoDataReport::reportEncrypt, pcstrType, pcstrOrigData, bPersist);
+}
+
+void LumoReport::_typedData(TypedDataReport report, const QString& type, const QString& data,
+                            bool persist) {
+    auto service =
+        getServiceInterface<ILumoDataReport>(m_comRoot, lumo::service::kMainFrameService);
+    if (!service)
         return;
-    const QByteArray bytes = pcstrOrigData.toUtf8();
-    data->reportEncrypt(narrow(pcstrType).c_str(), bytes.constData(), uint32_t(bytes.size()),
-                        bPersist);
+    const QByteArray bytes = data.toUtf8();
+    (service.get()->*report)(narrow(type).c_str(), bytes.constData(), uint32_t(bytes.size()),
+                             persist);
+}
+
+void LumoReport::_realTime(RealTimeReport report, quint32 id, const QString& buffer,
+                           const QString& actType, quint32 bufferCode) {
+    auto service =
+        getServiceInterface<ILumoDataReport>(m_comRoot, lumo::service::kMainFrameService);
+    if (!service)
+        return;
+    const QByteArray bytes = buffer.toUtf8();
+    (service.get()->*report)(id, bytes.constData(), uint32_t(bytes.size()),
+                             actType.toStdWString().c_str(), bufferCode);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "client/report.h"
 #include "kzbase/commgr.h"
 
 class LumoReport : public QObject {
@@ -25,5 +26,14 @@ public:
     Q_INVOKABLE void reportEncrypt(QString pcstrType, QString pcstrOrigData, bool bPersist);
 
 private:
+    using TypedDataReport = void (ILumoDataReport::*)(const char*, const char*, uint32_t, bool);
+    using RealTimeReport = void (ILumoDataReport::*)(uint32_t, const char*, uint32_t,
+                                                     const wchar_t*, uint32_t);
+    // A report of the data report service: its type, and the page's data as UTF-8 bytes.
+    void _typedData(TypedDataReport report, const QString& type, const QString& data, bool persist);
+    // A real-time report: the page's buffer as UTF-8 bytes, its kind as wide text.
+    void _realTime(RealTimeReport report, quint32 id, const QString& buffer, const QString& actType,
+                   quint32 bufferCode);
+
     comptr<IKZComRoot> m_comRoot;
 };

@@ -166,36 +166,37 @@ void DataReport::clickReport(const char* bigT) {
 
 void DataReport::httpRealTimeReport(uint32_t businessId, const char* buffer, uint32_t length,
                                     const wchar_t* actType, uint32_t bufferCode) {
-    calls.record(QStringLiteral("realTime(%1,%2,%3,%4,%5)")
-                     .arg(businessId)
-                     .arg(bytesText(buffer, length))
-                     .arg(length)
-                     .arg(wideText(actType))
-                     .arg(bufferCode));
+    recordRealTime("realTime", businessId, buffer, length, actType, bufferCode);
 }
 
 void DataReport::httpRealTimeReportEx(uint32_t modeId, const char* buffer, uint32_t length,
                                       const wchar_t* actType, uint32_t bufferCode) {
-    calls.record(QStringLiteral("realTimeEx(%1,%2,%3,%4,%5)")
-                     .arg(modeId)
+    recordRealTime("realTimeEx", modeId, buffer, length, actType, bufferCode);
+}
+
+void DataReport::report(const char* type, const char* data, uint32_t length, bool persist) {
+    recordTypedData("report", type, data, length, persist);
+}
+
+void DataReport::reportEncrypt(const char* type, const char* data, uint32_t length, bool persist) {
+    recordTypedData("reportEncrypt", type, data, length, persist);
+}
+
+void DataReport::recordRealTime(const char* name, uint32_t id, const char* buffer, uint32_t length,
+                                const wchar_t* actType, uint32_t bufferCode) {
+    calls.record(QStringLiteral("%1(%2,%3,%4,%5,%6)")
+                     .arg(QLatin1String(name))
+                     .arg(id)
                      .arg(bytesText(buffer, length))
                      .arg(length)
                      .arg(wideText(actType))
                      .arg(bufferCode));
 }
 
-void DataReport::report(const char* type, const char* data, uint32_t length, bool persist) {
-    calls.record(QStringLiteral("report(%1,%2,%3,%4)")
-                     .arg(narrowText(type))
-                     .arg(bytesText(data, length))
-                     .arg(length)
-                     .arg(boolText(persist)));
-}
-
-void DataReport::reportEncrypt(const char* type, const char* data, uint32_t length, bool persist) {
-    calls.record(QStringLiteral("reportEncrypt(%1,%2,%3,%4)")
-                     .arg(narrowText(type))
-                     .arg(bytesText(data, length))
+void DataReport::recordTypedData(const char* name, const char* type, const char* data,
+                                 uint32_t length, bool persist) {
+    calls.record(QStringLiteral("%1(%2,%3,%4,%5)")
+                     .arg(QLatin1String(name), narrowText(type), bytesText(data, length))
                      .arg(length)
                      .arg(boolText(persist)));
 }

@@ -507,6 +507,12 @@ public:
     void report(const char* type, const char* data, uint32_t length, bool persist) override;
     void reportEncrypt(const char* type, const char* data, uint32_t length, bool persist) override;
     Calls calls;
+
+private:
+    void recordRealTime(const char* name, uint32_t id, const char* buffer, uint32_t length,
+                        const wchar_t* actType, uint32_t bufferCode);
+    void recordTypedData(const char* name, const char* type, const char* data, uint32_t length,
+                         bool persist);
 };
 
 class SharedConfig final : public Object<ILumoSharedConfig> {
