@@ -2,10 +2,7 @@
 // local resources and the feedback program are in lumoroot_local.cpp.
 #include "roomweb/jsapi/lumoroot.h"
 
-#include <QDateTime>
-#include <QPointer>
 #include <ctime>
-#include <initializer_list>
 #include <string>
 
 #include "client/commonservice.h"
@@ -35,7 +32,7 @@ static const char* const kTag = "LumoRoot";
 
 namespace {
 
-// The page services' shared pointers in the order init fills them; released the other way.
+// A page service's shared pointer among the root's members.
 using ServicePointer = QSharedPointer<QObject> LumoRoot::*;
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 
 #include "gexfw/application.h"
 #include "roomweb/boundary.h"
