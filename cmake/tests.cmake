@@ -6,9 +6,10 @@
 #   ctest as one test (a program starts a QApplication, so starting it once per case would
 #   cost more than the cases themselves). The sources are compiled together as one unity
 #   file over the shared precompiled header (GoogleTest, Qt, the standard library), which
-#   costs about a third of compiling them one by one. A source that cannot share the
-#   unity file (its file-local names clash with another's) is also named in SEPARATE and
-#   compiled on its own; sharing or renaming the clashing name is the better cure.
+#   spares compiling the same headers and templates once per source. A source that cannot
+#   share the unity file (its file-local names clash with another's) is also named in
+#   SEPARATE and compiled on its own; sharing or renaming the clashing name is the better
+#   cure.
 #
 # roomweb_test_properties(<test>)
 #   The run settings of every test: the offscreen Qt platform, the sanitizers' options and
@@ -21,9 +22,9 @@ get_target_property(_defs Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
 list(FILTER _defs EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
 set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_defs}")
 
-# Test code is compiled without optimisation: optimising it under the sanitizers doubled
-# its compile time and bought nothing, since the tests spend their time in the system's
-# code, which keeps the build's optimisation level.
+# Test code is compiled without optimisation: optimising it under the sanitizers made it
+# take two to three times as long to compile and bought nothing, since the tests spend their time
+# in the system's code, which keeps the build's optimisation level.
 set(ROOMWEB_TEST_COMPILE_OPTIONS -O0)
 # In a unity file the test sources are included files, where GCC takes a fixture class in
 # an anonymous namespace for one in a header.
