@@ -23,8 +23,8 @@ list(FILTER _defs EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
 set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_defs}")
 
 # Test code is compiled without optimisation: optimising it under the sanitizers made it
-# take two to three times as long to compile and bought nothing, since the tests spend their time
-# in the system's code, which keeps the build's optimisation level.
+# take two to three times as long to compile and bought nothing, since the tests spend
+# their time in the system's code, which keeps the build's optimisation level.
 set(ROOMWEB_TEST_COMPILE_OPTIONS -O0)
 # In a unity file the test sources are included files, where GCC takes a fixture class in
 # an anonymous namespace for one in a header.
