@@ -1,14 +1,15 @@
 # How test programs are built and run.
 #
-# roomweb_add_test(<name> SOURCES <file>... [LIBS <item>...])
-#   One GoogleTest program from sources kept in sorted order, linked with LIBS, the test
+# roomweb_add_test(<name> SOURCES <file>... [SEPARATE <file>...] [LIBS <item>...])
+#   One GoogleTest program from SOURCES kept in sorted order, linked with LIBS, the test
 #   support (tests/support: the main and the shared fixtures) and GoogleTest, and run by
 #   ctest as one test (a program starts a QApplication, so starting it once per case would
-#   cost more than the cases themselves). Its sources are compiled together as one unity
+#   cost more than the cases themselves). The sources are compiled together as one unity
 #   file over the shared precompiled header (GoogleTest, Qt, the standard library), which
-#   costs about a third of compiling them one by one; a source that cannot share a unity
-#   file with the others (a clash of file-local names) gets the source property
-#   SKIP_UNITY_BUILD_INCLUSION rather than a second program.
+#   spares compiling the same headers and templates once per source. A source that cannot
+#   share the unity file (its file-local names clash with another's) is also named in
+#   SEPARATE and compiled on its own; sharing or renaming the clashing name is the better
+#   cure.
 #
 # roomweb_test_properties(<test>)
 #   The run settings of every test: the offscreen Qt platform, the sanitizers' options and
@@ -21,9 +22,9 @@ get_target_property(_defs Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
 list(FILTER _defs EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
 set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_defs}")
 
-# Test code is compiled without optimisation: optimising it under the sanitizers doubled
-# its compile time and bought nothing, since the tests spend their time in the system's
-# code, which keeps the build's optimisation level.
+# Test code is compiled without optimisation: optimising it under the sanitizers made it
+# take two to three times as long to compile and bought nothing, since the tests spend
+# their time in the system's code, which keeps the build's optimisation level.
 set(ROOMWEB_TEST_COMPILE_OPTIONS -O0)
 # In a unity file the test sources are included files, where GCC takes a fixture class in
 # an anonymous namespace for one in a header.
@@ -45,14 +46,31 @@ function(roomweb_test_properties test)
 endfunction()
 
 function(roomweb_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;SEPARATE;LIBS" ${ARGN})
     roomweb_check_sorted("roomweb_add_test(${name})" ${T_SOURCES})
-    add_executable(${name} ${T_SOURCES})
+    # The unity file names its sources by their path from the project root, never by an
+    # absolute path (as CMake's own unity files do), so that ccache shares its object
+    # between clones in different folders. The sources stay in the target, not compiled
+    # there, so that moc still finds the classes they declare.
+    set(unity ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity.cpp)
+    set(includes "")
+    set(separate "")
+    foreach(source IN LISTS T_SOURCES)
+        if(source IN_LIST T_SEPARATE)
+            list(APPEND separate ${source})
+            continue()
+        endif()
+        file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+        string(APPEND includes "#include \"${path}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${unity} CONTENT "${includes}")
+    add_executable(${name} ${unity} ${T_SOURCES})
+    list(REMOVE_ITEM T_SOURCES ${separate})
+    set_source_files_properties(${T_SOURCES} PROPERTIES HEADER_FILE_ONLY ON)
     target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest)
     target_compile_options(${name} PRIVATE ${ROOMWEB_TEST_COMPILE_OPTIONS}
                                           ${ROOMWEB_TEST_UNITY_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM roomweb_testpch)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     # The moc output of a test program is mostly empty, and loading the header would cost
     # more than compiling it.
     set_source_files_properties(
