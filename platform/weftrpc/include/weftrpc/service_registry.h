@@ -1,9 +1,13 @@
 // The service-registry client: hears which services of the client's service centre
-// come online and go away. Subclasses override the notifications they need.
+// come online and go away. Subclasses override the notifications they need; they are
+// called on the process's main thread, from its event loop.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "weftrpc/variant.h"
 
 namespace weftrpc::service_registry {
 
@@ -30,7 +34,11 @@ public:
     const std::string& connectionString() const { return m_connectionString; }
 
 private:
+    struct Private;
+    void onCentreMessage(const Variant& message);
+
     std::string m_connectionString;
+    std::unique_ptr<Private> d;
 };
 
 }  // namespace weftrpc::service_registry

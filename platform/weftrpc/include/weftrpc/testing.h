@@ -7,16 +7,28 @@
 
 namespace weftrpc::testing {
 
-// Restores the stand-in's state. It holds nothing that a test sets: the registry clients
-// belong to their makers. Here so that every stand-in resets alike.
+// Restores the stand-in's state: no service centre hosted. The registry clients belong to
+// their makers.
 void reset();
 
 // ---- Service registry ---------------------------------------------------------------
 
 // Connection strings of the registry clients alive now, in the order they were made.
 std::vector<std::string> registryClients();
-// Tells every live registry client that a service came online or went away.
+// Tells every live registry client at once that a service came online or went away, as
+// a centre may (twice, say); no centre is involved.
 void announceService(const std::string& name, const std::string& value, uint32_t a, uint32_t b);
 void withdrawService(const std::string& name, uint32_t a, uint32_t b);
+
+// ---- Service centre -----------------------------------------------------------------
+
+// Hosts a service centre in this process (replacing one hosted before) and answers its
+// connection string. Nodes made with that string register their names and endpoints
+// with it; registry clients made with it hear every node that comes and goes (one whose
+// link breaks, as when its process ends, goes). With `listen` the centre and the nodes
+// that register with it are reachable from other processes, over local sockets open to
+// the same user only; without, from this process only.
+std::string hostServiceCentre(bool listen);
+void stopServiceCentre();
 
 }  // namespace weftrpc::testing
