@@ -8,8 +8,9 @@
 
 namespace farobject::testing {
 
-// Restores the stand-in's state: no events recorded and no sink. Nodes stay with their
-// owners.
+// Restores the stand-in's state: no events or calls recorded, no sink, answers from the
+// event loop again (held ones dropped, those on other threads waited for). Nodes and
+// clients stay with their owners.
 void reset();
 
 // ---- Nodes --------------------------------------------------------------------------
@@ -25,6 +26,10 @@ struct NodeInfo {
 QList<NodeInfo> nodes();
 // The live node of that name; false when there is none.
 bool findNode(const std::string& nodeName, NodeInfo* info);
+// The live node of that name stops answering, as one whose process died: it leaves the
+// service centre (whose watchers hear it go) and its clients' links close; what it
+// published stays with it. False when there is no such node.
+bool dropNode(const std::string& nodeName);
 
 // ---- Events -------------------------------------------------------------------------
 
@@ -35,5 +40,29 @@ QStringList events();
 void clearEvents();
 // Called with every event as it happens.
 void setEventSink(std::function<void(const QString&)> sink);
+
+// ---- Calls and answers --------------------------------------------------------------
+
+// The calls that nodes of this process received, in order, as "<node> <object>.<method>
+// (<arguments>)" with the arguments as weftrpc::toText writes them, e.g.
+// "lumocefosr remoteowindowservice.moveWindow(3,10,20)".
+QStringList callsReceived();
+void clearCallsReceived();
+
+// How the answer of a call reaches the caller's callback.
+enum class AnswerMode {
+    // From the caller's event loop, as it arrives (the default).
+    FromEventLoop,
+    // Before invoke returns, when the node is in this process (its call runs inside).
+    InsideCall,
+    // Kept until releaseAnswers(), which hands them on in order on the calling thread.
+    Held,
+    // Each from a thread of its own; waitForAnswerThreads() waits for them.
+    FromOtherThread,
+};
+void setAnswerMode(AnswerMode mode);
+int heldAnswers();
+void releaseAnswers();
+void waitForAnswerThreads();
 
 }  // namespace farobject::testing
