@@ -166,6 +166,7 @@ void setRootInterface(const std::string& idText, IUnk* object) {
 }
 
 void reset() {
+    stopServiceCentre();
     installOpConnection(nullptr);
     std::map<std::string, comptr<Service>> services;  // released outside the lock
     Interfaces rootInterfaces;
@@ -207,6 +208,12 @@ Client installClient() {
     setServiceInterface<IPropBagSetWrapper>("com.lumo.propbagset", c.propBagSet);
     setRootInterface(kz_interface_id<IKZComponentMiscInfo>::text(), c.component.get());
     return c;
+}
+
+ClientBuilder& ClientBuilder::serviceCentre(bool listen) {
+    m_serviceCentre = true;
+    m_serviceCentreListens = listen;
+    return *this;
 }
 
 ClientBuilder& ClientBuilder::channel(uint32_t sid, uint32_t asid) {
@@ -272,6 +279,8 @@ Client ClientBuilder::install() const {
     c.component->path = m_component;
     c.component->dir = m_component;
     c.component->version = versionOfFolder(m_component);
+    if (m_serviceCentre)
+        hostServiceCentre(m_serviceCentreListens);
     return c;
 }
 

@@ -200,6 +200,20 @@ TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {
     EXPECT_EQ(client.channel->refCount(), 1u) << "only the test holds the channel now";
 }
 
+TEST(ClientServiceCentre, IsNamedInTheEnvironmentUntilReset) {
+    ct::Client client = ct::ClientBuilder().serviceCentre().install();
+    const QByteArray connection = qgetenv(
+        ("LumoServiceCenterConnectionString1.0_" + std::to_string(ct::kRegistryNodeKey)).c_str());
+    EXPECT_TRUE(connection.startsWith("lumorpc:")) << connection.constData();
+    EXPECT_EQ(qgetenv("regnodekey_{0DBE9D6F-6373-4611-BED8-E6BB62B1228B}"),
+              QByteArray::number(ct::kRegistryNodeKey));
+
+    ct::reset();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("regnodekey_{0DBE9D6F-6373-4611-BED8-E6BB62B1228B}"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet(
+        ("LumoServiceCenterConnectionString1.0_" + std::to_string(ct::kRegistryNodeKey)).c_str()));
+}
+
 }  // namespace
 
 #include "client_tests.moc"

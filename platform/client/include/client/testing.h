@@ -643,6 +643,8 @@ public:
     // The web component's version folder (its path and its folder alike); its name is
     // the component's version number.
     ClientBuilder& component(const std::wstring& folder);
+    // Hosts the client's service centre (see hostServiceCentre).
+    ClientBuilder& serviceCentre(bool listen = false);
 
     Client install() const;
 
@@ -654,7 +656,22 @@ private:
     std::vector<User> m_users;
     uint64_t m_me = 0;
     std::wstring m_component;
+    bool m_serviceCentre = false;
+    bool m_serviceCentreListens = false;
 };
+
+// ---- The service centre -------------------------------------------------------------
+
+// The registry-node key under which hostServiceCentre puts the connection string.
+constexpr uint32_t kRegistryNodeKey = 7;
+// Hosts the client's service centre in this process and puts its connection string into
+// the environment as the client does for its processes (the registry-node key and the
+// connection string variable of that key), where roomweb and the processes started from
+// here read it; answers the string. With `listen`, processes started from here reach the
+// centre and the nodes registered with it too. reset() stops it and clears the variables.
+std::string hostServiceCentre(bool listen = false);
+// Stops it and clears the variables; nothing when none is hosted.
+void stopServiceCentre();
 
 // ---- Channel entries ----------------------------------------------------------------
 
