@@ -2,21 +2,30 @@
 
 #include <QAtomicInt>
 
+#include "lumocefcore/coreapp.h"
+#include "lumocefcore/testing.h"
 #include "state.h"
 
 namespace {
 QAtomicInt g_nextCefId{1};
-QAtomicInt g_nextWindowId{1001};
 }  // namespace
 
 LumoCefBrowser::LumoCefBrowser(const BrowserWindowOptions& options, QObject* parent)
     : QObject(parent),
       m_cefId(g_nextCefId.fetchAndAddRelaxed(1)),
-      m_windowId(g_nextWindowId.fetchAndAddRelaxed(1)),
+      m_windowId(lumocefcore::detail::nextWindowId()),
       m_options(options),
       m_window(std::make_unique<minilib::Window>(options.x, options.y, options.width,
                                                  options.height, options.border, options.visible)) {
     lumocefcore::detail::addBrowser(this);
+    lumocefcore::detail::browserMade(this);
+}
+
+bool LumoCefBrowser::isOsrBrowserMode() const {
+    return m_options.osrBrowserMode ||
+           (m_options.osr && m_options.osrBrowserModeValue != 0 &&
+            m_options.osrBrowserModeValue ==
+                LumoCefCoreApp::getInstance()->getOsrBrowserModeValue());
 }
 
 LumoCefBrowser::~LumoCefBrowser() {
@@ -29,6 +38,7 @@ void LumoCefBrowser::close() {
     m_closed = true;
     lumocefcore::detail::recordCall(QStringLiteral("closeBrowser(%1)").arg(m_cefId));
     emit closed();
+    lumocefcore::detail::browserClosing(this);
 }
 
 void LumoCefBrowser::focusBrowser() {
@@ -52,6 +62,10 @@ void LumoCefBrowser::hide() {
     m_window->hide();
     if (was)
         emit windowVisibleChanged(false);
+}
+
+void LumoCefBrowser::reloadIgnoreCache() {
+    lumocefcore::detail::recordCall(QStringLiteral("reloadIgnoreCache(%1)").arg(m_cefId));
 }
 
 void LumoCefBrowser::windowStateChanged() {

@@ -27,6 +27,66 @@ void removeBrowser(LumoCefBrowser* browser) {
     state().browsers.remove(browser->cefId());
 }
 
+namespace {
+// The two ranges never meet: 1001 up for the client process, 2^30 + 1001 up for the OSR
+// host, both below 2^31 (ids travel as signed 32-bit numbers).
+QAtomicInt g_nextClientWindowId{1001};
+QAtomicInt g_nextOsrWindowId{(1 << 30) + 1001};
+}  // namespace
+
+int nextWindowId() {
+    bool osr = false;
+    {
+        QMutexLocker lock(&state().mutex);
+        osr = state().osrWindowIds;
+    }
+    return osr ? g_nextOsrWindowId.fetchAndAddRelaxed(1)
+               : g_nextClientWindowId.fetchAndAddRelaxed(1);
+}
+
+void browserMade(LumoCefBrowser* browser) {
+    {
+        QMutexLocker lock(&state().mutex);
+        if (!state().announceBrowsers)
+            return;
+    }
+    const int cefId = browser->cefId();
+    QMetaObject::invokeMethod(
+        LumoCefCoreApp::getInstance(),
+        [cefId] {
+            if (LumoCefCoreApp::getInstance()->getBrowserByCefId(cefId))
+                lumocefcore::testing::reportBrowserCreated(cefId);
+        },
+        Qt::QueuedConnection);
+}
+
+void browserClosing(LumoCefBrowser* browser) {
+    bool announce = false;
+    QSharedPointer<LumoCefBrowser> kept;
+    {
+        QMutexLocker lock(&state().mutex);
+        announce = state().announceBrowsers;
+        for (const auto& p : state().keptPopups) {
+            if (p.data() == browser)
+                kept = p;
+        }
+    }
+    const int cefId = browser->cefId();
+    // Let go from the event loop: the browser may be inside one of its own calls.
+    QMetaObject::invokeMethod(
+        LumoCefCoreApp::getInstance(),
+        [kept, announce, cefId]() mutable {
+            if (announce)
+                lumocefcore::testing::reportBrowserClosed(cefId);
+            {
+                QMutexLocker lock(&state().mutex);
+                state().keptPopups.removeAll(kept);
+            }
+            kept.reset();  // outside the lock: the browser's destructor takes it
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace lumocefcore::detail
 
 using lumocefcore::detail::recordCall;
@@ -46,6 +106,10 @@ void LumoCefCoreApp::uninit() {
 }
 
 void LumoCefCoreApp::setWinIdGeneratorModeAndParam(bool enabled, bool osr, quint64 uid) {
+    {
+        QMutexLocker lock(&state().mutex);
+        state().osrWindowIds = enabled && osr;
+    }
     recordCall(QStringLiteral("setWinIdGeneratorModeAndParam(%1,%2,%3)")
                    .arg(int(enabled))
                    .arg(int(osr))
@@ -60,9 +124,20 @@ void LumoCefCoreApp::setFileDailogDelegate(client::FileDialogDelegate* delegate)
 
 QSharedPointer<LumoCefBrowser> LumoCefCoreApp::createPopupBrowser(
     const BrowserWindowOptions& options) {
-    auto browser = QSharedPointer<LumoCefBrowser>::create(options);
     recordCall(QStringLiteral("createPopupBrowser(%1)").arg(options.url));
+    {
+        QMutexLocker lock(&state().mutex);
+        if (state().popupCreationFails)
+            return nullptr;
+    }
+    auto browser = QSharedPointer<LumoCefBrowser>::create(options);
+    QMutexLocker lock(&state().mutex);
+    state().keptPopups.append(browser);
     return browser;
+}
+
+int LumoCefCoreApp::getOsrBrowserModeValue() const {
+    return 2;
 }
 
 int LumoCefCoreApp::debugPort() const {
@@ -124,6 +199,11 @@ LumoCefBrowser* LumoCefCoreApp::getBrowserByWindowId(int windowId) const {
     return nullptr;
 }
 
+QList<LumoCefBrowser*> LumoCefCoreApp::getBrowsers() const {
+    QMutexLocker lock(&state().mutex);
+    return state().browsers.values();  // a QMap: by CEF id, which grows with each browser
+}
+
 LumoCefBrowser* LumoCefCoreApp::getBrowserByCefId(int cefBrowserId) const {
     QMutexLocker lock(&state().mutex);
     return state().browsers.value(cefBrowserId, nullptr);
@@ -176,8 +256,7 @@ QList<QPair<QString, QString>> mappedResources() {
 }
 
 QList<LumoCefBrowser*> liveBrowsers() {
-    QMutexLocker lock(&state().mutex);
-    return state().browsers.values();  // a QMap: by CEF id, which grows with each browser
+    return LumoCefCoreApp::getInstance()->getBrowsers();
 }
 
 qint64 ensureMainFrame(LumoCefBrowser* browser) {
@@ -237,8 +316,28 @@ void setDpi(int x, int y, int base) {
 
 QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options) {
     auto browser = QSharedPointer<LumoCefBrowser>::create(options);
-    reportBrowserCreated(browser->cefId());
+    bool announced = false;
+    {
+        QMutexLocker lock(&state().mutex);
+        announced = state().announceBrowsers;
+    }
+    if (!announced)
+        reportBrowserCreated(browser->cefId());
     return browser;
+}
+
+void setAnnounceBrowsers(bool announce) {
+    QMutexLocker lock(&state().mutex);
+    state().announceBrowsers = announce;
+}
+
+void setPopupCreationFails(bool fails) {
+    QMutexLocker lock(&state().mutex);
+    state().popupCreationFails = fails;
+}
+
+void reportPageError(LumoCefBrowser* browser, const QString& failedUrl, int statusCode) {
+    emit browser->pageErrored(browser->windowId(), failedUrl, statusCode);
 }
 
 void reportBrowserCreated(int cefBrowserId) {

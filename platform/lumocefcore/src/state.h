@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPair>
+#include <QSharedPointer>
 #include <QStringList>
 
 #include "lumocefcore/appoptions.h"
@@ -30,6 +31,12 @@ struct State {
     void (*messageLoop)() = nullptr;
     QList<QPair<QString, QString>> mappedResources;
     QMap<int, LumoCefBrowser*> browsers;
+    // Window ids from the OSR host's range (setWinIdGeneratorModeAndParam).
+    bool osrWindowIds = false;
+    bool popupCreationFails = false;
+    bool announceBrowsers = false;
+    // Pop-ups made by createPopupBrowser, kept until closed.
+    QList<QSharedPointer<LumoCefBrowser>> keptPopups;
 
     testing::CrashControls crash;
     platform::Recorder<QString, QStringList> crashCalls;
@@ -40,6 +47,14 @@ void recordCall(const QString& call);
 void recordCrashCall(const QString& call);
 void addBrowser(LumoCefBrowser* browser);
 void removeBrowser(LumoCefBrowser* browser);
+// The next window id of the process's range.
+int nextWindowId();
+// A browser was made: when tests asked for announcements, it is announced from the event
+// loop.
+void browserMade(LumoCefBrowser* browser);
+// A browser was closed: the core lets go of it (from the event loop) and, when tests
+// asked for announcements, says so.
+void browserClosing(LumoCefBrowser* browser);
 // The parts of testing::reset() that live beside the state they restore.
 void resetReports();
 void resetConfigValues();

@@ -17,8 +17,13 @@ void reset() {
     state().reports.reset();
     state().cmdArgs.reset();
     state().crashCalls.reset();
+    QList<QSharedPointer<LumoCefBrowser>> kept;
     {
         QMutexLocker lock(&state().mutex);
+        kept.swap(state().keptPopups);
+        state().osrWindowIds = false;
+        state().popupCreationFails = false;
+        state().announceBrowsers = false;
         state().debugPort = 0;
         state().hasInitOptions = false;
         state().initOptions = LumoCefAppOptions();

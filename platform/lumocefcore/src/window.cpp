@@ -57,6 +57,10 @@ void Window::setRect(int left, int top, int right, int bottom) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Window::move(int x, int y) {
+    SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Window::resize(int width, int height) {
     SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

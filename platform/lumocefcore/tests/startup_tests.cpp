@@ -66,6 +66,12 @@ TEST(LumocefcoreReset, RestoresEveryControlAndRecord) {
     LumoCefPerformReport::getInstance()->setHasCommonInfo(true);
     LumoCefPerformReport::getInstance()->startReportSDK("app", "1", "", 5);
     LumoCefPerformReport::getInstance()->reportByPCSdkEx("e");
+    core->setWinIdGeneratorModeAndParam(true, true, 1);
+    lt::setAnnounceBrowsers(true);
+    lt::setPopupCreationFails(true);
+    core->createPopupBrowser(BrowserWindowOptions());
+    lt::setPopupCreationFails(false);
+    QPointer<LumoCefBrowser> kept = core->createPopupBrowser(BrowserWindowOptions()).data();
 
     lt::reset();
 
@@ -87,6 +93,13 @@ TEST(LumocefcoreReset, RestoresEveryControlAndRecord) {
     EXPECT_EQ(lt::sentReports()[0].uid, 0u) << "the report started anew";
     win32::testing::setCommandLine(L"client.exe");
     EXPECT_EQ(core->init(LumoCefAppOptions()), -1) << "the init answer is the default again";
+    EXPECT_TRUE(kept.isNull()) << "the kept pop-up let go";
+    auto browser = core->createPopupBrowser(BrowserWindowOptions());
+    ASSERT_TRUE(browser) << "pop-ups are made again";
+    EXPECT_LT(browser->windowId(), 1 << 30) << "the client process's ids again";
+    QSignalSpy created(core, &LumoCefCoreApp::browserCreated);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(created.isEmpty()) << "no announcements";
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct GeometryState {
     std::map<int, bool> keys;
     platform::Recorder<win32::testing::WindowPosCall> posCalls;
     HWND focus = nullptr;
+    HWND foreground = nullptr;
     DWORD version = kDefaultVersion;
     POINT cursor{0, 0};
     std::vector<win32::testing::Monitor> monitors = defaultMonitors();
@@ -311,6 +312,28 @@ HWND SetFocus(HWND window) {
     return previous;
 }
 
+HWND GetForegroundWindow() {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    GeometryState& g = geometry();
+    if (g.foreground && !lockedWindow(r, g.foreground))
+        g.foreground = nullptr;
+    return g.foreground;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!lockedWindow(r, window))
+        return FALSE;
+    geometry().foreground = window;
+    return TRUE;
+}
+
+BOOL BringWindowToTop(HWND window) {
+    return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 int GetSystemMetrics(int index) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -445,6 +468,7 @@ void resetGeometry() {
     g.focus = nullptr;
     g.cursor = POINT{0, 0};
     g.monitors = defaultMonitors();
+    g.foreground = nullptr;
 }
 
 }  // namespace win32::detail

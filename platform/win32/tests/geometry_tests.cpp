@@ -233,6 +233,21 @@ TEST_F(GeometryTest, FocusKeysAndMetrics) {
     windows.clear();
     EXPECT_EQ(GetFocus(), nullptr) << "a destroyed window loses the focus";
 
+    HWND top = make(nullptr, 5, 6, 7, 8);
+    EXPECT_FALSE(SetForegroundWindow(h)) << "gone";
+    EXPECT_TRUE(SetForegroundWindow(top));
+    EXPECT_EQ(GetForegroundWindow(), top);
+    wt::clearWindowPosCalls();
+    EXPECT_TRUE(BringWindowToTop(top));
+    const auto calls = wt::windowPosCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].insertAfter, HWND_TOP);
+    EXPECT_EQ(calls[0].flags, SWP_NOMOVE | SWP_NOSIZE);
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 5) << "not moved";
+    EXPECT_EQ(r.right, 12) << "nor sized";
+
     EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
     wt::setKeyDown(VK_MENU, true);
     EXPECT_LT(GetAsyncKeyState(VK_MENU), 0);

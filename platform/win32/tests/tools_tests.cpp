@@ -166,6 +166,7 @@ TEST(Win32Reset, RestoresEveryControl) {
     SetFocus(w);
     wt::setCursorPos(5, 6);
     wt::setMonitors({});
+    SetForegroundWindow(w);
     ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
     wt::setThreadProcessId(0x40001234);
 
@@ -206,6 +207,7 @@ TEST(Win32Reset, RestoresEveryControl) {
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, 0);
     EXPECT_NE(MonitorFromPoint(cursor, MONITOR_DEFAULTTONULL), nullptr) << "the one monitor again";
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
     EXPECT_TRUE(wt::messageFilterCalls().empty());
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
     DestroyWindow(w);

@@ -3,10 +3,14 @@
 // frame id is 0 until CEF has made the browser (announced with browserCreated).
 #pragma once
 
+#include <windows.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "lumocefcore/window.h"
 
@@ -23,11 +27,23 @@ struct BrowserWindowOptions {
     int border = 0;
     int width = 0;
     int height = 0;
+    bool showInTaskbar = false;
+    int parentHandle = 0;
+    // Areas of the page that drag the window, in window coordinates.
+    std::vector<RECT> captionRects;
+    // The name of a shared memory handed to the page.
+    std::string sharemem;
+    // Kept as passed; the plug-in passes 1.
+    int reserved = 0;
 
     // Off-screen rendering: a browser drawn by the OSR host for another process's window
-    // is in host mode; one the OSR host shows in a window of its own is in browser mode.
+    // is in host mode; one the OSR host shows in a window of its own is in browser mode,
+    // made so here or asked for with the OSR flag and the core's browser-mode value
+    // (LumoCefCoreApp::getOsrBrowserModeValue).
     bool osrHostMode = false;
     bool osrBrowserMode = false;
+    bool osr = false;
+    int osrBrowserModeValue = 0;
 };
 
 class LumoCefBrowser : public QObject {
@@ -46,7 +62,7 @@ public:
     const BrowserWindowOptions& options() const { return m_options; }
     bool isClosed() const { return m_closed; }
     bool isOsrHostMode() const { return m_options.osrHostMode; }
-    bool isOsrBrowserMode() const { return m_options.osrBrowserMode; }
+    bool isOsrBrowserMode() const;
 
     void close();
     void focusBrowser();
@@ -59,10 +75,13 @@ public:
     void hide();
     // The window was restored, minimised or maximised (the wrapper repaints).
     Q_INVOKABLE void windowStateChanged();
+    void reloadIgnoreCache();
 
 signals:
     void closed();
     void windowVisibleChanged(bool visible);
+    // A page failed to load (testing::reportPageError).
+    void pageErrored(int windowId, const QString& failedUrl, int statusCode);
 
 private:
     int m_cefId;

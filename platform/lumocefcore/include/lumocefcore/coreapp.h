@@ -2,6 +2,7 @@
 // browsers' navigation events.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -75,13 +76,18 @@ public:
 
     void quit();
     void uninit();
-    // Window ids are made unique across the client's processes from the mode and the uid.
+    // Window ids are made unique across the client's processes from the mode and the uid:
+    // the OSR host's ids (osr true) never meet the client process's; all stay below 2^31.
     void setWinIdGeneratorModeAndParam(bool enabled, bool osr, quint64 uid);
     void setFileDailogDelegate(client::FileDialogDelegate* delegate);
     client::FileDialogDelegate* fileDialogDelegate() const { return m_fileDialogDelegate; }
     LumoCefSignalObject* getSignalObject() { return &m_signalObject; }
-    // A browser in a window of its own (not docked anywhere).
+    // A browser in a window of its own (not docked anywhere). The core keeps it too, until
+    // it is closed, so that it lives while nobody else holds it; null when it could not
+    // be made.
     QSharedPointer<LumoCefBrowser> createPopupBrowser(const BrowserWindowOptions& options);
+    // The value that puts a browser asked for with the OSR flag into OSR browser mode.
+    int getOsrBrowserModeValue() const;
     // The remote-debugging port, 0 when debugging is off.
     int debugPort() const;
     // A number of the wrapper's own configuration; 0 when unset. Thread-safe.
@@ -105,6 +111,8 @@ public:
     // The live browser of that id; null when there is none.
     LumoCefBrowser* getBrowserByCefId(int cefBrowserId) const;
     LumoCefBrowser* getBrowserByWindowId(int windowId) const;
+    // The live browsers, in the order they were made.
+    QList<LumoCefBrowser*> getBrowsers() const;
 
 signals:
     void browserCreated(int cefBrowserId);

@@ -17,7 +17,9 @@ namespace lumocefcore::testing {
 // Restores the stand-in's state: no calls, reports, arguments, options, mappings or crash
 // calls recorded; the debug port, init answer, message loop, crash controls, DPI and
 // configuration numbers as at start; no file-dialog delegate; the perform report back in
-// its first state. Browsers and diagnosis reports stay with their owners.
+// its first state; the client process's window ids; pop-ups made and no announcements;
+// the pop-ups the core kept let go. Other browsers and diagnosis reports stay with their
+// owners.
 void reset();
 
 // ---- The core app -------------------------------------------------------------------
@@ -60,6 +62,14 @@ QList<QPair<QString, QString>> mappedResources();  // (local, url)
 QSharedPointer<LumoCefBrowser> createBrowser(const BrowserWindowOptions& options);
 // The live browsers of the process, oldest first.
 QList<LumoCefBrowser*> liveBrowsers();
+// From now on every browser made is announced with browserCreated, and every browser
+// closed with browserClosed, from the event loop, as CEF does (the programs that load
+// roomweb ask for this; tests announce by hand).
+void setAnnounceBrowsers(bool announce);
+// While set, createPopupBrowser makes nothing and answers null.
+void setPopupCreationFails(bool fails);
+// The page of a browser failed to load: the browser's pageErrored with its window id.
+void reportPageError(LumoCefBrowser* browser, const QString& failedUrl, int statusCode);
 // The wrapper's announcements of a browser made or closed. A browser made has its main
 // frame from then on.
 void reportBrowserCreated(int cefBrowserId);

@@ -35,7 +35,15 @@ public:
     void hide();
     // Edges relative to the parent (the screen while the window has none).
     void setRect(int left, int top, int right, int bottom);
+    void move(int x, int y);
     void resize(int width, int height);
+    // Partly emulated: the flag is kept; the window's place among others does not change.
+    void setTopMost(bool topMost) { m_topMost = topMost; }
+    bool isTopMost() const { return m_topMost; }
+    // The factor of the monitor the window is on; 1 until a test sets another (the
+    // stand-in's own setter, for tests).
+    float dpiScale() const { return m_dpiScale; }
+    void setDpiScale(float scale) { m_dpiScale = scale; }
     // Centres the window on the screen (GetSystemMetrics SM_CXSCREEN/SM_CYSCREEN).
     void moveCenter();
     // Tells the wrapper that the window moved on the screen (pop-up menus and IME follow).
@@ -55,6 +63,8 @@ private:
 
     HWND m_hwnd = nullptr;
     int m_border = 0;
+    bool m_topMost = false;
+    float m_dpiScale = 1.0f;
     int m_moves = 0;
     IWindowMessageFilter* m_filter = nullptr;
     QList<QRect> m_draggable;

@@ -90,6 +90,8 @@ typedef MONITORINFO* LPMONITORINFO;
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
 
+#define HWND_TOP ((HWND)0)
+
 #define SWP_NOSIZE 0x0001u
 #define SWP_NOMOVE 0x0002u
 #define SWP_NOZORDER 0x0004u
@@ -134,6 +136,11 @@ int GetClassNameW(HWND window, LPWSTR className, int maxCount);
 // (wParam: the old one); a move made while WM_KILLFOCUS is handled stands.
 HWND GetFocus();
 HWND SetFocus(HWND window);
+// One foreground window per process (always granted); nothing is activated.
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND window);
+// SetWindowPos to HWND_TOP without moving or sizing (recorded as such).
+BOOL BringWindowToTop(HWND window);
 // Set by tests (win32/testing.h); 0 for unset metrics.
 int GetSystemMetrics(int index);
 // The high bit (negative) while the key is down, as a test set it.

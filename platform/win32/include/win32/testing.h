@@ -16,10 +16,10 @@ namespace win32::testing {
 // Restores the stand-in's state: every override, alias and hidden export of the modules;
 // the real command line and process times; the DPI awareness; an empty registry; no
 // message boxes shown or answers queued; no processes recorded, real processes started,
-// no start hook; no keys down, metrics, version or window positions recorded, no focus;
-// no message filter calls; the calling thread back in this process. The tick count keeps
-// its advance (time only moves forward), and kernel objects and windows stay with
-// whoever holds them.
+// no start hook; no keys down, metrics, version or window positions recorded, no focus
+// or foreground window; no message filter calls; the calling thread back in this
+// process. The tick count keeps its advance (time only moves forward), and kernel objects
+// and windows stay with whoever holds them.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
