@@ -111,8 +111,10 @@ weftrpc::Qt4FarObjectNode* LumoCefBrowserCreator::_nodeFor(const LumoCefBrowser*
 }
 
 weftrpc::Qt4FarObjectNode* LumoCefBrowserCreator::_publishingNode() const {
-    if (m_osrHost)
-        return LumoCefOsrApp::instance()->node();
+    if (m_osrHost) {
+        LumoCefOsrApp* osrApp = LumoCefOsrApp::current();
+        return osrApp ? osrApp->node() : nullptr;
+    }
     RoomwebApp* app = RoomwebApp::current();
     return app ? app->mainNode() : nullptr;
 }

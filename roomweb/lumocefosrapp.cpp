@@ -15,9 +15,18 @@
 
 static const char* const kTag = "cefosrapp";
 
+namespace {
+LumoCefOsrApp* g_osrApp = nullptr;
+}
+
 LumoCefOsrApp* LumoCefOsrApp::instance() {
-    static auto* app = new LumoCefOsrApp;
-    return app;
+    if (!g_osrApp)
+        g_osrApp = new LumoCefOsrApp;
+    return g_osrApp;
+}
+
+LumoCefOsrApp* LumoCefOsrApp::current() {
+    return g_osrApp;
 }
 
 LumoCefOsrApp::LumoCefOsrApp()

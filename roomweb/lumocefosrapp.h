@@ -25,6 +25,8 @@ class LumoCefOsrApp : public QObject {
     Q_OBJECT
 public:
     static LumoCefOsrApp* instance();
+    // The OSR app when the process has made it, else null; never makes one.
+    static LumoCefOsrApp* current();
 
     // Opens the log and, in the host's browser process only, sets the host up and
     // publishes the node once.

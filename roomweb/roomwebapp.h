@@ -288,6 +288,10 @@ private:
     QMap<int, QMap<int, int>> m_snapWindows;
 };
 
+// The process's handle on the other process's remote window service: the OSR app's in
+// the OSR host, the app's otherwise; null without one.
+LumoRemoteWindowServiceWrapper* processRemoteWindowWrapper();
+
 // Where a snap window of that size goes for the frame rectangle (edges inclusive).
 QPoint snapPosition(HWND window, const QMap<int, int>& rules, const QRect& frame);
 

@@ -1,7 +1,5 @@
 // Pop-up browser windows of the channel entry and the snap windows that follow the
 // channel frame window.
-#include <algorithm>
-#include <limits>
 
 #include "client/comstore.h"
 #include "roomweb/finishedfuture.h"
@@ -9,6 +7,7 @@
 #include "gexfw/framewindow.h"
 #include "roomweb/jsapi/cefapiwindow.h"
 #include "roomweb/boundary.h"
+#include "roomweb/dpiscale.h"
 #include "roomweb/logrecord.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
@@ -26,18 +25,11 @@ constexpr UINT kSnapMoveFlags = SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER
 constexpr int kMaximisedInset = 8;
 
 // The wrapper's DPI against the DPI at which it draws at scale 1; a base of 0 counts as 1.
-double dpiFactor() {
+float dpiFactor() {
     const minilib::DPI* dpi = minilib::DPI::instance();
     if (!dpi || dpi->base == 0)
-        return 1.0;
+        return 1.0f;
     return static_cast<float>(dpi->x) / static_cast<float>(dpi->base);
-}
-
-// Truncated toward zero; a page's huge length stays within int instead of overflowing.
-int scaledLength(int length, double factor) {
-    const double value = length * factor;
-    return static_cast<int>(std::clamp(value, double(std::numeric_limits<int>::min()),
-                                       double(std::numeric_limits<int>::max())));
 }
 
 QString rulesText(const QMap<int, int>& rules) {
@@ -93,11 +85,11 @@ QFuture<QVariantMap> RoomwebApp::openBrowserWindow(QVariantMap param,
     LUMO_LOG("WebApi", 1) << "url:" << url << ", windowId:" << windowId;
 
     QVariantMap scaled = param;
-    const double factor = dpiFactor();
+    const float factor = dpiFactor();
     for (const char* key : {"width", "height", "x", "y"}) {
         const QString k = QString::fromLatin1(key);
         if (scaled.contains(k))
-            scaled[k] = scaledLength(scaled.value(k).toInt(), factor);
+            scaled[k] = lumo::scaledByDpi(scaled.value(k).toInt(), factor);
     }
 
     LumoCefBrowser* existing =
@@ -118,17 +110,21 @@ QFuture<QVariantMap> RoomwebApp::openBrowserWindow(QVariantMap param,
 
     if (!isOsr())
         checkOsrProcess();
-    LumoRemoteWindowServiceWrapper* wrapper = nullptr;
-    if (isOsr())
-        wrapper =
-            LumoCefOsrApp::instance() ? LumoCefOsrApp::instance()->remoteWindowService() : nullptr;
-    else
-        wrapper = remoteWindowService();
-    if (wrapper)
+    if (LumoRemoteWindowServiceWrapper* wrapper = processRemoteWindowWrapper())
         return wrapper->openBrowserWindow(scaled, ifNotExistThenCreateOsrBrowser);
     LUMO_LOG("WebApi", 1) << "getRemoteWindowServiceWrapper error";
     return finishedFuture(QVariantMap{
         {QStringLiteral("errorMsg"), QStringLiteral("getRemoteWindowServiceWrapper error")}});
+}
+
+LumoRemoteWindowServiceWrapper* processRemoteWindowWrapper() {
+    RoomwebApp* app = RoomwebApp::current();
+    if (!app)
+        return nullptr;
+    if (!app->isOsr())
+        return app->remoteWindowService();
+    LumoCefOsrApp* osrApp = LumoCefOsrApp::current();
+    return osrApp ? osrApp->remoteWindowService() : nullptr;
 }
 
 void RoomwebApp::on_openBrowserWindow(QVariantMap param, bool ifNotExistThenCreateOsrBrowser) {
@@ -162,7 +158,10 @@ void RoomwebApp::closePopupWindows() {
             browser->close();
     }
     if (LumoRemoteWindowServiceWrapper* wrapper = remoteWindowService()) {
-        wrapper->closeWindows(ids);
+        QVariantList windowIds;
+        for (int id : ids)
+            windowIds << id;
+        wrapper->closeWindows(windowIds);
         wrapper->closeAllPendingOpenRequests();
     }
     m_popupWindows.clear();

@@ -3,8 +3,9 @@
 #include <limits>
 
 #include "roomweb/tests/browserfixture.h"
-#include "roomweb/lumoremotewindowserviceclient.h"
+#include "roomweb/tests/remotepeer.h"
 
+namespace ft = farobject::testing;
 namespace lt = lumocefcore::testing;
 namespace wt = win32::testing;
 namespace gt = gexfw::testing;
@@ -116,14 +117,26 @@ TEST_F(Popups, AKnownPopupIsPlacedAtOnceAndWithoutAChannelWindowRulesAreOnlyKept
     EXPECT_EQ(app()->snapWindows().value(7).value(0), 1);
 }
 
-TEST_F(Popups, ClosingTheMainBrowserClosesThePopupsAndPendingRequests) {
+// The OSR host's window service, reached through the client's service centre.
+class PopupsWithHost : public Popups {
+protected:
+    PopupsWithHost() { RemotePeer::hostCentre(); }
+    RemotePeer host;
+};
+
+TEST_F(PopupsWithHost, ClosingTheMainBrowserClosesThePopupsAndPendingRequests) {
     setCommandLine(L"lumo.exe -pdid 5001");
     enter();
+    host.publish();
     LumoRemoteWindowServiceWrapper* wrapper = app()->remoteWindowService();
-    ASSERT_NE(wrapper, nullptr);
+    ASSERT_TRUE(RemotePeer::reachedBy(wrapper));
+    ft::setAnswerMode(ft::AnswerMode::Held);
+    QFuture<QVariantMap> pending = wrapper->openBrowserWindow({{"url", "https://p.test/"}}, true);
     app()->closePopupWindows();
-    EXPECT_EQ(wrapper->calls(), QStringList({"closeWindows()", "closeAllPendingOpenRequests"}))
-        << "pending requests end even without pop-ups";
+    EXPECT_TRUE(pending.isFinished()) << "pending requests end even without pop-ups";
+    EXPECT_TRUE(pending.result().isEmpty());
+    EXPECT_EQ(RemotePeer::waitForCalls(2).last(),
+              "lumocefosr remoteowindowservice.closeWindows([])");
 
     auto local = lt::createBrowser(BrowserWindowOptions());
     app()->cachePopupWindowIds(local->windowId(), 1);
@@ -131,9 +144,9 @@ TEST_F(Popups, ClosingTheMainBrowserClosesThePopupsAndPendingRequests) {
     app()->addMovingSnapWindows({QVariantMap{{"windowId", 99}}});
     app()->closeCefWeb();
     EXPECT_TRUE(local->isClosed());
-    EXPECT_EQ(wrapper->calls().mid(2),
-              QStringList({QStringLiteral("closeWindows(99,%1)").arg(local->windowId()),
-                           "closeAllPendingOpenRequests"}));
+    EXPECT_EQ(RemotePeer::waitForCalls(3).last(),
+              QStringLiteral("lumocefosr remoteowindowservice.closeWindows([99,%1])")
+                  .arg(local->windowId()));
     EXPECT_TRUE(app()->popupWindows().isEmpty());
     EXPECT_TRUE(app()->snapWindows().isEmpty());
 }
@@ -145,7 +158,7 @@ TEST_F(Popups, OpenWithoutAWindowServiceAnswersTheErrorAtOnce) {
     EXPECT_EQ(future.result(), (QVariantMap{{"errorMsg", "getRemoteWindowServiceWrapper error"}}));
 }
 
-TEST_F(Popups, OpenAsksTheWindowServiceWithTheScaledGeometryAndStartsTheHost) {
+TEST_F(PopupsWithHost, OpenAsksTheWindowServiceWithTheScaledGeometryAndStartsTheHost) {
     lt::setDpi(144, 144, 96);
     services.comStore->paths["com.lumo.quarn2"] = L"/opt/lumo/com.lumo.quarn2/";
     wt::setFakeProcesses(true);
@@ -154,22 +167,25 @@ TEST_F(Popups, OpenAsksTheWindowServiceWithTheScaledGeometryAndStartsTheHost) {
     enter();
     auto future = app()->openBrowserWindow(
         {{"windowId", 0}, {"url", "https://p.test/"}, {"width", 801}, {"x", -3}}, true);
-    ASSERT_TRUE(future.isFinished());
-    EXPECT_TRUE(future.result().contains("errorMsg")) << "the service's own answer";
-    LumoRemoteWindowServiceWrapper* wrapper = app()->remoteWindowService();
-    ASSERT_EQ(wrapper->openRequests().size(), 1);
-    const QVariantMap asked = wrapper->openRequests().first();
-    EXPECT_EQ(asked.value("width").toInt(), 1201) << "801 x 1.5, truncated";
-    EXPECT_EQ(asked.value("x").toInt(), -4) << "truncated toward zero";
-    EXPECT_FALSE(asked.contains("height"));
-    EXPECT_EQ(wrapper->calls().first(), "openBrowserWindow(https://p.test/,1)");
+    EXPECT_FALSE(future.isFinished()) << "waits for the host";
+    EXPECT_TRUE(log.contains("push to queue: openBrowserWindow"));
     EXPECT_TRUE(log.contains("try create lumohost"));
     ASSERT_EQ(wt::startedProcesses().size(), 1u);
     EXPECT_NE(wt::startedProcesses()[0].commandLine.find(
                   "-extl \"/opt/lumo/com.lumo.quarn2/lumohostcontainer.dll\""),
               std::string::npos);
 
-    static_cast<LumoRemoteWindowServiceClient*>(wrapper->parent())->setRemoteServiceReady(true);
+    host.publish();
+    const QString asked = RemotePeer::waitForCalls(1).value(0);
+    EXPECT_TRUE(asked.startsWith("lumocefosr remoteowindowservice.openBrowserWindow({"))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains("\"width\":1201,")) << "801 x 1.5, truncated";
+    EXPECT_TRUE(asked.contains("\"x\":-4}")) << "truncated toward zero";
+    EXPECT_TRUE(asked.contains("\"height\":600,")) << "not scaled: the wire's default";
+    EXPECT_TRUE(asked.endsWith("},true)"));
+    ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
+    EXPECT_EQ(future.result().value("windowId").toInt(), 9) << "the host's answer";
+
     app()->openBrowserWindow({{"url", "https://q.test/"}}, false);
     EXPECT_EQ(wt::startedProcesses().size(), 1u) << "a ready service needs no host";
     wt::setFakeProcesses(false);
@@ -215,17 +231,18 @@ TEST_F(Popups, OpenAnExistingWindowUpdatesItInPlace) {
     EXPECT_EQ(popup->url(), "https://n.test/") << "no url: no navigation";
 }
 
-TEST_F(Popups, AZeroBaseDpiCountsAsNoScalingAndHugeSizesAreBounded) {
+TEST_F(PopupsWithHost, AZeroBaseDpiCountsAsNoScalingAndHugeSizesAreBounded) {
     lt::setDpi(144, 144, 0);
     setCommandLine(L"lumo.exe -pdid 5001");
     enter();
+    host.publish();
+    ASSERT_TRUE(RemotePeer::reachedBy(app()->remoteWindowService()));
     app()->openBrowserWindow({{"url", "https://p.test/"}, {"width", 801}}, false);
-    EXPECT_EQ(app()->remoteWindowService()->openRequests().first().value("width").toInt(), 801);
+    EXPECT_TRUE(RemotePeer::waitForCalls(1).value(0).contains("\"width\":801,"));
 
     lt::setDpi(192, 192, 96);
     app()->openBrowserWindow({{"url", "https://p.test/"}, {"height", 2000000000}}, false);
-    EXPECT_EQ(app()->remoteWindowService()->openRequests().last().value("height").toInt(),
-              std::numeric_limits<int>::max())
+    EXPECT_TRUE(RemotePeer::waitForCalls(2).value(1).contains("\"height\":2147483647,"))
         << "a page's huge size stays a number";
 }
 
