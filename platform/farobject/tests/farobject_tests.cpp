@@ -13,6 +13,13 @@
 namespace ft = farobject::testing;
 using weftrpc::Variant;
 
+namespace weftrpc {
+// Failures show variants as text.
+void PrintTo(const Variant& value, std::ostream* out) {
+    *out << toText(value);
+}
+}  // namespace weftrpc
+
 // An object with methods of the kinds a node publishes.
 class Published : public QObject {
     Q_OBJECT

@@ -5,6 +5,13 @@
 using weftrpc::Stream;
 using weftrpc::Variant;
 
+namespace weftrpc {
+// Failures show variants as text.
+void PrintTo(const Variant& value, std::ostream* out) {
+    *out << toText(value);
+}
+}  // namespace weftrpc
+
 namespace {
 
 Variant sample() {
