@@ -6,10 +6,13 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSignalSpy>
 
 #include "roomweb/tests/appfixture.h"
 #include "roomweb/lumocefbrowsercreator.h"
 #include "roomweb/lumocefosrapp.h"
+#include "roomweb/lumoremotewindowservice.h"
+#include "lumocefcore/coreapp.h"
 #include "lumocefv8bind2/v8bindapp.h"
 
 namespace ft = farobject::testing;
@@ -83,6 +86,43 @@ TEST_F(OsrApp, SubProcessThenBrowserProcessPublishesTheNodeOnce) {
 
     RoomwebApp::setModuleHandle(nullptr);
     LumoCefBrowserCreator::setModuleHandle(nullptr);
+}
+
+// The host's own remote window service makes the OSR windows that the client process asks
+// for, and relays their page errors.
+TEST_F(OsrApp, TheHostsWindowServiceMakesOsrWindowsAndRelaysTheirPageErrors) {
+    win32::testing::setCommandLine(L"vuzuviveduze.exe -type=lumohost -myuid 50001");
+    LumoCefOsrApp* osrApp = LumoCefOsrApp::instance();
+    osrApp->run();
+    ASSERT_TRUE(RoomwebApp::current()->isOsr());
+    ft::NodeInfo node;
+    ASSERT_TRUE(ft::findNode("lumocefosr", &node));
+    auto* service = qobject_cast<LumoRemoteWindowService*>(node.objects.value(0));
+    ASSERT_NE(service, nullptr);
+
+    EXPECT_EQ(service->openBrowserWindow({}, false).value("isSuc"), QVariant(false))
+        << "a window of the client process is not made here";
+    QSignalSpy errors(service, &LumoRemoteWindowService::pageErrored);
+    const QVariantMap made = service->openBrowserWindow({}, true);
+    EXPECT_EQ(made.value("isSuc"), QVariant(true));
+    EXPECT_EQ(made.value("isOsr"), QVariant(true));
+    LumoCefBrowser* window =
+        LumoCefCoreApp::getInstance()->getBrowserByWindowId(made.value("windowId").toInt());
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(window->windowId(), 1 << 30) << "the OSR host's ids";
+    EXPECT_TRUE(window->isOsrBrowserMode());
+    EXPECT_EQ(window->options().width, 800);
+    EXPECT_EQ(window->options().height, 600);
+    lt::reportPageError(window, QStringLiteral("https://gone/"), 404);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), window->windowId());
+    EXPECT_EQ(errors[0][2].toInt(), 404);
+
+    // A reused window relays nothing new.
+    service->openBrowserWindow({{"windowId", window->windowId()}}, true);
+    lt::reportPageError(window, QStringLiteral("https://gone/"), 500);
+    EXPECT_EQ(errors.size(), 2) << "one relay per window";
+    window->close();
 }
 
 }  // namespace
