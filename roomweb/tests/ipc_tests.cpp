@@ -2,10 +2,12 @@
 // window service, those of the other process.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QSignalSpy>
 
 #include "lumocefv8bind2/v8bindapp.h"
 #include "roomweb/jsapi/cefapiwindow.h"
+#include "roomweb/jsapi/lumoroot.h"
 #include "roomweb/jsapi/lumoipc.h"
 #include "roomweb/lumoremotewindowservice.h"
 #include "roomweb/tests/browserfixture.h"
@@ -148,6 +150,86 @@ TEST_F(Ipc, AWindowWhoseBrowserIsGoneSendsNothing) {
     ipc->broadcastMessageToWindows(QStringLiteral("y"));
     EXPECT_TRUE(b.messages.isEmpty());
     EXPECT_TRUE(b.broadcasts.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The OSR host program, run as the client runs it, with the lines it prints.
+struct HostProcess {
+    HostProcess() {
+        const QString dir = QCoreApplication::applicationDirPath();
+        process.start(dir + "/vuzuviveduze", {"-extl", dir + "/roomweb.dll"});
+    }
+    ~HostProcess() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Runs this process's event loop until the host printed `line`.
+    bool waitForLine(const QString& line) {
+        return QTest::qWaitFor(
+            [&] {
+                while (process.canReadLine())
+                    lines << QString::fromUtf8(process.readLine()).trimmed();
+                return lines.contains(line);
+            },
+            20000);
+    }
+    void tell(const QString& line) { process.write((line + "\n").toUtf8()); }
+
+    QProcess process;
+    QStringList lines;
+};
+
+class IpcWithHostProcess : public BrowserTest {
+protected:
+    IpcWithHostProcess() { client::testing::hostServiceCentre(true); }
+};
+
+TEST_F(IpcWithHostProcess, MessagesCrossToAndFromTheOsrHostProgram) {
+    setCommandLine(L"lumo.exe -pdid 5001");
+    enter();
+    Page main(app()->mainBrowser());
+    QSignalSpy exits(app()->root(), &LumoRoot::sigLumoHostExit);
+    HostProcess host;
+    ASSERT_TRUE(host.waitForLine("ready")) << host.lines.join("\n").toStdString();
+    ASSERT_TRUE(RemotePeer::reachedBy(app()->remoteWindowService()));
+
+    QFuture<QVariantMap> opened =
+        app()->openBrowserWindow({{"url", "https://host.test/"}, {"width", 320}}, true);
+    ASSERT_TRUE(waitFor([&] { return opened.isFinished(); }));
+    const int hostWindow = opened.result().value("windowId").toInt();
+    EXPECT_GT(hostWindow, 1 << 30) << "an id of the host's range";
+    EXPECT_EQ(opened.result().value("isOsr").toInt(), 1);
+    ASSERT_TRUE(host.waitForLine(QStringLiteral("window %1 opens").arg(hostWindow)));
+
+    host.tell("send 0 hello from the host");
+    ASSERT_TRUE(waitFor([&] { return main.messages.size() == 1; }));
+    EXPECT_EQ(main.messages[0][0].toInt(), hostWindow);
+    EXPECT_EQ(main.messages[0][1].toString(), "hello from the host");
+
+    main.ipc()->sendMessageToWindow(hostWindow, QStringLiteral("hello back"));
+    EXPECT_TRUE(host.waitForLine(
+        QStringLiteral("window %1 hears from %2: hello back").arg(hostWindow).arg(main.id())));
+
+    host.tell("broadcast to all");
+    ASSERT_TRUE(waitFor([&] { return main.broadcasts.size() == 1; }));
+    EXPECT_EQ(main.broadcasts[0][0].toInt(), hostWindow);
+    EXPECT_TRUE(host.waitForLine(
+        QStringLiteral("window %1 hears a broadcast from %1: to all").arg(hostWindow)));
+    QTest::qWait(50);
+    EXPECT_EQ(main.broadcasts.size(), 1) << "once";
+    EXPECT_EQ(host.lines.filter("hears a broadcast").size(), 1) << "once there too";
+
+    host.tell("quit");
+    EXPECT_TRUE(host.waitForLine("stopped"));
+    EXPECT_TRUE(waitFor([&] { return exits.size() == 1; })) << "the pages hear the host end";
+    EXPECT_TRUE(waitFor([&] { return host.process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.process.exitCode(), 0) << host.process.readAllStandardError().toStdString();
 }
 
 }  // namespace
