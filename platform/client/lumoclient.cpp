@@ -1,13 +1,20 @@
 // The stand-in client program: sets up a client with a user in a channel, loads roomweb
 // by name, as the client does, and shows what the library answers and what it logs
 // through the client's logging. It links no code of roomweb: what it shows comes from
-// the exports, the remote-object nodes and the stand-ins.
+// the exports, the remote-object nodes and the stand-ins. It also starts the OSR host
+// program as a second process, as the client's host executable would run, and shows
+// windows of the two processes talking.
 #include <windows.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMetaProperty>
+#include <QProcess>
+#include <functional>
+#include <set>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +29,8 @@
 #include "kzbase/nameid.h"
 #include "kzbase/testing.h"
 #include "lumocefcore/testing.h"
+#include "lumocefv8bind2/v8bindapp.h"
+#include "weftrpc/service_registry.h"
 #include "win32/testing.h"
 
 namespace {
@@ -59,6 +68,7 @@ client::testing::Client setUpClient() {
         .user({kMyUid, L"Morning Lark", 1200, 25})
         .me(kMyUid)
         .component(L"C:/Lumo/components/com.lumo.quarn2/131330/")
+        .serviceCentre(true)
         .install();
 }
 
@@ -184,11 +194,12 @@ void showWindow(const char* what, HWND window) {
 }
 
 // The main browser docks into the channel frame window once its page has loaded; a
-// pop-up of the OSR host snapped to the frame's bottom right follows the frame.
-void showDocking(const client::testing::Client& client, GexFrameWindow& frame) {
+// pop-up of the OSR host snapped to the frame's bottom right follows the frame. Answers
+// the main browser.
+LumoCefBrowser* showDocking(const client::testing::Client& client, GexFrameWindow& frame) {
     QList<LumoCefBrowser*> browsers = lumocefcore::testing::liveBrowsers();
     if (browsers.isEmpty())
-        return;
+        return nullptr;
     LumoCefBrowser* main = browsers.last();
     const HWND browser = main->window()->hwnd();
     std::printf("lumoclient: the channel frame window is %p\n",
@@ -207,8 +218,8 @@ void showDocking(const client::testing::Client& client, GexFrameWindow& frame) {
                        ? nullptr
                        : client.debus->subscriptions.front().receiver.data();
     if (!app)
-        return;
-    std::printf("lumoclient: a page asks for a pop-up (no OSR host answers here)\n");
+        return main;
+    std::printf("lumoclient: a page asks for a pop-up (the request waits for the OSR host)\n");
     client.debus->fire(
         "ChannelService", "openBrowserWindow",
         {QVariantMap{{"url", "https://web.lumo.example/gift"}, {"width", 240}, {"height", 160}},
@@ -232,6 +243,172 @@ void showDocking(const client::testing::Client& client, GexFrameWindow& frame) {
     showWindow("channel frame", frame.nativeHandle());
     showWindow("main browser", browser);
     showWindow("pop-up 42", popupWindow);
+    return main;
+}
+
+}  // namespace
+
+// What a page of this process hears: its window's inter-window messages, and the root
+// object's notice that the OSR host ended.
+class IpcListener : public QObject {
+    Q_OBJECT
+public:
+    explicit IpcListener(const char* who) : m_who(who) {}
+
+public slots:
+    void heard(int fromId, const QString& message) {
+        std::printf("  %s hears from %d: %s\n", m_who, fromId, qPrintable(message));
+    }
+    void heardBroadcast(int fromId, const QString& message) {
+        std::printf("  %s hears a broadcast from %d: %s\n", m_who, fromId, qPrintable(message));
+    }
+    void hostExited() { std::printf("  %s hears sigLumoHostExit\n", m_who); }
+
+private:
+    const char* m_who;
+};
+
+namespace {
+
+// Hears the services that the client's service centre announces.
+class ServiceWatcher : public weftrpc::service_registry::Client {
+public:
+    using Client::Client;
+    void serviceAdded(const std::string& name, const std::string&, uint32_t, uint32_t) override {
+        online.insert(name);
+    }
+    void serviceRemoved(const std::string& name, uint32_t, uint32_t) override {
+        online.erase(name);
+    }
+    std::set<std::string> online;
+};
+
+// The root object "Lumo" of the entry, as published on the node "roomweb"; null outside
+// an entry.
+QObject* lumoRoot() {
+    farobject::testing::NodeInfo entry;
+    QObject* lumo = nullptr;
+    if (farobject::testing::findNode("roomweb", &entry)) {
+        for (QObject* o : entry.objects)
+            lumo = o && o->objectName() == QLatin1String("Lumo") ? o : lumo;
+    }
+    return lumo;
+}
+
+// The OSR host program, its printed lines shown as they come.
+class HostProgram {
+public:
+    void start(const QString& library) {
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vuzuviveduze"),
+                        {QStringLiteral("-extl"), library});
+    }
+    void tell(const char* line) { m_process.write(QByteArray(line) + '\n'); }
+    // Shows what the host printed; true once it printed `line`.
+    bool printed(const QString& line) {
+        while (m_process.canReadLine()) {
+            const QString text = QString::fromUtf8(m_process.readLine()).trimmed();
+            std::printf("  [host] %s\n", qPrintable(text));
+            m_lines << text;
+        }
+        return m_lines.contains(line);
+    }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+// Runs the event loop until `done` or 20 s have passed, showing what the host prints.
+bool spinUntil(HostProgram& host, const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        host.printed(QString());
+    }
+    return done();
+}
+
+// The OSR host runs as a second process: a page of this process opens a window there,
+// the main page and that window's page exchange messages, and the pages hear the host
+// end.
+void showOsrHost(QObject* app, LumoCefBrowser* main, const QString& library) {
+    if (!app || !main)
+        return;
+    // CEF announces the main browser: it gets its window object, whose "IPC" the page uses.
+    lumocefcore::testing::reportBrowserCreated(main->cefId());
+    QObject* mainWindow = LumoCefV8BindApp2::getInstance()->getWindowObject(main->cefId());
+    QObject* mainIpc = mainWindow ? mainWindow->property("IPC").value<QObject*>() : nullptr;
+    QObject* lumo = lumoRoot();
+    if (!mainIpc || !lumo)
+        return;
+    IpcListener mainPage("the main page");
+    QObject::connect(mainIpc, SIGNAL(ipcMessageArrived(int, QString)), &mainPage,
+                     SLOT(heard(int, QString)));
+    QObject::connect(mainIpc, SIGNAL(ipcBroadcastMessageArrived(int, QString)), &mainPage,
+                     SLOT(heardBroadcast(int, QString)));
+    QObject::connect(lumo, SIGNAL(sigLumoHostExit()), &mainPage, SLOT(hostExited()));
+
+    std::printf("lumoclient: the OSR host program starts as a second process\n");
+    ServiceWatcher watcher(qgetenv(("LumoServiceCenterConnectionString1.0_" +
+                                    std::to_string(client::testing::kRegistryNodeKey))
+                                       .c_str())
+                               .toStdString());
+    HostProgram host;
+    host.start(library);
+    if (!spinUntil(host, [&] { return host.printed(QStringLiteral("ready")); }) ||
+        !spinUntil(host, [&] { return watcher.online.count("lumocefosr") == 1; })) {
+        std::printf("lumoclient: the OSR host did not come up\n");
+        return;
+    }
+
+    std::printf(
+        "lumoclient: a page opens a window in the OSR host: openBrowserWindow({url: "
+        "\"https://web.lumo.example/gift\", width: 240, height: 160}, true)\n");
+    QFuture<QVariantMap> opened;
+    QMetaObject::invokeMethod(
+        app, "openBrowserWindow", Q_RETURN_ARG(QFuture<QVariantMap>, opened),
+        Q_ARG(QVariantMap,
+              (QVariantMap{
+                  {"url", "https://web.lumo.example/gift"}, {"width", 240}, {"height", 160}})),
+        Q_ARG(bool, true));
+    spinUntil(host, [&] { return opened.isFinished(); });
+    const QVariantMap answer = opened.isFinished() ? opened.result() : QVariantMap();
+    QStringList fields;
+    for (auto it = answer.cbegin(); it != answer.cend(); ++it)
+        fields << it.key() + QStringLiteral("=") + it.value().toString();
+    std::printf("  answer: {%s}\n", qPrintable(fields.join(QStringLiteral(", "))));
+    const int hostWindow = answer.value(QStringLiteral("windowId")).toInt();
+    spinUntil(host,
+              [&] { return host.printed(QStringLiteral("window %1 opens").arg(hostWindow)); });
+
+    std::printf("lumoclient: the main page sends a message to window %d\n", hostWindow);
+    QMetaObject::invokeMethod(mainIpc, "sendMessageToWindow", Q_ARG(int, hostWindow),
+                              Q_ARG(QString, QStringLiteral("hello from the main page")));
+    spinUntil(host, [&] {
+        return host.printed(QStringLiteral("window %1 hears from %2: hello from the main page")
+                                .arg(hostWindow)
+                                .arg(main->windowId()));
+    });
+
+    std::printf("lumoclient: the page of window %d broadcasts back\n", hostWindow);
+    host.tell("broadcast hello from the OSR host");
+    spinUntil(host, [&] {
+        return host.printed(
+            QStringLiteral("window %1 hears a broadcast from %1: hello from the OSR host")
+                .arg(hostWindow));
+    });
+    // The broadcast reaches this process's windows from its event loop.
+    QElapsedTimer settle;
+    settle.start();
+    spinUntil(host, [&] { return settle.elapsed() > 200; });
+
+    std::printf("lumoclient: the OSR host stops\n");
+    host.tell("quit");
+    spinUntil(host, [&] { return !host.running() && watcher.online.count("lumocefosr") == 0; });
+    settle.restart();
+    spinUntil(host, [&] { return settle.elapsed() > 100; });
 }
 
 // What a page hears from the objects it holds.
@@ -273,12 +450,7 @@ QString valueText(const QVariant& value) {
 // services under it, a message over a transport service that the client echoes, a login
 // ticket, and feedback that starts the client's feedback program.
 void walkLumo(const client::testing::PageServices& pages) {
-    farobject::testing::NodeInfo entry;
-    QObject* lumo = nullptr;
-    if (farobject::testing::findNode("roomweb", &entry)) {
-        for (QObject* o : entry.objects)
-            lumo = o && o->objectName() == QLatin1String("Lumo") ? o : lumo;
-    }
+    QObject* lumo = lumoRoot();
     if (!lumo)
         return;
     std::printf("lumoclient: a page walks \"Lumo\"\n");
@@ -365,8 +537,14 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
-    showDocking(client, frame);
+    LumoCefBrowser* main = showDocking(client, frame);
     walkLumo(pages);
+    char library[MAX_PATH] = {};
+    GetModuleFileNameA(roomweb, library, sizeof library);
+    QObject* app = client.debus->subscriptions.empty()
+                       ? nullptr
+                       : client.debus->subscriptions.front().receiver.data();
+    showOsrHost(app, main, QString::fromLocal8Bit(library));
     std::printf("lumoclient: setPerfomeMonitorInfo(%llu, 131330, 850, now)\n",
                 static_cast<unsigned long long>(kMyUid));
     setPerfomeMonitorInfo(kMyUid, 131330, 850, 0);
