@@ -94,13 +94,19 @@ TEST_F(Ipc, ZeroIsTheMainWindowAndAnUnknownIdIsDroppedAfterTheOtherProcessIsAske
     ASSERT_EQ(main->messages.size(), 1);
     EXPECT_EQ(main->messages[0][0].toInt(), popup.id());
 
+    LumoRemoteWindowService service;
+    service.sendMessage((1 << 30) + 5, 0, QStringLiteral("from the host"));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(main->messages.size(), 2) << "0 from the other process is the main window too";
+    EXPECT_EQ(main->messages[1][0].toInt(), (1 << 30) + 5);
+
     popup.ipc()->sendMessageToWindow(999, QStringLiteral("lost"));
     EXPECT_EQ(RemotePeer::waitForCalls(1),
               QStringList{QStringLiteral("lumocefosr remoteowindowservice.sendMessage(%1,999,"
                                          "\"lost\")")
                               .arg(popup.id())});
     QTest::qWait(10);
-    EXPECT_EQ(main->messages.size(), 1);
+    EXPECT_EQ(main->messages.size(), 2);
     EXPECT_TRUE(popup.messages.isEmpty());
 }
 
