@@ -14,7 +14,6 @@
 #include <QMetaProperty>
 #include <QProcess>
 #include <functional>
-#include <set>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +29,7 @@
 #include "kzbase/testing.h"
 #include "lumocefcore/testing.h"
 #include "lumocefv8bind2/v8bindapp.h"
-#include "weftrpc/service_registry.h"
+#include "weftrpc/testing.h"
 #include "win32/testing.h"
 
 namespace {
@@ -270,19 +269,6 @@ private:
 
 namespace {
 
-// Hears the services that the client's service centre announces.
-class ServiceWatcher : public weftrpc::service_registry::Client {
-public:
-    using Client::Client;
-    void serviceAdded(const std::string& name, const std::string&, uint32_t, uint32_t) override {
-        online.insert(name);
-    }
-    void serviceRemoved(const std::string& name, uint32_t, uint32_t) override {
-        online.erase(name);
-    }
-    std::set<std::string> online;
-};
-
 // The root object "Lumo" of the entry, as published on the node "roomweb"; null outside
 // an entry.
 QObject* lumoRoot() {
@@ -351,10 +337,11 @@ void showOsrHost(QObject* app, LumoCefBrowser* main, const QString& library) {
     QObject::connect(lumo, SIGNAL(sigLumoHostExit()), &mainPage, SLOT(hostExited()));
 
     std::printf("lumoclient: the OSR host program starts as a second process\n");
-    ServiceWatcher watcher(qgetenv(("LumoServiceCenterConnectionString1.0_" +
-                                    std::to_string(client::testing::kRegistryNodeKey))
-                                       .c_str())
-                               .toStdString());
+    weftrpc::testing::ServiceWatcher watcher(
+        qgetenv(("LumoServiceCenterConnectionString1.0_" +
+                 std::to_string(client::testing::kRegistryNodeKey))
+                    .c_str())
+            .toStdString());
     HostProgram host;
     host.start(library);
     if (!spinUntil(host, [&] { return host.printed(QStringLiteral("ready")); }) ||

@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "roomweb/lumoremotewindowcalls.h"
+#include "weftrpc/testing.h"
 
 using weftrpc::Variant;
-
-namespace weftrpc {
-// Failures show variants as text.
-void PrintTo(const Variant& value, std::ostream* out) {
-    *out << toText(value);
-}
-}  // namespace weftrpc
 
 namespace {
 

@@ -13,13 +13,6 @@
 namespace ft = farobject::testing;
 using weftrpc::Variant;
 
-namespace weftrpc {
-// Failures show variants as text.
-void PrintTo(const Variant& value, std::ostream* out) {
-    *out << toText(value);
-}
-}  // namespace weftrpc
-
 // An object with methods of the kinds a node publishes.
 class Published : public QObject {
     Q_OBJECT
@@ -49,20 +42,7 @@ private slots:
 
 namespace {
 
-// Finds the endpoint of a service through the centre, as a registry client does.
-struct Watcher : weftrpc::service_registry::Client {
-    using Client::Client;
-    void serviceAdded(const std::string& name, const std::string& value, uint32_t,
-                      uint32_t) override {
-        endpoints[name] = value;
-    }
-    void serviceRemoved(const std::string& name, uint32_t, uint32_t) override {
-        endpoints.erase(name);
-        gone.push_back(name);
-    }
-    std::map<std::string, std::string> endpoints;
-    std::vector<std::string> gone;
-};
+using Watcher = weftrpc::testing::ServiceWatcher;
 
 struct Listener : weftrpc::FarObjectClient::Listener {
     void rootObjectsAdded(const std::vector<uint32_t>& ids) override {
@@ -94,9 +74,9 @@ protected:
     }
 
     std::unique_ptr<weftrpc::FarObjectClient> connect() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.endpoints.count("svc"); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.online.count("svc"); }, 3000));
         auto c =
-            std::make_unique<weftrpc::FarObjectClient>("svc", watcher.endpoints["svc"], &listener);
+            std::make_unique<weftrpc::FarObjectClient>("svc", watcher.online["svc"], &listener);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.added.empty(); }, 3000));
         return c;
     }
@@ -245,8 +225,8 @@ TEST_F(FarObjects, ADroppedNodeLeavesTheCentreAndAnswersNoMore) {
     auto o = object(listener.added[0]);
     EXPECT_FALSE(ft::dropNode("nobody"));
     ASSERT_TRUE(ft::dropNode("svc"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.gone.empty(); }, 3000));
-    EXPECT_EQ(watcher.gone[0], "svc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.online.empty(); }, 3000));
+    EXPECT_EQ(watcher.heard.back(), "-svc");
     Answer late;
     call(*o, "add", {1, 1}, &late);
     QTest::qWait(20);

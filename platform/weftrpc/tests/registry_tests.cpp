@@ -11,18 +11,7 @@ using weftrpc::Variant;
 
 namespace {
 
-// Writes down what it hears, as "+name=endpoint" and "-name".
-struct Watcher : weftrpc::service_registry::Client {
-    using Client::Client;
-    void serviceAdded(const std::string& name, const std::string& value, uint32_t,
-                      uint32_t) override {
-        heard.push_back("+" + name + "=" + value);
-    }
-    void serviceRemoved(const std::string& name, uint32_t, uint32_t) override {
-        heard.push_back("-" + name);
-    }
-    std::vector<std::string> heard;
-};
+using Watcher = weftrpc::testing::ServiceWatcher;
 
 std::unique_ptr<weftrpc::detail::Link> registerService(const std::string& connection,
                                                        const std::string& name,

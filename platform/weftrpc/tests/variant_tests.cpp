@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "weftrpc/testing.h"
 #include "weftrpc/variant.h"
 
 using weftrpc::Stream;
 using weftrpc::Variant;
-
-namespace weftrpc {
-// Failures show variants as text.
-void PrintTo(const Variant& value, std::ostream* out) {
-    *out << toText(value);
-}
-}  // namespace weftrpc
 
 namespace {
 

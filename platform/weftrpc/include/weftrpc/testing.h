@@ -2,8 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "weftrpc/service_registry.h"
+#include "weftrpc/variant.h"
+
+namespace weftrpc {
+// Test failures show variants as text.
+inline void PrintTo(const Variant& value, std::ostream* out) {
+    *out << toText(value);
+}
+}  // namespace weftrpc
 
 namespace weftrpc::testing {
 
@@ -30,5 +42,24 @@ void withdrawService(const std::string& name, uint32_t a, uint32_t b);
 // the same user only; without, from this process only.
 std::string hostServiceCentre(bool listen);
 void stopServiceCentre();
+
+// A registry client that keeps what it hears: the services online with the value each was
+// announced with, and every announcement in order ("+name=value", "-name").
+class ServiceWatcher : public service_registry::Client {
+public:
+    using Client::Client;
+    void serviceAdded(const std::string& name, const std::string& value, uint32_t,
+                      uint32_t) override {
+        online[name] = value;
+        heard.push_back("+" + name + "=" + value);
+    }
+    void serviceRemoved(const std::string& name, uint32_t, uint32_t) override {
+        online.erase(name);
+        heard.push_back("-" + name);
+    }
+
+    std::map<std::string, std::string> online;
+    std::vector<std::string> heard;
+};
 
 }  // namespace weftrpc::testing
