@@ -45,6 +45,17 @@ GeometryState& geometry() {
     return *g;
 }
 
+// The window that a member of the state names while it lives; a destroyed one is
+// forgotten.
+HWND liveWindowOf(HWND GeometryState::*member) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    HWND& window = geometry().*member;
+    if (window && !lockedWindow(r, window))
+        window = nullptr;
+    return window;
+}
+
 bool isRealParent(HWND parent) {
     return parent && parent != HWND_MESSAGE;
 }
@@ -275,12 +286,7 @@ int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
 }
 
 HWND GetFocus() {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    GeometryState& g = geometry();
-    if (g.focus && !lockedWindow(r, g.focus))
-        g.focus = nullptr;
-    return g.focus;
+    return liveWindowOf(&GeometryState::focus);
 }
 
 HWND SetFocus(HWND window) {
@@ -313,12 +319,7 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetForegroundWindow() {
-    WindowRegistry& r = windowRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    GeometryState& g = geometry();
-    if (g.foreground && !lockedWindow(r, g.foreground))
-        g.foreground = nullptr;
-    return g.foreground;
+    return liveWindowOf(&GeometryState::foreground);
 }
 
 BOOL SetForegroundWindow(HWND window) {
