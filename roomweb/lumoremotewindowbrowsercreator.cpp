@@ -41,13 +41,12 @@ void LumoRemoteWindowBrowserCreator::bringToFront(LumoCefBrowser* browser) {
 }
 
 QVariantMap LumoRemoteWindowBrowserCreator::answerMap(LumoCefBrowser* browser) {
-    RoomwebApp* app = RoomwebApp::current();
     return QVariantMap{
         {QStringLiteral("windowId"), browser->windowId()},
         {QStringLiteral("windowHandle"),
          quint32(reinterpret_cast<uintptr_t>(browser->window()->hwnd()))},
         {QStringLiteral("cefId"), browser->cefId()},
-        {QStringLiteral("isOsr"), app && app->isOsr()},
+        {QStringLiteral("isOsr"), isOsrProcess()},
     };
 }
 
@@ -94,7 +93,7 @@ QVariantMap LumoRemoteWindowBrowserCreator::createBrowser(const QVariantMap& par
                               << ",y:" << orNull("y");
 
     RoomwebApp* app = RoomwebApp::current();
-    const bool osr = app && app->isOsr();
+    const bool osr = isOsrProcess();
     options.osr = osr;
     options.reserved = 1;
     QSharedPointer<LumoCefBrowser> browser;

@@ -19,11 +19,6 @@ LumoCefBrowser* osrBrowser(int windowId) {
     return browser && browser->isOsrBrowserMode() ? browser : nullptr;
 }
 
-bool isOsrProcess() {
-    RoomwebApp* app = RoomwebApp::current();
-    return app && app->isOsr();
-}
-
 }  // namespace
 
 // The name the clients look for.

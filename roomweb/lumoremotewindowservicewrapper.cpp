@@ -34,9 +34,7 @@ LiveWrappers& liveWrappers() {
 // True in the process that makes windows of that kind: the OSR host for OSR windows,
 // the client process for the others.
 bool makesWindowsOfKind(bool isCreateOsrWin) {
-    RoomwebApp* app = RoomwebApp::current();
-    const bool osr = app && app->isOsr();
-    return osr == isCreateOsrWin;
+    return isOsrProcess() == isCreateOsrWin;
 }
 
 }  // namespace

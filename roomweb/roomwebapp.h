@@ -291,6 +291,8 @@ private:
 // The process's handle on the other process's remote window service: the OSR app's in
 // the OSR host, the app's otherwise; null without one.
 LumoRemoteWindowServiceWrapper* processRemoteWindowWrapper();
+// True when the app of this process says it is the OSR host; false without an app.
+bool isOsrProcess();
 
 // Where a snap window of that size goes for the frame rectangle (edges inclusive).
 QPoint snapPosition(HWND window, const QMap<int, int>& rules, const QRect& frame);

@@ -117,6 +117,11 @@ QFuture<QVariantMap> RoomwebApp::openBrowserWindow(QVariantMap param,
         {QStringLiteral("errorMsg"), QStringLiteral("getRemoteWindowServiceWrapper error")}});
 }
 
+bool isOsrProcess() {
+    RoomwebApp* app = RoomwebApp::current();
+    return app && app->isOsr();
+}
+
 LumoRemoteWindowServiceWrapper* processRemoteWindowWrapper() {
     RoomwebApp* app = RoomwebApp::current();
     if (!app)
