@@ -181,7 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   << " names another host");
             mappedNames << name;
         }
-        FUZZ_CHECK(mapped.size() == 2 * mappedNames.size(), "a folder mapped other than twice");
+        QString list;
+        for (const auto& [local, url] : mapped)
+            list += local + " -> " + url + "; ";
+        FUZZ_CHECK(mapped.size() == 2 * mappedNames.size(),
+                   "a folder mapped other than twice: " << fuzz::printable(list.toStdString()));
         for (const QString& name : names) {
             if (plainName(name))
                 FUZZ_CHECK(mappedNames.contains(name),

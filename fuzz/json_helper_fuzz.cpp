@@ -40,6 +40,36 @@ bool allFinite(const rapidjson::Value& v) {
     return true;
 }
 
+// Equal member by member in order (RapidJSON's own comparison looks members up by name,
+// which a repeated name defeats).
+bool sameValue(const rapidjson::Value& a, const rapidjson::Value& b) {
+    if (a.IsNumber() || b.IsNumber())
+        return a.IsNumber() && b.IsNumber() && a == b;
+    if (a.GetType() != b.GetType())
+        return false;
+    if (a.IsString())
+        return a == b;
+    if (a.IsArray()) {
+        if (a.Size() != b.Size())
+            return false;
+        for (rapidjson::SizeType i = 0; i < a.Size(); ++i) {
+            if (!sameValue(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    if (a.IsObject()) {
+        if (a.MemberCount() != b.MemberCount())
+            return false;
+        for (auto x = a.MemberBegin(), y = b.MemberBegin(); x != a.MemberEnd(); ++x, ++y) {
+            if (x->name != y->name || !sameValue(x->value, y->value))
+                return false;
+        }
+        return true;
+    }
+    return true;  // null, true, false: the type says all
+}
+
 const rapidjson::Value* memberOf(const rapidjson::Value& v, const char* name) {
     if (!v.IsObject())
         return nullptr;
@@ -101,7 +131,8 @@ std::string checkWritten(const rapidjson::Value& v) {
     rapidjson::Document back = parse(text, true);
     FUZZ_CHECK(!back.HasParseError(), "toString wrote no JSON: " << fuzz::printable(text));
     if (allFinite(v))
-        FUZZ_CHECK(back == v, "read back, the text is another value: " << fuzz::printable(text));
+        FUZZ_CHECK(sameValue(back, v),
+                   "read back, the text is another value: " << fuzz::printable(text));
     FUZZ_CHECK(JsonHelper(back).toString() == text, "written twice, the texts differ");
     return text;
 }

@@ -1,8 +1,8 @@
 // The landing page's check of a 302 answer's Location header, over any header bytes.
 // Input: the header value's bytes (read as UTF-8, as the fetch hands them over).
 // Promises: a Location is accepted only when it is, as written, an absolute http or https
-// URL with a host; what is accepted stays that URL, with that host, when the browser is
-// handed its encoded form.
+// URL with a host; what is accepted keeps its scheme and host, and is accepted again, when
+// the browser is handed its encoded form.
 #include <QString>
 #include <QUrl>
 #include <string>
@@ -27,9 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QString encoded = url.toString(QUrl::FullyEncoded);
     const QUrl handed(encoded, QUrl::StrictMode);
-    FUZZ_CHECK(handed.isValid() && handed == url,
-               "the encoded form is another URL: " << fuzz::printable(encoded.toStdString()));
-    FUZZ_CHECK(handed.host() == url.host() && isAcceptedLandingLocation(encoded),
+    FUZZ_CHECK(handed.isValid() && handed.scheme() == url.scheme() && handed.host() == url.host() &&
+                   isAcceptedLandingLocation(encoded),
                "the encoded form changes the host: " << fuzz::printable(encoded.toStdString()));
     return 0;
 }

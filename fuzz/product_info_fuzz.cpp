@@ -70,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DWORD type = in.byte() % 12;
     const std::string value = in.shortBytes();
     const std::string keyBytes = in.rest();
-    const std::wstring key =
-        QString::fromUtf8(keyBytes.data(), int(keyBytes.size())).toStdWString();
+    // The key as the export sees it: up to its first zero unit.
+    std::wstring key = QString::fromUtf8(keyBytes.data(), int(keyBytes.size())).toStdWString();
+    key = key.substr(0, key.find(L'\0'));
 
     wt::clearRegistry();
     wt::setRegistryValue(HKEY_CURRENT_USER, kKey, kValue, type,
