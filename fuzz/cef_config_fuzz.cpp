@@ -1,8 +1,10 @@
-// LumoCefConfig over any "h5.ini" beside the web-component library.
+// The readers of any "h5.ini": LumoCefConfig over the file beside the web-component
+// library, and the landing page's "cfg/mainurl" over the file beside roomweb.
 // Input: the file's bytes.
 // Promises: for a plain-number component version every key of every group becomes a
 // property named by the key, holding the value as text, the group read last winning; the
-// page reads each through getVaule and getConfigData; a dotted version reads nothing.
+// page reads each through getVaule and getConfigData; a dotted version reads nothing; the
+// main URL is the value of "cfg/mainurl" as text.
 #include <windows.h>
 
 #include <QDateTime>
@@ -14,12 +16,15 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
+#include "roomweb/landingurl.h"
 #include "roomweb/lumocefconfig.h"
+#include "roomweb/roomwebapp.h"
 #include "win32/testing.h"
 
 namespace {
 
 const auto kComponentLibrary = reinterpret_cast<HMODULE>(uintptr_t(0x7500));
+const auto kRoomweb = reinterpret_cast<HMODULE>(uintptr_t(0x7400));
 
 // What the file says, as QSettings reads it: key (as a property name) to text.
 QMap<QByteArray, QString> expected(const QString& file) {
@@ -43,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     win32::testing::addModuleAlias("lumoquarn2", kComponentLibrary);
     win32::testing::overrideModuleFileName(kComponentLibrary,
                                            (folder->path() + "/lumoquarn2.dll").toStdString());
+    win32::testing::overrideModuleFileName(kRoomweb,
+                                           (folder->path() + "/roomweb.dll").toStdString());
+    RoomwebApp::setModuleHandle(kRoomweb);
     const QString file = folder->path() + QStringLiteral("/h5.ini");
     {
         QFile ini(file);
@@ -74,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LumoCefConfig dotted(nullptr, nullptr, QStringLiteral("2.1.2.0"));
         FUZZ_CHECK(dotted.getConfigData().isNull(), "a dotted version read the file");
     }
+
+    const QString mainUrl =
+        QSettings(file, QSettings::IniFormat).value(QStringLiteral("cfg/mainurl")).toString();
+    FUZZ_CHECK(readIniMainUrl() == mainUrl, "the main URL reads otherwise");
 
     kzbase::testing::clearLog();
     return 0;
