@@ -3,6 +3,21 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
+
+namespace {
+
+// A number literal beyond the double range (2e308) parses as infinity, and RapidJSON's
+// writer gives up on a number that is not finite, leaving text that is not JSON. Such a
+// number is written as null, as JavaScript's JSON.stringify writes it.
+class FiniteWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+public:
+    using Writer::Writer;
+    bool Double(double d) { return std::isfinite(d) ? Writer::Double(d) : Writer::Null(); }
+};
+
+}  // namespace
+
 JsonHelper::JsonHelper(rapidjson::Value& value, Allocator& allocator)
     : m_value(&value), m_allocator(&allocator) {}
 
@@ -91,7 +106,7 @@ JsonHelper& JsonHelper::addValue(const char* name, rapidjson::Value& value) {
 
 std::string JsonHelper::toString() const {
     rapidjson::StringBuffer buffer(nullptr, 256);
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    FiniteWriter writer(buffer);
     m_value->Accept(writer);
     return std::string(buffer.GetString(), buffer.GetSize());
 }

@@ -19,7 +19,7 @@ public:
     explicit JsonHelper(rapidjson::Document& document);
 
     // A missing member, a value that is not an object or a member of the wrong kind
-    // gives the default.
+    // gives the default; so does a number beyond the double range (read as infinity).
     int getInt(const char* name, int defaultValue) const;
     unsigned getUint(const char* name, unsigned defaultValue) const;
     QString getQString(const char* name, const QString& defaultValue) const;
@@ -36,7 +36,8 @@ public:
     JsonHelper& addWString(const char* name, const std::wstring& value);
     JsonHelper& addValue(const char* name, rapidjson::Value& value);
 
-    // The value written compactly.
+    // The value written compactly; always JSON: a number that is not finite is written
+    // as null.
     std::string toString() const;
 
 private:

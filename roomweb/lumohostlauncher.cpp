@@ -16,6 +16,8 @@ static const char* const kTag = "BrowserInstance";
 namespace {
 
 constexpr int kHostFeature = 6;
+constexpr int kHostPortOffset = 1000;
+constexpr int kMaxPort = 65535;
 
 QString serverName() {
     return QStringLiteral("%1_%2")
@@ -31,16 +33,17 @@ QString commonTail(const QString& componentPath) {
            QStringLiteral(" -serverName \"%1\"").arg(serverName());
 }
 
-// The host debugs on the own remote-debugging port plus 1000; nothing when the own
-// command line has no port or one that is not a number.
-QString debugPortSuffix() {
-    bool ok = false;
-    const int port =
-        cefcmd::valueOf(cefcmd::commandLine(), QStringLiteral("--debugport=")).toInt(&ok);
-    return ok ? QStringLiteral(" --debugport=%1").arg(port + 1000) : QString();
-}
-
 }  // namespace
+
+// Both ports must be ports: the own one from 1 and the host's at most 65535, which also
+// keeps the sum inside int.
+QString hostDebugPortSuffix(const QString& ownCommandLine) {
+    bool ok = false;
+    const int port = cefcmd::valueOf(ownCommandLine, QStringLiteral("--debugport=")).toInt(&ok);
+    if (!ok || port < 1 || port > kMaxPort - kHostPortOffset)
+        return QString();
+    return QStringLiteral(" --debugport=%1").arg(port + kHostPortOffset);
+}
 
 QString defaultLumoHostCommandLine(const QString& componentPath) {
     QString cmd = QStringLiteral(" -type=lumohost");
@@ -89,7 +92,7 @@ bool createUniLumoHost(const QString& componentPath) {
         LUMO_LOG(kTag, 1) << "cmd empty";
         return false;
     }
-    cmd += debugPortSuffix();
+    cmd += hostDebugPortSuffix(cefcmd::commandLine());
 
     const QString exe = workingDir + QStringLiteral("/") + QStringLiteral("vuzuviveduze.exe");
     std::wstring exeText = exe.toStdWString();

@@ -13,3 +13,7 @@ bool createUniLumoHost(const QString& componentPath);
 QString buildLumoHostCommandLine(const QString& componentPath);
 // The command line used when the client offers no command-line builder.
 QString defaultLumoHostCommandLine(const QString& componentPath);
+// The host's remote-debugging option for the own command line: " --debugport=" with the
+// own port ("--debugport=<n>") plus 1000. Empty when the own line has no port, one that
+// is not a number, or one whose host port would leave 1 to 65535.
+QString hostDebugPortSuffix(const QString& ownCommandLine);

@@ -66,7 +66,10 @@ bool LumoHostService::registerJsResource(QString jsResourceDir) {
 
     LumoCefCoreApp* core = LumoCefCoreApp::getInstance();
     const QDir web(QStringLiteral(":/web/"));
-    for (const QString& name : web.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    // A package can list one folder twice (as "b" and "./b"): each is mapped once.
+    QStringList names = web.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeDuplicates();
+    for (const QString& name : names) {
         if (!lumo::isHostName(name)) {
             LUMO_LOG(kTag, 1) << "skip, not a host name: " << name;
             continue;

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <mutex>
 
@@ -240,10 +241,33 @@ QString appDataPathFromWindowsApi(QObject* caller) {
 
 namespace lumo {
 
+namespace {
+
+// URL parsers read a host whose last label is a number (decimal, or "0x" and hex digits)
+// as an IPv4 address, shorthand included: "0" is 0.0.0.0, "2130706433" and "0x7f.1" are
+// 127.0.0.1. Names that end so never name the host they spell.
+bool endsInNumber(const QString& name) {
+    QStringRef last = name.midRef(name.lastIndexOf(QLatin1Char('.')) + 1);
+    const bool hex = last.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    if (hex)
+        last = last.mid(2);
+    return std::all_of(last.begin(), last.end(), [hex](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') ||
+               (hex && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')));
+    });
+}
+
+}  // namespace
+
 bool isHostName(const QString& name) {
     static const QRegularExpression host(QStringLiteral(
         "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
-    return name.size() <= 253 && host.match(name).hasMatch();
+    if (name.size() > 253 || !host.match(name).hasMatch() || endsInNumber(name))
+        return false;
+    // The origin built from the name must have that very host (hosts ignore case).
+    const QUrl origin(QStringLiteral("https://%1/").arg(name));
+    return origin.isValid() && origin.host().compare(name, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace lumo

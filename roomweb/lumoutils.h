@@ -43,7 +43,9 @@ QString toHalfWidth(const QString& text);
 
 namespace lumo {
 // A page folder's name becomes the host of a web origin: only a plain host name (labels
-// of letters, digits and hyphens) may, so that no name can bend the origin.
+// of letters, digits and hyphens) may, so that no name can bend the origin. The origin
+// built from the name must have exactly that host: no IP address in any form, and no
+// last label that URL parsers read as a number.
 bool isHostName(const QString& name);
 // Joins path parts with single separators. Windows accepts '/' as well, so one form
 // serves both platforms; a part's own trailing separator is not doubled.

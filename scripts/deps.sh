@@ -8,6 +8,7 @@ packages=(
     libprotobuf-dev protobuf-compiler rapidjson-dev libjsoncpp-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     mingw-w64 wine wine64
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -88,13 +88,21 @@ TEST_F(HostLauncher, DebugPortOfTheHostIsTheOwnPlus1000) {
     const Case cases[] = {
         {L"lumo.exe --debugport=9222 -x", " --debugport=10222"},
         {L"lumo.exe --debugport=9222", " --debugport=10222"},
+        {L"lumo.exe --debugport=1", " --debugport=1001"},
+        {L"lumo.exe --debugport=64535", " --debugport=65535"},
         {L"lumo.exe --debugport=", ""},
         {L"lumo.exe --debugport=abc", ""},
         {L"lumo.exe", ""},
+        // The host's port would leave the port range (or the sum the int range).
+        {L"lumo.exe --debugport=64536", ""},
+        {L"lumo.exe --debugport=2147483647", ""},
+        {L"lumo.exe --debugport=0", ""},
+        {L"lumo.exe --debugport=-999", ""},
+        {L"lumo.exe --debugport=-2147483648", ""},
     };
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.own);
+        SCOPED_TRACE(QString::fromWCharArray(c.own).toStdString());
         wt::clearStartedProcesses();
         wt::setCommandLine(c.own);
         ASSERT_TRUE(createUniLumoHost("/c/q/"));

@@ -13,8 +13,8 @@ namespace lt = lumocefcore::testing;
 
 namespace {
 
-// Built from tests/data: a package of two page folders plus one whose name is no host
-// name, and a folder that holds only the asset package.
+// Built from tests/data: a package of two page folders plus two whose names are no host
+// names (one names the address 127.0.0.1), and a folder that holds only the asset package.
 const QString kPackage = QStringLiteral(ROOMWEB_TEST_JSPACKAGE);
 const QString kPartial = QStringLiteral(ROOMWEB_TEST_PARTIALPACKAGE);
 
@@ -38,6 +38,7 @@ TEST_F(HostService, SameFolderTwiceMapsOnceAnotherFolderIsRefused) {
     EXPECT_EQ(lt::mappedResources(), mapped);
     EXPECT_TRUE(QFile::exists(":/web/alpha/main.js")) << "both packages registered";
     EXPECT_TRUE(log.contains("skip, not a host name: x@evil.example"));
+    EXPECT_TRUE(log.contains("skip, not a host name: 2130706433"));
     EXPECT_TRUE(log.contains(("register success, jsResourceDir=" + kPackage).toStdString()));
 
     EXPECT_TRUE(service.registerJsResource(kPackage));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -99,6 +100,22 @@ TEST(JsonHelper, WorksOnAMemberObject) {
     EXPECT_EQ(inner.getInt("x", 0), 2);
     inner.addInt("y", 3);
     EXPECT_EQ(JsonHelper(d).toString(), "{\"inner\":{\"x\":2,\"y\":3}}");
+}
+
+// A literal beyond the double range parses as infinity: it reads as the default and is
+// written as null, so that the text written is JSON again.
+TEST(JsonHelper, NumbersBeyondTheDoubleRangeReadAsDefaultAndWriteAsNull) {
+    rapidjson::Document d = parse(R"({"big":2e308,"small":-2e308,"n":1})");
+    ASSERT_FALSE(d.HasParseError());
+    JsonHelper j(d);
+    EXPECT_EQ(j.getInt("big", 7), 7);
+    EXPECT_EQ(j.getUint("big", 8u), 8u);
+    EXPECT_EQ(j.getQString("small", "d"), "d");
+    rapidjson::Value nan(std::nan(""));
+    j.addValue("nan", nan);
+    const std::string text = j.toString();
+    EXPECT_EQ(text, R"({"big":null,"small":null,"n":1,"nan":null})");
+    EXPECT_FALSE(parse(text.c_str()).HasParseError());
 }
 
 }  // namespace

@@ -164,6 +164,51 @@ TEST(AppDataPath, AskedOfTheWindowsApiSibling) {
     EXPECT_EQ(appDataPathFromWindowsApi(&orphan), "");
 }
 
+// Page folders become origins: a name counts only when the origin built from it has that
+// very host, so no number in any IPv4 form and no name that bends the URL passes.
+TEST(IsHostName, OnlyNamesThatStayTheirOwnHost) {
+    // clang-format off
+    struct Row {
+        const char* name;
+        bool host;
+    } rows[] = {
+        {"alpha", true},
+        {"beta.example", true},
+        {"Alpha", true},
+        {"a-b.c9", true},
+        {"9.example", true},
+        {"1e100", true},
+        {"0xg", true},
+        {"foo.0x1g", true},
+        {"0", false},            // https://0/ is 0.0.0.0
+        {"2130706433", false},   // 127.0.0.1
+        {"0x7f.1", false},
+        {"0x7F000001", false},
+        {"017700000001", false},
+        {"127.1", false},
+        {"1.2.3.4", false},
+        {"0x", false},
+        {"foo.123", false},
+        {"foo.0x1f", false},
+        {"", false},
+        {"x@evil.example", false},
+        {"a..b", false},
+        {"-a", false},
+        {"a.", false},
+        {"a/b", false},
+        {"evil.example:99", false},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(lumo::isHostName(QString::fromUtf8(row.name)), row.host);
+    }
+    const QString labels = QString(63, 'a') + "." + QString(63, 'b') + "." + QString(63, 'c') + ".";
+    EXPECT_TRUE(lumo::isHostName(labels + QString(61, 'd'))) << "253 characters";
+    EXPECT_FALSE(lumo::isHostName(labels + QString(62, 'd'))) << "254 characters";
+    EXPECT_FALSE(lumo::isHostName(QString(64, 'a') + ".example")) << "a label of 64";
+}
+
 }  // namespace
 
 #include "lumoutils_tests.moc"

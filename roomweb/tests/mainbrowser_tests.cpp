@@ -318,6 +318,7 @@ TEST_F(MainBrowser, PageFoldersBecomeOriginsOnceAndGoWhenTheyLeaveThePackage) {
     };
     EXPECT_EQ(mapped, expected) << "mapped once the root exists; a name that is no host is not";
     EXPECT_TRUE(log.contains("skip, not a host name: x@evil.example"));
+    EXPECT_TRUE(log.contains("skip, not a host name: 2130706433"));
 
     app()->createCefWeb("https://c.test/");
     EXPECT_EQ(lt::mappedResources().size(), 4) << "mapped folders are not mapped again";

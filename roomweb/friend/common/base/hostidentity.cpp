@@ -37,11 +37,8 @@ uint64_t myUid() {
     return g_myUid;
 }
 
-uint32_t versionNumber() {
-    if (g_versionNumber != 0)
-        return g_versionNumber;
-    std::wstring path = com_service::componentPath().toStdWString();
-    LUMO_LOG(kTag, 1) << "path=" << path;
+uint32_t versionNumberOf(const QString& componentPath) {
+    std::wstring path = componentPath.toStdWString();
     // Either separator: the client may hand out the path in its Windows form.
     size_t cut = path.find_last_of(L"/\\");
     if (cut == std::wstring::npos)
@@ -50,7 +47,15 @@ uint32_t versionNumber() {
     cut = path.find_last_of(L"/\\");
     if (cut == std::wstring::npos)
         return 0;
-    g_versionNumber = folderNumber(path.substr(cut + 1));
+    return folderNumber(path.substr(cut + 1));
+}
+
+uint32_t versionNumber() {
+    if (g_versionNumber != 0)
+        return g_versionNumber;
+    const QString path = com_service::componentPath();
+    LUMO_LOG(kTag, 1) << "path=" << path;
+    g_versionNumber = versionNumberOf(path);
     return g_versionNumber;
 }
 

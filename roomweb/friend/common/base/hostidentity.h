@@ -13,6 +13,10 @@ uint64_t myUid();
 // 0, and read again next time, when the path has no such folder. Throws without the
 // component information.
 uint32_t versionNumber();
+// The number that versionNumber reads from a component path ("<...>/<number>/<file or
+// nothing>"): the leading decimal digits of the folder before the last separator; 0 when
+// there is no such folder, it starts with no digit or the number passes 32 bits.
+uint32_t versionNumberOf(const QString& componentPath);
 // "major.minor.patch" of versionNumber(); "0.0.0" (not kept) until a number is read.
 QString versionString();
 }  // namespace lumo
