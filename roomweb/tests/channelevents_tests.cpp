@@ -15,7 +15,6 @@ namespace lt = lumocefcore::testing;
 namespace {
 
 const QString kTemplateBase = "https://template.lumo.example/template";
-const QString kChannelPage = "https://channel.lumo.example/";
 
 using ChannelEvents = EntryTest;
 

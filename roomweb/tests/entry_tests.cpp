@@ -14,7 +14,6 @@ namespace ut = lumocefutils::testing;
 namespace {
 
 const QString kTemplate5001 = "https://template.lumo.example/template/5001/5001";
-const QString kChannelPage = "https://channel.lumo.example/";
 
 int navigations() {
     int n = 0;

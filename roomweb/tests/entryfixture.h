@@ -24,6 +24,9 @@
 std::vector<std::string> crashCalls();
 void clearCrashCalls();
 
+// The channel page that the library falls back on.
+inline const QString kChannelPage = QStringLiteral("https://channel.lumo.example/");
+
 class EntryTest : public AppTest {
 protected:
     EntryTest() {

@@ -8,13 +8,13 @@
 #include "client/testing.h"
 #include "roomweb/lumohostlauncher.h"
 #include "roomweb/lumoutils.h"
+#include "roomweb/tests/nodekey.h"
 
 namespace ct = client::testing;
 namespace wt = win32::testing;
 
 namespace {
 
-const char kKeyVar[] = "regnodekey_{0DBE9D6F-6373-4611-BED8-E6BB62B1228B}";
 const QString kServer = QStringLiteral("lumohost{DA7E7F5E-631C-4A64-8531-E6E6D4458137}");
 
 class HostLauncher : public AppTest {

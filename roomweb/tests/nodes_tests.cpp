@@ -3,11 +3,10 @@
 #include <cstdlib>
 
 #include "roomweb/remoteobjectnodes.h"
+#include "roomweb/tests/nodekey.h"
 #include "weftrpc/testing.h"
 
 namespace {
-
-const char kKeyVar[] = "regnodekey_{0DBE9D6F-6373-4611-BED8-E6BB62B1228B}";
 
 TEST(ServiceCenterConnection, ReadFromTheKeyedVariable) {
     struct Case {
