@@ -54,3 +54,13 @@ void setUserSpeakerVolume(uint64_t uid, uint32_t volume) {
     bag->setSideValue(nameid::bIsIgnoreVoice, volume);
     list->setUserSpeakerVolume(uid, volume);
 }
+
+int levelIconIndex(uint32_t level) {
+    if (level == 0)
+        return -1;
+    int digits = 1;
+    uint32_t first = level;
+    for (; first >= 4; first /= 4)
+        ++digits;
+    return 3 * digits + static_cast<int>(first) - 4;
+}

@@ -19,3 +19,7 @@ uint32_t userSpeakerVolume(const comptr<IPropBagWrapper>& bag);
 uint32_t userSpeakerVolumeByUid(uint64_t uid);
 // Keeps the volume in the member's record and tells the client; nothing without a record.
 void setUserSpeakerVolume(uint64_t uid, uint32_t volume);
+// The icon of a user level: with the level in base 4, 3 x (its digit count) + (its first
+// digit) - 4, so that the icon changes at each level written as 1, 2 or 3 followed by
+// zeros; -1 for level 0.
+int levelIconIndex(uint32_t level);

@@ -7,5 +7,7 @@ void resetBus();
 void resetComposition();
 void resetHighDpi();
 void resetTasks();
+void resetHotkeys();
+void resetSettings();
 
 }  // namespace gexfw::detail

@@ -10,6 +10,8 @@ void reset() {
     detail::resetHighDpi();
     detail::resetComposition();
     detail::resetTasks();
+    detail::resetHotkeys();
+    detail::resetSettings();
 }
 
 }  // namespace gexfw::testing

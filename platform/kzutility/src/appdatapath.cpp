@@ -13,6 +13,7 @@ std::mutex g_mutex;
 std::wstring g_comstore;
 std::wstring g_cache;
 std::wstring g_log;
+std::wstring g_business;
 
 std::wstring homeFolder() {
     std::wstring out;
@@ -38,6 +39,11 @@ std::wstring AppDataPath::GetLogPath() {
     return g_log.empty() ? homeFolder() + L"/.lumo/log" : g_log;
 }
 
+std::wstring AppDataPath::GetBusinessPath() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_business.empty() ? homeFolder() + L"/.lumo/business" : g_business;
+}
+
 namespace kzutility::testing {
 
 void setComstorePath(const std::wstring& path) {
@@ -57,6 +63,11 @@ void setLogPath(const std::wstring& path) {
     g_log = path;
 }
 
+void setBusinessPath(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_business = path;
+}
+
 }  // namespace kzutility::testing
 
 namespace kzutility::detail {
@@ -66,6 +77,7 @@ void resetFolders() {
     g_comstore.clear();
     g_cache.clear();
     g_log.clear();
+    g_business.clear();
 }
 
 }  // namespace kzutility::detail

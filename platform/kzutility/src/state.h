@@ -5,5 +5,6 @@ namespace kzutility::detail {
 
 void resetFolders();
 void resetFilterRequests();
+void resetMachine();
 
 }  // namespace kzutility::detail

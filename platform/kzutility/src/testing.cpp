@@ -8,6 +8,7 @@ namespace kzutility::testing {
 void reset() {
     detail::resetFilterRequests();
     detail::resetFolders();
+    detail::resetMachine();
 }
 
 }  // namespace kzutility::testing

@@ -15,3 +15,4 @@
 #include "win32/window.h"
 #include "win32/geometry.h"
 #include "win32/filemapping.h"
+#include "win32/memory.h"

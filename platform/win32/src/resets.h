@@ -11,5 +11,6 @@ void resetRegistry();
 void resetMessageBoxes();
 void resetGeometry();
 void resetWindows();
+void resetMemory();
 
 }  // namespace win32::detail

@@ -14,6 +14,7 @@ void reset() {
     detail::resetDpiAwareness();
     detail::resetCommandLine();
     detail::resetModules();
+    detail::resetMemory();
 }
 
 }  // namespace win32::testing

@@ -7,6 +7,8 @@
 #include "client/propbag.h"
 #include "kzbase/unk.h"
 
+class ILumoChannelManager;
+
 class ILumoChannelInfomation : public IUnk {
 public:
     // slot 4: the sub-channel's bag, null for an unknown sub-channel.
@@ -14,6 +16,36 @@ public:
     virtual uint32_t getAsid() = 0;    // slot 5: short (display) number of the channel
     virtual uint32_t getSid() = 0;     // slot 6: top channel id, 0 outside a channel
     virtual uint32_t getSubSid() = 0;  // slot 7: the own user's sub-channel
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    KZ_UNUSED_SLOT(10)
+    KZ_UNUSED_SLOT(11)
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    KZ_UNUSED_SLOT(17)
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    KZ_UNUSED_SLOT(20)
+    KZ_UNUSED_SLOT(21)
+    KZ_UNUSED_SLOT(22)
+    KZ_UNUSED_SLOT(23)
+    KZ_UNUSED_SLOT(24)
+    KZ_UNUSED_SLOT(25)
+    KZ_UNUSED_SLOT(26)
+    KZ_UNUSED_SLOT(27)
+    KZ_UNUSED_SLOT(28)
+    KZ_UNUSED_SLOT(29)
+    KZ_UNUSED_SLOT(30)
+    KZ_UNUSED_SLOT(31)
+    KZ_UNUSED_SLOT(32)
+    KZ_UNUSED_SLOT(33)
+    KZ_UNUSED_SLOT(34)
+    // slot 35: the channel manager, which hands out channels' bags; `out` stays null
+    // without one.
+    virtual void getChannelManager(comptr<ILumoChannelManager>& out) = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -32,7 +64,8 @@ public:
     KZ_UNUSED_SLOT(10)
     KZ_UNUSED_SLOT(11)
     KZ_UNUSED_SLOT(12)
-    KZ_UNUSED_SLOT(13)
+    // slot 13: the number of users in the sub-channel.
+    virtual uint32_t getUserCount(uint32_t subSid) = 0;
     KZ_UNUSED_SLOT(14)
     KZ_UNUSED_SLOT(15)
     KZ_UNUSED_SLOT(16)

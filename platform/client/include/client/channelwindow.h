@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QVariant>
+#include <QVariantList>
 
 #include "kzbase/unk.h"
 
@@ -12,6 +13,27 @@ class ILumoChannelWindow : public IUnk {
 public:
     // slot 4: the channel's frame window; null while the channel shows none.
     virtual GexFrameWindow* getChannelFrameWindow() = 0;
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    KZ_UNUSED_SLOT(10)
+    KZ_UNUSED_SLOT(11)
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    KZ_UNUSED_SLOT(17)
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    KZ_UNUSED_SLOT(20)
+    KZ_UNUSED_SLOT(21)
+    // slot 22: a request to the channel window by code; code 0 takes [what (int), ...].
+    // What 3 (a chat nick's colour) takes [3, uid (unsigned 64-bit), the address of the
+    // 32-bit ARGB colour as a void pointer], and may write the colour.
+    virtual void request(int code, const QVariantList& args) = 0;
 
 protected:
     ~ILumoChannelWindow() = default;

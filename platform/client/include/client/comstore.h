@@ -31,7 +31,8 @@ public:
     KZ_UNUSED_SLOT(14)
     KZ_UNUSED_SLOT(15)
     KZ_UNUSED_SLOT(16)
-    KZ_UNUSED_SLOT(17)
+    // slot 17: the data folder of the component of that name (client narrow text).
+    virtual void getComponentDataPath(const std::string& componentName, std::wstring& path) = 0;
     KZ_UNUSED_SLOT(18)
     KZ_UNUSED_SLOT(19)
     KZ_UNUSED_SLOT(20)

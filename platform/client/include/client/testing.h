@@ -39,6 +39,8 @@
 #include "client/sharedconfig.h"
 #include "client/testconfig.h"
 #include "client/ticket.h"
+#include "client/utilityservices.h"
+#include "client/vipservice.h"
 #include "kzbase/commgr.h"
 #include "platform/recorder.h"
 
@@ -93,6 +95,10 @@ template <typename T, typename... A>
 comptr<T> make(A&&... args) {
     return comptr<T>(new T(std::forward<A>(args)...));
 }
+
+// The calls an object received, one text per call: "send(0,ab)", with bytes and narrow
+// texts shown as UTF-8 and sets as "{1,3}".
+using Calls = platform::Recorder<QString, QStringList>;
 
 // ---- Property bags ------------------------------------------------------------------
 
@@ -234,6 +240,8 @@ public:
     int getUserRole(uint64_t uid, uint32_t channelId) override;
     void setIgnoreVoice(uint64_t uid, bool ignore) override;
     void setUserSpeakerVolume(uint64_t uid, uint32_t volume) override;
+    // The users whose bag names the sub-channel ("dwPid").
+    uint32_t getUserCount(uint32_t subSid) override;
 
     // The user's bag, made on first use.
     PropBag& addUser(uint64_t uid);
@@ -254,6 +262,7 @@ public:
     uint32_t getAsid() override { return asid; }
     uint32_t getSid() override { return sid; }
     uint32_t getSubSid() override { return subSid; }
+    void getChannelManager(comptr<ILumoChannelManager>& out) override { out = manager; }
 
     // The sub-channel's bag, made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -263,6 +272,7 @@ public:
     uint32_t asid = 0;
     std::map<uint32_t, comptr<PropBag>> subChannels;
     comptr<ChannelUserList> userList;  // null: the query for the user list fails
+    comptr<ILumoChannelManager> manager;
 
 protected:
     IUnk* queryMore(const char* id) override;
@@ -280,10 +290,15 @@ public:
     QMap<int, QVariant> joinInfo;
 };
 
+// Records "request(code,[args])", a colour's address shown as "colour"; writes the
+// colour of `nickColours` for a nick-colour request about a uid found there.
 class ChannelWindow final : public Object<ILumoChannelWindow> {
 public:
     GexFrameWindow* getChannelFrameWindow() override { return frame; }
+    void request(int code, const QVariantList& args) override;
     GexFrameWindow* frame = nullptr;  // not owned
+    std::map<uint64_t, uint32_t> nickColours;
+    Calls calls;
 };
 
 // Records the properties set, in order.
@@ -339,9 +354,11 @@ public:
     ComStore();
     uint32_t getComponentVersion(uint32_t componentId) override;
     std::wstring getInstalledComponentPath(const char* componentName) override;
+    void getComponentDataPath(const std::string& componentName, std::wstring& path) override;
 
     std::map<uint32_t, uint32_t> versions;
     std::map<std::string, std::wstring> paths;
+    std::map<std::string, std::wstring> dataPaths;  // by narrow name
     comptr<TemplateSupport> templates;
 
 protected:
@@ -378,10 +395,6 @@ public:
 void installOpConnection(OpConnection* connection);
 
 // ---- The root object's page services -----------------------------------------------
-
-// The calls an object received, one text per call: "send(0,ab)", with bytes and narrow
-// texts shown as UTF-8 and sets as "{1,3}".
-using Calls = platform::Recorder<QString, QStringList>;
 
 class SdkVersion final : public Object<IKZSdkVersion> {
 public:
@@ -572,6 +585,137 @@ struct PageServices {
     comptr<SdkVersion> sdkVersion;
 };
 PageServices installPageServices();
+
+// ---- The utility object's services --------------------------------------------------
+
+// Records "show(uid,flags)".
+class UserInfoFrames final : public Object<ILumoUserInfoFrameManagerEx> {
+public:
+    void showUserInfoFrame(uint64_t uid, int flags) override;
+    Calls calls;
+};
+
+// Answers the level of `levels` for points found there, else the client's usual rule
+// (floor((sqrt(16p + 1) - 1) / 2 + 1), never 0).
+class LevelUtility final : public Object<ILumoUtility> {
+public:
+    uint32_t levelFromPoints(uint32_t points) override;
+    std::map<uint32_t, uint32_t> levels;
+};
+
+// Records "sendReportRequest".
+class AntiReport final : public Object<IKzInnerAntiCom2> {
+public:
+    void sendReportRequest() override;
+    Calls calls;
+};
+
+class PrettyNumInfo final : public Object<ILumoPrettyNumInfo> {
+public:
+    const wchar_t* text(const std::wstring& key) override;
+    std::map<std::wstring, std::wstring> texts;
+};
+
+// Pretty-number texts by number and key (kind 6 only), and info objects by number;
+// records "text(kind,number,key)" and "info(number)".
+class VipMisc final : public Object<ILumoVipMisc> {
+public:
+    void getPrettyNumText(std::wstring& out, int kind, uint32_t number,
+                          const std::wstring& key) override;
+    void getPrettyNumInfo(comptr<ILumoPrettyNumInfo>& out, uint32_t number) override;
+
+    std::map<uint32_t, std::map<std::wstring, std::wstring>> texts;
+    std::map<uint32_t, comptr<PrettyNumInfo>> infos;
+    Calls calls;
+};
+
+// Records "check(url)"; ratings come only when a test gives them.
+class UrlChecker final : public Object<ILumoCheckUrlStatus> {
+public:
+    void checkUrl(const std::wstring& url) override;
+    sigslot::signal2<const QString&, int>& urlChecked() override { return m_checked; }
+
+    void rate(const QString& url, int status) { m_checked(url, status); }
+    size_t receivers() const { return m_checked.connectionCount(); }
+    Calls calls;
+
+private:
+    sigslot::signal2<const QString&, int> m_checked;
+};
+
+// Records "query({uid,...},all,{prop,...},context)"; replies come only when a test gives
+// them.
+class UserInfoQuery final : public Object<ILumoImQueryUserInfo> {
+public:
+    void queryUsersInfo(const std::vector<uint64_t>& uids, bool all,
+                        const std::vector<std::string>& properties,
+                        const std::string& context) override;
+    sigslot::signal3<uint32_t, const std::string&, const std::string&>& userInfoReplied() override {
+        return m_replied;
+    }
+
+    void reply(uint32_t result, const std::string& json, const std::string& context) {
+        m_replied(result, json, context);
+    }
+    size_t receivers() const { return m_replied.connectionCount(); }
+    // The context of the last query; empty before one.
+    std::string lastContext;
+    Calls calls;
+
+private:
+    sigslot::signal3<uint32_t, const std::string&, const std::string&> m_replied;
+};
+
+// The bags of the channels it knows, by channel id; records "bag(sid,subSid,scope)".
+class ChannelManager final : public Object<ILumoChannelManager> {
+public:
+    void getChannelBag(comptr<IPropBagWrapper>& out, const ChannelBagKey& key) override;
+    // The channel's bag, made on first use.
+    PropBag& addChannel(uint32_t sid);
+    std::map<uint32_t, comptr<PropBag>> channels;
+    Calls calls;
+};
+
+// Masks each of `words` in the text with as many "*"; records "filter(purpose,kind,text)".
+class KeywordFilter final : public Object<ILumoChannelKeywordFilter> {
+public:
+    void filter(const std::wstring& purpose, const KeywordText& in, KeywordText& out) override;
+    std::vector<std::wstring> words;
+    Calls calls;
+};
+
+// Faces by key and picture bytes by file name.
+class VipFace final : public Object<ILumoVipFace> {
+public:
+    void getFaceRecord(VipFaceRecord& out, const std::wstring& key) override;
+    void getFaceFileData(std::string& out, const std::wstring& file) override;
+    std::map<std::wstring, VipFaceRecord> faces;
+    std::map<std::wstring, std::string> files;
+};
+
+// Emoticon bytes by key.
+class GameSmilies final : public Object<ILumoGameSmilies> {
+public:
+    void getSmileyFileData(std::string& out, const std::wstring& key) override;
+    std::map<std::wstring, std::string> files;
+};
+
+// The services that the utility object asks, each on its usual service; the channel
+// manager is handed out by the client's channel information.
+struct Client;
+struct UtilityServices {
+    comptr<UserInfoFrames> userInfoFrames;
+    comptr<LevelUtility> levels;
+    comptr<AntiReport> antiReport;
+    comptr<VipMisc> vipMisc;
+    comptr<UrlChecker> urlChecker;
+    comptr<UserInfoQuery> userInfoQuery;
+    comptr<ChannelManager> channelManager;
+    comptr<KeywordFilter> keywordFilter;
+    comptr<VipFace> vipFace;
+    comptr<GameSmilies> gameSmilies;
+};
+UtilityServices installUtilityServices(const Client& client);
 
 // ---- The service table --------------------------------------------------------------
 

@@ -13,11 +13,13 @@
 #include <functional>
 
 class GexFrameWindow;
+class QObject;
 
 namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
-// bus answers or calls, no tasks recorded. Frame windows stay with their owners, and
+// bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
+// (registrations accepted), no settings stored or written. Frame windows stay with their owners, and
 // widget classes that libraries registered when they loaded stay registered.
 void reset();
 
@@ -65,5 +67,54 @@ QList<BusCall> busCalls();
 
 // "appendTask" or "appendBreakingTask" per task appended, in order.
 QStringList appendedTasks();
+
+// ---- Hot keys -----------------------------------------------------------------------
+
+// A call of the hot-key manager: kind "add" or "remove", with the receiver as it was
+// passed (compare it, never follow it: it may be gone).
+struct HotkeyCall {
+    QString kind;
+    const QObject* receiver;
+    QString slot;
+    quint32 modifier;
+    quint32 virtualKey;
+};
+QList<HotkeyCall> hotkeyCalls();
+// The records the manager holds now, in the order added.
+struct RegisteredHotkey {
+    const QObject* receiver;
+    QString slot;
+    quint32 modifier;
+    quint32 virtualKey;
+};
+QList<RegisteredHotkey> registeredHotkeys();
+// The manager accepts registrations until set otherwise.
+void setHotkeysAccepted(bool accepted);
+// Presses the combination: calls the slot of every living receiver registered for it;
+// returns how many were called.
+int pressHotkey(quint32 modifier, quint32 virtualKey);
+
+// ---- Settings -----------------------------------------------------------------------
+
+struct TagRegistration {
+    QString tag;
+    const QObject* receiver;
+    QString slot;
+};
+// The registrations for setting-tag notices held now, in the order made.
+QList<TagRegistration> tagRegistrations();
+// A change of the tag's group: calls the slot of every living receiver registered for
+// it, in order; returns how many were called.
+int fireTagChanged(const QString& tag);
+// Stores a value without telling anyone.
+void setSettingValue(const QString& settingTag, const QString& tag, const QString& value);
+struct SettingWrite {
+    QString settingTag;
+    QString tag;
+    QString value;
+    bool notify;
+};
+// Every setTagValue, in order.
+QList<SettingWrite> settingWrites();
 
 }  // namespace gexfw::testing

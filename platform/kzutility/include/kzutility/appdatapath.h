@@ -11,4 +11,6 @@ public:
     static std::wstring GetCachePath();
     // The client's log folder, without a trailing separator.
     static std::wstring GetLogPath();
+    // The folder of the client's business data, without a trailing separator.
+    static std::wstring GetBusinessPath();
 };

@@ -3,11 +3,16 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace kzutility::system {
 
 // Lets the messages reach `window` from processes of a lower integrity level.
 bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages);
+
+// The processor's name and its number of cores.
+std::wstring getCPUName();
+unsigned getCoreNumber();
 
 }  // namespace kzutility::system

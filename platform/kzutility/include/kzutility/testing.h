@@ -8,7 +8,8 @@
 
 namespace kzutility::testing {
 
-// Restores the stand-in's state: the default folders, no filter requests recorded.
+// Restores the stand-in's state: the default folders and machine, no filter requests
+// recorded.
 void reset();
 
 // ---- Application-data folders -------------------------------------------------------
@@ -22,6 +23,9 @@ void setCachePath(const std::wstring& path);
 // The folder that AppDataPath::GetLogPath answers; empty goes back to the default under
 // the home folder.
 void setLogPath(const std::wstring& path);
+// The folder that AppDataPath::GetBusinessPath answers; empty goes back to the default
+// under the home folder.
+void setBusinessPath(const std::wstring& path);
 
 // ---- System -------------------------------------------------------------------------
 
@@ -32,5 +36,16 @@ struct FilterRequest {
 
 // Every changeUIPIMessageFilter call, in order.
 std::vector<FilterRequest> filterRequests();
+
+// ---- The machine --------------------------------------------------------------------
+
+// What minfo::getMacInfo answers ("0A-1B-2C-3D-4E-5F" until set).
+void setMacInfo(const std::string& mac);
+// What system::getCPUName and system::getCoreNumber answer (a stand-in processor with
+// 4 cores until set).
+void setCpu(const std::wstring& name, unsigned cores);
+// What ufile::getTestConfigFilePath answers; empty goes back to the default under the
+// home folder.
+void setTestConfigFilePath(const std::wstring& path);
 
 }  // namespace kzutility::testing

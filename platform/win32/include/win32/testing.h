@@ -223,4 +223,11 @@ struct Monitor {
 // The monitors from now on; the first is the primary one. An empty list leaves none.
 void setMonitors(const std::vector<Monitor>& monitors);
 
+// ---- Memory -------------------------------------------------------------------------
+
+// GlobalMemoryStatusEx answers this total physical memory (8 GiB until set).
+void setTotalPhysicalMemory(uint64_t bytes);
+// GlobalMemoryStatusEx fails while set.
+void setMemoryStatusFails(bool fails);
+
 }  // namespace win32::testing

@@ -1,0 +1,27 @@
+// The machine's memory as the system reports it, and critical sections: locks of one
+// process that the owning thread may enter again while it holds them.
+#pragma once
+
+#include "win32/types.h"
+
+// Only the fields the system reads.
+struct MEMORYSTATUSEX {
+    DWORD dwLength;  // set to sizeof(MEMORYSTATUSEX) by the caller
+    ULONGLONG ullTotalPhys;
+    ULONGLONG ullAvailPhys;
+};
+typedef MEMORYSTATUSEX* LPMEMORYSTATUSEX;
+
+// The lock behind a critical section lives outside the structure.
+struct CRITICAL_SECTION {
+    void* lock;
+};
+typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
+
+extern "C" {
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX buffer);
+void InitializeCriticalSection(LPCRITICAL_SECTION section);
+void EnterCriticalSection(LPCRITICAL_SECTION section);
+void LeaveCriticalSection(LPCRITICAL_SECTION section);
+void DeleteCriticalSection(LPCRITICAL_SECTION section);
+}

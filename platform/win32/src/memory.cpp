@@ -1,0 +1,69 @@
+// Memory figures set by tests, and critical sections over recursive mutexes.
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "resets.h"
+#include "win32/testing.h"
+
+namespace {
+
+constexpr uint64_t kDefaultTotalPhysical = 8ull << 30;
+
+std::atomic<uint64_t> g_totalPhysical{kDefaultTotalPhysical};
+std::atomic<bool> g_memoryStatusFails{false};
+
+}  // namespace
+
+// Partly emulated: only the total and available physical memory, as tests set them.
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX buffer) {
+    if (!buffer || buffer->dwLength != sizeof(MEMORYSTATUSEX) || g_memoryStatusFails) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    buffer->ullTotalPhys = g_totalPhysical;
+    buffer->ullAvailPhys = g_totalPhysical / 2;
+    return TRUE;
+}
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+    if (section)
+        section->lock = new std::recursive_mutex;
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    static_cast<std::recursive_mutex*>(section->lock)->lock();
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+    static_cast<std::recursive_mutex*>(section->lock)->unlock();
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+    if (!section)
+        return;
+    delete static_cast<std::recursive_mutex*>(section->lock);
+    section->lock = nullptr;
+}
+
+namespace win32::testing {
+
+void setTotalPhysicalMemory(uint64_t bytes) {
+    g_totalPhysical = bytes;
+}
+
+void setMemoryStatusFails(bool fails) {
+    g_memoryStatusFails = fails;
+}
+
+}  // namespace win32::testing
+
+namespace win32::detail {
+
+void resetMemory() {
+    g_totalPhysical = kDefaultTotalPhysical;
+    g_memoryStatusFails = false;
+}
+
+}  // namespace win32::detail

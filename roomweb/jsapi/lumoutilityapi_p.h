@@ -1,0 +1,27 @@
+// What the files of the Utility object share: the client's interfaces reached through
+// the app's component root. Only those files include this.
+#pragma once
+
+#include "kzbase/commgr.h"
+#include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/roomwebapp.h"
+
+namespace utility_detail {
+
+inline constexpr char kTag[] = "LumoUtilityApi";
+
+// The app's component root with a reference; null without an app or a root. The app is
+// never made here.
+inline comptr<IKZComRoot> appComRoot() {
+    RoomwebApp* app = RoomwebApp::current();
+    return app ? app->comRoot() : comptr<IKZComRoot>();
+}
+
+// T of the service `name` of the app's component root, looked up afresh; null when the
+// app, the root, the service or the interface is missing.
+template <typename T>
+comptr<T> clientInterface(const char* name) {
+    return getServiceInterface<T>(appComRoot(), name);
+}
+
+}  // namespace utility_detail
