@@ -15,30 +15,30 @@ uint64_t uidFromPage(qreal value) {
 
 uint64_t uidFromPage(const QVariant& value) {
     switch (value.userType()) {
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return value.toULongLong();
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar: {
-        const qlonglong n = value.toLongLong();
-        return n < 0 ? 0 : static_cast<uint64_t>(n);
-    }
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        bool ok = false;
-        const qulonglong n = value.toString().toULongLong(&ok, 10);
-        if (ok)
-            return n;
-        break;
-    }
-    default:
-        break;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            return value.toULongLong();
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::SChar: {
+            const qlonglong n = value.toLongLong();
+            return n < 0 ? 0 : static_cast<uint64_t>(n);
+        }
+        case QMetaType::QString:
+        case QMetaType::QByteArray: {
+            bool ok = false;
+            const qulonglong n = value.toString().toULongLong(&ok, 10);
+            if (ok)
+                return n;
+            break;
+        }
+        default:
+            break;
     }
     return uidFromPage(value.toDouble());
 }

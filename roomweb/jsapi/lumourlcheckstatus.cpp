@@ -24,7 +24,8 @@ void LumoUrlCheckStatus::checkUrl(QString url) {
     if (!root)
         return;
     if (!m_urlChecker) {
-        m_urlChecker = getServiceInterface<ILumoCheckUrlStatus>(root, lumo::service::kCommonService);
+        m_urlChecker =
+            getServiceInterface<ILumoCheckUrlStatus>(root, lumo::service::kCommonService);
         if (m_urlChecker)
             sigslotConnect(m_urlChecker->urlChecked(), this, &LumoUrlCheckStatus::_on_urlChecked);
     }
@@ -33,5 +34,6 @@ void LumoUrlCheckStatus::checkUrl(QString url) {
 }
 
 void LumoUrlCheckStatus::_on_urlChecked(const QString& url, int status) {
-    lumo::guarded("LumoUrlCheckStatus::_on_urlChecked", [&] { emit urlCheckedArrived(url, status); });
+    lumo::guarded("LumoUrlCheckStatus::_on_urlChecked",
+                  [&] { emit urlCheckedArrived(url, status); });
 }

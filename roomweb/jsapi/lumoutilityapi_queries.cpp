@@ -111,8 +111,9 @@ QVariantMap LumoUtilityApi::getVipPrettyNumInfo(quint32 lianghao) {
 QString LumoUtilityApi::getMessageNickColor(qreal uid, bool isPublicMessage) {
     quint32 colour = isPublicMessage ? kPublicNickColour : kPrivateNickColour;
     if (auto window = clientInterface<ILumoChannelWindow>(lumo::service::kChannelService)) {
-        window->request(0, {kNickColourRequest, QVariant::fromValue<quint64>(lumo::uidFromPage(uid)),
-                            QVariant::fromValue(static_cast<void*>(&colour))});
+        window->request(0,
+                        {kNickColourRequest, QVariant::fromValue<quint64>(lumo::uidFromPage(uid)),
+                         QVariant::fromValue(static_cast<void*>(&colour))});
     }
     return colourText(colour);
 }

@@ -29,7 +29,8 @@ QString joined(const std::vector<std::string>& texts) {
 QString argumentText(const QVariantList& args) {
     QStringList parts;
     for (const QVariant& arg : args)
-        parts << (arg.userType() == QMetaType::VoidStar ? QStringLiteral("colour") : arg.toString());
+        parts << (arg.userType() == QMetaType::VoidStar ? QStringLiteral("colour")
+                                                        : arg.toString());
     return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
@@ -85,7 +86,8 @@ const wchar_t* PrettyNumInfo::text(const std::wstring& key) {
 
 void VipMisc::getPrettyNumText(std::wstring& out, int kind, uint32_t number,
                                const std::wstring& key) {
-    calls.record(QStringLiteral("text(%1,%2,%3)").arg(kind).arg(number).arg(QString::fromStdWString(key)));
+    calls.record(
+        QStringLiteral("text(%1,%2,%3)").arg(kind).arg(number).arg(QString::fromStdWString(key)));
     out.clear();
     auto byNumber = texts.find(number);
     if (kind != 6 || byNumber == texts.end())

@@ -182,6 +182,69 @@ TEST_F(ClientTest, PageServicesEchoDataAndAnswerTicketsInsideTheRequest) {
     EXPECT_EQ(services.zabTicket->calls.calls(), (QStringList{"request(4)", "request(5,ctx)"}));
 }
 
+// The utility object's services: a nick colour written through the address the request
+// carries, user counts from the users' sub-channels, pretty-number texts of kind 6 only,
+// banned words masked, replies and ratings on signals every asker shares.
+TEST(ClientUtility, UtilityServicesAnswerFromWhatTestsSet) {
+    constexpr uint64_t kMyUid = 50001;
+    constexpr uint64_t kOtherUid = 50002;
+    constexpr uint32_t kSubSid = 88002;
+    ct::Client client = ct::ClientBuilder()
+                            .channel(88001)
+                            .subChannel(kSubSid)
+                            .users({{kMyUid, L"a"}, {kOtherUid, L"b"}, {50003, L"c"}})
+                            .me(kMyUid)
+                            .install();
+    ct::UtilityServices services = ct::installUtilityServices(client);
+    ct::EntryServices entry = ct::installEntryServices();
+    entry.channelWindow->nickColours[kOtherUid] = 0xFF112233u;
+    uint32_t colour = 0;
+    entry.channelWindow->request(0, QVariantList{3, QVariant::fromValue<quint64>(kOtherUid),
+                                                 QVariant::fromValue(static_cast<void*>(&colour))});
+    EXPECT_EQ(colour, 0xFF112233u);
+    entry.channelWindow->request(0, QVariantList{3, QVariant::fromValue<quint64>(kMyUid),
+                                                 QVariant::fromValue(static_cast<void*>(&colour))});
+    EXPECT_EQ(colour, 0xFF112233u) << "left as it was for a uid without a colour";
+    EXPECT_EQ(entry.channelWindow->calls.calls().first(),
+              QStringLiteral("request(0,[3,%1,colour])").arg(kOtherUid));
+
+    EXPECT_EQ(client.users->getUserCount(kSubSid), 3u);
+    EXPECT_EQ(client.users->getUserCount(1), 0u);
+    comptr<ILumoChannelManager> manager;
+    client.channel->getChannelManager(manager);
+    EXPECT_EQ(manager.get(), services.channelManager.get());
+
+    services.vipMisc->texts[5][L"tooltip"] = L"t";
+    std::wstring text;
+    services.vipMisc->getPrettyNumText(text, 6, 5, L"tooltip");
+    EXPECT_EQ(text, L"t");
+    services.vipMisc->getPrettyNumText(text, 7, 5, L"tooltip");
+    EXPECT_EQ(text, L"");
+
+    services.keywordFilter->words = {L"ab"};
+    KeywordText out;
+    services.keywordFilter->filter(L"filter", {8, L"xabyab"}, out);
+    EXPECT_EQ(out.text, L"x**y**");
+    EXPECT_EQ(out.kind, 8);
+
+    struct Receiver : sigslot::has_slots {
+        void onReply(uint32_t res, const std::string& json, const std::string& context) {
+            seen.push_back(std::to_string(res) + ":" + json + ":" + context);
+        }
+        void onRating(const QString& url, int status) {
+            seen.push_back(url.toStdString() + ":" + std::to_string(status));
+        }
+        std::vector<std::string> seen;
+    } receiver;
+    services.userInfoQuery->userInfoReplied().connect(&receiver, &Receiver::onReply);
+    services.urlChecker->urlChecked().connect(&receiver, &Receiver::onRating);
+    services.userInfoQuery->queryUsersInfo({1, 2}, true, {"nick"}, "9");
+    services.userInfoQuery->reply(0, "{}", "9");
+    services.urlChecker->rate("http://a/", 3);
+    EXPECT_EQ(receiver.seen, (std::vector<std::string>{"0:{}:9", "http://a/:3"}));
+    EXPECT_EQ(services.userInfoQuery->calls.calls(), QStringList{"query({1,2},1,{nick},9)"});
+}
+
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {
     ct::Client client = ct::installClient();
     comptr<ct::OpConnection> connection = ct::make<ct::OpConnection>();

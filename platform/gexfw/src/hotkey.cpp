@@ -52,13 +52,13 @@ bool KZHotkeyManager::addHotkey(const HotkeyInfo& info) {
             for (const Registration& r : s.registrations)
                 known = known || sameRecord(r, info);
             if (!known) {
-                s.registrations.push_back(
-                    {info.receiver, info.receiver.data(), info.slot, info.modifier, info.virtualKey});
+                s.registrations.push_back({info.receiver, info.receiver.data(), info.slot,
+                                           info.modifier, info.virtualKey});
             }
         }
     }
-    s.calls.record({QStringLiteral("add"), info.receiver.data(), info.slot, info.modifier,
-                    info.virtualKey});
+    s.calls.record(
+        {QStringLiteral("add"), info.receiver.data(), info.slot, info.modifier, info.virtualKey});
     return accepted;
 }
 
@@ -109,7 +109,8 @@ int pressHotkey(quint32 modifier, quint32 virtualKey) {
     }
     int called = 0;
     for (const Registration& r : pressed) {
-        if (r.receiver && QMetaObject::invokeMethod(r.receiver.data(), r.slot.toLatin1().constData()))
+        if (r.receiver &&
+            QMetaObject::invokeMethod(r.receiver.data(), r.slot.toLatin1().constData()))
             ++called;
     }
     return called;

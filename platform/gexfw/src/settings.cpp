@@ -99,7 +99,8 @@ int fireTagChanged(const QString& tag) {
     }
     int called = 0;
     for (const Registration& r : told) {
-        if (r.receiver && QMetaObject::invokeMethod(r.receiver.data(), r.slot.toLatin1().constData()))
+        if (r.receiver &&
+            QMetaObject::invokeMethod(r.receiver.data(), r.slot.toLatin1().constData()))
             ++called;
     }
     return called;

@@ -9,6 +9,8 @@
 #include "gexfw/bus.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/highdpi.h"
+#include "gexfw/hotkey.h"
+#include "gexfw/settings.h"
 #include "gexfw/testing.h"
 
 namespace gt = gexfw::testing;
@@ -123,6 +125,11 @@ TEST(TaskQueue, RunsTasksLaterInOrder) {
 }
 
 TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
+    QObject receiver;
+    gt::setHotkeysAccepted(false);
+    KZHotkeyManager::addHotkey(HotkeyInfo{&receiver, "on_hotkeyActivated", 1, 2});
+    KZSettings::registerTagChangeNotify("config/audio", &receiver, "onAudio");
+    KZSettings("config/audio").setTagValue("volume", "5", false);
     gt::setCompositionEnabled(false);
     gt::setHighDpi(true, 2.0);
     gt::setBusAnswer("ImService", "IMessenger", "getImId", QVariant(5));
@@ -137,6 +144,14 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     EXPECT_EQ(GEXHighDpi::factor(nullptr), 1.0);
     EXPECT_TRUE(gt::busCalls().isEmpty());
     EXPECT_FALSE(gexBus()->directCall("ImService", "IMessenger", "getImId", {}).isValid());
+    EXPECT_TRUE(gt::hotkeyCalls().isEmpty());
+    EXPECT_TRUE(KZHotkeyManager::addHotkey(HotkeyInfo{&receiver, "on_hotkeyActivated", 1, 2}))
+        << "registrations accepted again";
+    gt::reset();
+    EXPECT_TRUE(gt::registeredHotkeys().isEmpty());
+    EXPECT_TRUE(gt::tagRegistrations().isEmpty());
+    EXPECT_TRUE(gt::settingWrites().isEmpty());
+    EXPECT_EQ(KZSettings("config/audio").tagValue("volume", "d"), "d");
 }
 
 }  // namespace

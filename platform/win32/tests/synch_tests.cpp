@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -107,6 +108,39 @@ TEST(Win32Module, ProgramNamesAndAliases) {
     EXPECT_EQ(GetModuleHandleA("LUMO.EXE"), GetModuleHandleW(nullptr));
     win32::testing::reset();
     EXPECT_EQ(GetModuleHandleA("lumo.exe"), nullptr);
+}
+
+TEST(Win32CriticalSection, ReenteredByItsOwnerAndExcludingOthers) {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    EnterCriticalSection(&section);
+    EnterCriticalSection(&section);
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        EnterCriticalSection(&section);
+        entered = true;
+        LeaveCriticalSection(&section);
+    });
+    LeaveCriticalSection(&section);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(entered) << "still held once";
+    LeaveCriticalSection(&section);
+    other.join();
+    EXPECT_TRUE(entered);
+    DeleteCriticalSection(&section);
+}
+
+TEST(Win32Memory, TotalAsSetAndRefusedWithoutItsSize) {
+    MEMORYSTATUSEX memory{};
+    EXPECT_FALSE(GlobalMemoryStatusEx(&memory)) << "the caller sets the size first";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    memory.dwLength = sizeof memory;
+    win32::testing::setTotalPhysicalMemory(3ull << 30);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&memory));
+    EXPECT_EQ(memory.ullTotalPhys, 3ull << 30);
+    EXPECT_LE(memory.ullAvailPhys, memory.ullTotalPhys);
+    win32::testing::setMemoryStatusFails(true);
+    EXPECT_FALSE(GlobalMemoryStatusEx(&memory));
 }
 
 }  // namespace

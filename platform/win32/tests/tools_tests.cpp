@@ -169,6 +169,8 @@ TEST(Win32Reset, RestoresEveryControl) {
     SetForegroundWindow(w);
     ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
     wt::setThreadProcessId(0x40001234);
+    wt::setTotalPhysicalMemory(1024);
+    wt::setMemoryStatusFails(true);
 
     wt::reset();
 
@@ -199,6 +201,10 @@ TEST(Win32Reset, RestoresEveryControl) {
     WaitForSingleObject(pi.hProcess, 10000);
     closeBoth(pi);
     EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+    MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof memory;
+    EXPECT_TRUE(GlobalMemoryStatusEx(&memory));
+    EXPECT_EQ(memory.ullTotalPhys, 8ull << 30);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
     EXPECT_EQ(GetVersion(), 0x000Au);
     EXPECT_TRUE(wt::windowPosCalls().empty());

@@ -54,13 +54,14 @@ TEST_F(UtilityTest, PrettyNumberInfoWithCodeZeroOnlyWhenTheClientHasIt) {
     LumoUtilityApi* utility = start();
     EXPECT_EQ(utility->getVipPrettyNumInfo(88), (QVariantMap{{"code", -1}}));
     auto info = ct::make<ct::PrettyNumInfo>();
-    info->texts = {{L"tipsUrl", L"https://v.example/tips"}, {L"width", L"120"}, {L"height", L"abc"}};
+    info->texts = {
+        {L"tipsUrl", L"https://v.example/tips"}, {L"width", L"120"}, {L"height", L"abc"}};
     services.vipMisc->infos[88] = info;
     const QVariantMap data = utility->getVipPrettyNumInfo(88);
-    EXPECT_EQ(data, (QVariantMap{{"code", 0},
-                                 {"tipsUrl", "https://v.example/tips"},
-                                 {"width", 120u},
-                                 {"height", 0u}}));
+    EXPECT_EQ(
+        data,
+        (QVariantMap{
+            {"code", 0}, {"tipsUrl", "https://v.example/tips"}, {"width", 120u}, {"height", 0u}}));
     EXPECT_TRUE(log.contains("getVipPrettyNumInfo: https://v.example/tips"));
     info->texts.clear();
     EXPECT_EQ(utility->getVipPrettyNumInfo(88),
@@ -143,7 +144,8 @@ TEST_F(UtilityTest, AuthenticatedGameChannelIsOfTypeZero) {
         }
         EXPECT_EQ(utility->isAuthGameChannel(), c.result);
     }
-    EXPECT_EQ(services.channelManager->calls.calls().last(), QStringLiteral("bag(%1,0,1)").arg(kSid));
+    EXPECT_EQ(services.channelManager->calls.calls().last(),
+              QStringLiteral("bag(%1,0,1)").arg(kSid));
 }
 
 TEST_F(UtilityTest, FileDataPrefersTheVipFace) {
@@ -163,12 +165,11 @@ TEST_F(UtilityTest, VipSignFaceWhenTheBusGivesAPicture) {
     LumoUtilityApi* utility = start();
     QPixmap picture(4, 4);
     picture.fill(Qt::red);
-    gexfw::testing::setBusAnswer("ImService", "IMessenger", "getVipSignaturePixmap",
-                                 [&](const QVariantList& args) {
-                                     return args.value(0).toString() == "s1"
-                                                ? QVariant::fromValue(picture)
-                                                : QVariant::fromValue(QPixmap());
-                                 });
+    gexfw::testing::setBusAnswer(
+        "ImService", "IMessenger", "getVipSignaturePixmap", [&](const QVariantList& args) {
+            return args.value(0).toString() == "s1" ? QVariant::fromValue(picture)
+                                                    : QVariant::fromValue(QPixmap());
+        });
     EXPECT_TRUE(utility->isVipSignFace("s1"));
     EXPECT_FALSE(utility->isVipSignFace("s2"));
     gexfw::testing::setBusAnswer("ImService", "IMessenger", "getVipSignaturePixmap",
@@ -191,8 +192,7 @@ TEST_F(UtilityTest, QueriesCarryTheObjectsIdentityAndUidsAsTheHelperGivesThem) {
     EXPECT_NE(first->identity(), second->identity());
     EXPECT_EQ(services.userInfoQuery->receivers(), 2u);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    first->queryUsersInfosByWebDb({50002.0, -1.0, nan, 1e20, "77", 3.9}, true,
-                                  {"nick", "sign"});
+    first->queryUsersInfosByWebDb({50002.0, -1.0, nan, 1e20, "77", 3.9}, true, {"nick", "sign"});
     EXPECT_EQ(services.userInfoQuery->calls.calls(),
               QStringList{QStringLiteral("query({50002,0,0,18446744073709551615,77,3},1,"
                                          "{nick,sign},%1)")

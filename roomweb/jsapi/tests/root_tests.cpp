@@ -22,10 +22,16 @@ namespace ct = client::testing;
 
 namespace {
 
+// Children without a name (the Utility's setting-tag notifier) by their class.
+QString nameOf(const QObject* object) {
+    return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                          : object->objectName();
+}
+
 QStringList childNames(const QObject* object) {
     QStringList names;
     for (const QObject* child : object->children())
-        names << child->objectName();
+        names << nameOf(child);
     return names;
 }
 
@@ -37,7 +43,9 @@ TEST_F(RootTest, InitMakesTheServicesOnceInOrderEachAPropertyOfTheRoot) {
     const QStringList made{"Channel",  "ConfigCenter", "Ticket",  "Utility",      "WindowsApi",
                            "UrlCheck", "Report",       "Overlay", "SharedConfig", "Friend",
                            "Edu",      "CefConfig",    "Tarrow"};
-    EXPECT_EQ(childNames(root.get()), made);
+    QStringList children = made;
+    children.insert(children.indexOf("Utility") + 1, "LumoKzSettings");
+    EXPECT_EQ(childNames(root.get()), children);
     for (const QString& name : made) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(root->property(name.toLatin1()).value<QObject*>(), service(name.toLatin1()));
@@ -48,7 +56,7 @@ TEST_F(RootTest, InitMakesTheServicesOnceInOrderEachAPropertyOfTheRoot) {
     EXPECT_EQ(end[0].function, "LumoRoot::init");
 
     init();
-    EXPECT_EQ(childNames(root.get()), made) << "a second init makes nothing";
+    EXPECT_EQ(childNames(root.get()), children) << "a second init makes nothing";
     EXPECT_EQ(log.find("LumoRoot init end.").size(), 1u);
 }
 
@@ -56,13 +64,13 @@ TEST_F(RootTest, ReleasesTheServicesLastMadeFirstAndTheUnheldEduAfterThem) {
     init();
     QStringList gone;
     for (QObject* child : root->children()) {
-        const QString name = child->objectName();
+        const QString name = nameOf(child);
         QObject::connect(child, &QObject::destroyed, [&gone, name] { gone << name; });
     }
     root.reset();
     EXPECT_EQ(gone, (QStringList{"Tarrow", "CefConfig", "Overlay", "Friend", "SharedConfig",
                                  "Report", "UrlCheck", "WindowsApi", "Utility", "Ticket",
-                                 "ConfigCenter", "Channel", "Edu"}));
+                                 "ConfigCenter", "Channel", "LumoKzSettings", "Edu"}));
 }
 
 // ---- Properties ----

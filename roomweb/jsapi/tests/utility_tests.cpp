@@ -120,8 +120,9 @@ TEST_F(UtilityTest, PagesSeeTheMembersInTheirOrderSignalsAndPrivateSlotsFirst) {
         SCOPED_TRACE(i);
         const QMetaMethod method = meta.method(meta.methodOffset() + i);
         EXPECT_EQ(method.methodSignature(), QByteArray(kMembers[i]));
-        const QMetaMethod::MethodType kind =
-            i < 5 ? QMetaMethod::Signal : i < 13 ? QMetaMethod::Slot : QMetaMethod::Method;
+        const QMetaMethod::MethodType kind = i < 5    ? QMetaMethod::Signal
+                                             : i < 13 ? QMetaMethod::Slot
+                                                      : QMetaMethod::Method;
         EXPECT_EQ(method.methodType(), kind);
         if (kind == QMetaMethod::Slot) {
             EXPECT_EQ(method.access(), QMetaMethod::Private);
@@ -212,8 +213,7 @@ TEST_F(UtilityTest, ClientRectOfAWindowAndZerosForAnyOtherNumber) {
     HWND window = CreateWindowExW(0, L"Static", L"w", 0, 10, 20, 300, 200, nullptr, nullptr,
                                   nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    const QVariantMap rect =
-        utility->getClientRect(quint32(reinterpret_cast<uintptr_t>(window)));
+    const QVariantMap rect = utility->getClientRect(quint32(reinterpret_cast<uintptr_t>(window)));
     EXPECT_EQ(rect, (QVariantMap{{"left", 0}, {"top", 0}, {"right", 300}, {"bottom", 200}}));
     DestroyWindow(window);
 }
@@ -269,9 +269,9 @@ class UtilityDefaults : public UtilityTest, public ::testing::WithParamInterface
 TEST_P(UtilityDefaults, MissingClientGivesTheDefaults) {
     LumoUtilityApi* utility = GetParam() ? start() : make();
     if (GetParam()) {
-        for (const char* service : {"com.lumo.channelservice", "com.lumo.commonservice",
-                                    "com.lumo.vipservice", "com.lumo.gamesmiliesservice",
-                                    "com.lumo.comstore"}) {
+        for (const char* service :
+             {"com.lumo.channelservice", "com.lumo.commonservice", "com.lumo.vipservice",
+              "com.lumo.gamesmiliesservice", "com.lumo.comstore"}) {
             ct::removeService(service);
         }
     } else {

@@ -150,7 +150,8 @@ public:
                                 const std::vector<std::string>& properties,
                                 const std::string& context) = 0;
     // slot 27: replies (result, JSON text, context), on the GUI thread.
-    virtual sigslot::signal3<uint32_t, const std::string&, const std::string&>& userInfoReplied() = 0;
+    virtual sigslot::signal3<uint32_t, const std::string&, const std::string&>&
+    userInfoReplied() = 0;
 
 protected:
     ~ILumoImQueryUserInfo() = default;

@@ -19,8 +19,8 @@ namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
 // bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
-// (registrations accepted), no settings stored or written. Frame windows stay with their owners, and
-// widget classes that libraries registered when they loaded stay registered.
+// (registrations accepted), no settings stored or written. Frame windows stay with their owners,
+// and widget classes that libraries registered when they loaded stay registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
