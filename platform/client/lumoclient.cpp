@@ -497,6 +497,95 @@ void walkLumo(const client::testing::PageServices& pages) {
     }
 }
 
+// What a page hears from "Utility" and "UrlCheck".
+class UtilityListener : public QObject {
+    Q_OBJECT
+public slots:
+    void onHotkey(quint32 modifier, quint32 virtualKey) {
+        std::printf("  hotkeyActivated(%u, %u)\n", modifier, virtualKey);
+    }
+    void onSettingTag(QString tag) {
+        std::printf("  registerSettingTagChanged(\"%s\")\n", qPrintable(tag));
+    }
+    void onUrlChecked(QString url, int status) {
+        std::printf("  urlCheckedArrived(\"%s\", %d)\n", qPrintable(url), status);
+    }
+    void onUserInfo(quint32 res, QString json) {
+        std::printf("  userInfoArrived(%u, %s)\n", res, qPrintable(json));
+    }
+};
+
+// The page service "Utility" as a page uses it: machine and client facts, a hot key
+// pressed through the client's manager, a setting changed with its notice, a URL rated
+// and a user-information query answered by the client.
+void walkUtility(const client::testing::Client& client,
+                 const client::testing::UtilityServices& services) {
+    QObject* lumo = lumoRoot();
+    QObject* utility = lumo ? lumo->property("Utility").value<QObject*>() : nullptr;
+    QObject* urlCheck = lumo ? lumo->property("UrlCheck").value<QObject*>() : nullptr;
+    if (!utility || !urlCheck)
+        return;
+    UtilityListener page;
+    std::printf("lumoclient: a page asks \"Utility\" about the machine and the client\n");
+    QVariantMap info;
+    QMetaObject::invokeMethod(utility, "getSystemInfo", Q_RETURN_ARG(QVariantMap, info));
+    std::printf("  getSystemInfo() = {cpuname: \"%s\", cpucore: %u, phys: %llu}\n",
+                qPrintable(info.value("cpuname").toString()), info.value("cpucore").toUInt(),
+                info.value("phys").toULongLong());
+    client.config->texts[L"FromId"] = L"2031";
+    uint fromId = 0;
+    QMetaObject::invokeMethod(utility, "getFromId", Q_RETURN_ARG(uint, fromId));
+    std::printf("  getFromId() = %u (the client's \"FromId\" is \"2031\")\n", fromId);
+    services.levels->levels[0] = 0;  // no points, no level
+    for (uint points : {0u, 3u, 30u, 300u, 3000u}) {
+        int icon = 0;
+        QMetaObject::invokeMethod(utility, "getLevelIconIndeFromPoints", Q_RETURN_ARG(int, icon),
+                                  Q_ARG(uint, points));
+        std::printf("  getLevelIconIndeFromPoints(%u) = %d (level %u)\n", points, icon,
+                    services.levels->levelFromPoints(points));
+    }
+
+    std::printf("lumoclient: the page registers Ctrl+Alt+K; the user presses it\n");
+    QObject::connect(utility, SIGNAL(hotkeyActivated(quint32, quint32)), &page,
+                     SLOT(onHotkey(quint32, quint32)));
+    bool registered = false;
+    QMetaObject::invokeMethod(utility, "registerHotkey", Q_RETURN_ARG(bool, registered),
+                              Q_ARG(uint, 3), Q_ARG(uint, 0x4B));
+    std::printf("  registerHotkey(3, 75) = %s\n", registered ? "true" : "false");
+    gexfw::testing::pressHotkey(3, 0x4B);
+
+    std::printf("lumoclient: the page sets the audio volume; the client tells its receivers\n");
+    QObject::connect(utility, SIGNAL(registerSettingTagChanged(QString)), &page,
+                     SLOT(onSettingTag(QString)));
+    QMetaObject::invokeMethod(utility, "kzSettingSetTagValue", Q_ARG(QString, "config/audio"),
+                              Q_ARG(QString, "volume"), Q_ARG(QString, "60"));
+    QString volume;
+    QMetaObject::invokeMethod(utility, "kzSettingTagValue", Q_RETURN_ARG(QString, volume),
+                              Q_ARG(QString, "config/audio"), Q_ARG(QString, "volume"),
+                              Q_ARG(QString, "80"));
+    std::printf("  kzSettingTagValue(\"config/audio\", \"volume\", \"80\") = \"%s\"\n",
+                qPrintable(volume));
+
+    std::printf("lumoclient: the page checks a URL; the client rates it 2\n");
+    QObject::connect(urlCheck, SIGNAL(urlCheckedArrived(QString, int)), &page,
+                     SLOT(onUrlChecked(QString, int)));
+    QMetaObject::invokeMethod(urlCheck, "checkUrl",
+                              Q_ARG(QString, "https://gift.lumo.example/shop"));
+    services.urlChecker->rate("https://gift.lumo.example/shop", 2);
+
+    std::printf("lumoclient: the page asks for two users' nicknames; the client answers\n");
+    QObject::connect(utility, SIGNAL(userInfoArrived(quint32, QString)), &page,
+                     SLOT(onUserInfo(quint32, QString)));
+    QMetaObject::invokeMethod(utility, "queryUsersInfosByWebDb",
+                              Q_ARG(QVariantList, (QVariantList{50012345678.0, 50002.0})),
+                              Q_ARG(bool, false), Q_ARG(QVariantList, {"nick"}));
+    const QStringList queries = services.userInfoQuery->calls.calls();
+    std::printf("  the client was asked %s\n", qPrintable(queries.value(0)));
+    services.userInfoQuery->reply(
+        0, R"([{\"uid\":50012345678,\"nick\":\"Morning Lark\"},{\"uid\":50002,\"nick\":\"Owl\"}])",
+        services.userInfoQuery->lastContext);
+}
+
 // The client's calls, in the client's order.
 void callExports(HMODULE roomweb, const client::testing::Client& client) {
     auto initCef = exportOf<bool (*)()>(roomweb, "initCef");
@@ -511,6 +600,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     win32::testing::setCommandLine(L"lumo.exe -pdid 88001");
     client::testing::EntryServices services = client::testing::installEntryServices();
     client::testing::PageServices pages = client::testing::installPageServices();
+    client::testing::UtilityServices utility = client::testing::installUtilityServices(client);
     pages.sdkVersion->numbers[0] = 3;
     pages.sdkVersion->numbers[1] = 4;
     pages.sdkVersion->numbers[2] = 5;
@@ -526,6 +616,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     showChannelEntry(roomweb, client, memories);
     LumoCefBrowser* main = showDocking(client, frame);
     walkLumo(pages);
+    walkUtility(client, utility);
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

@@ -72,12 +72,9 @@ TEST_F(UtilityTest, OnlyWatchedTagsReachThePage) {
     EXPECT_EQ(changed[1][0].toString(), "any/tag");
 }
 
-TEST_F(UtilityTest, EachEntryLeavesOneSetOfRegistrations) {
-    for (int entry = 0; entry < 3; ++entry) {
-        root = std::make_unique<QObject>();
-        make();
-    }
-    EXPECT_EQ(gt::tagRegistrations().size(), 13);
+TEST_F(UtilityTest, TheNotifierGoesWithTheRootAndWithdrawsItsRegistrations) {
+    make();
+    ASSERT_EQ(gt::tagRegistrations().size(), 13);
     root.reset();
     EXPECT_TRUE(gt::tagRegistrations().isEmpty());
 }

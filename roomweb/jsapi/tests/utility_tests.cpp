@@ -8,7 +8,9 @@
 #include <QSignalSpy>
 #include <cmath>
 
+#include "gexfw/testing.h"
 #include "kzutility/testing.h"
+#include "roomweb/jsapi/lumoroot.h"
 #include "roomweb/jsapi/userdisplay.h"
 #include "roomweb/jsapi/tests/utilityfixture.h"
 #include "win32/testing.h"
@@ -260,6 +262,26 @@ TEST_F(UtilityTest, ThinCallsReachTheClient) {
     utility->openLink("lumo://channel/1", true);
     EXPECT_EQ(pages.linkHandler->calls.calls(), QStringList{"open(lumo://channel/1,true)"});
     EXPECT_EQ(utility->getCurrentSubChannelId(), kSubSid);
+}
+
+// The Utility object as the app's channel entries make it: under the root object, with
+// the root's version, and one set of setting-tag registrations however often the channel
+// is entered.
+TEST_F(UtilityTest, EachEntrysRootMakesOneUtility) {
+    client.component->version = 133637;
+    ASSERT_TRUE(app()->init(false));
+    for (int entry = 0; entry < 3; ++entry) {
+        SCOPED_TRACE(entry);
+        if (entry > 0)
+            app()->initCefWeb();
+        app()->createCefWeb(QStringLiteral("https://channel.example/"));
+        ASSERT_NE(app()->root(), nullptr);
+        auto* utility = app()->root()->findChild<LumoUtilityApi*>("Utility");
+        ASSERT_NE(utility, nullptr);
+        EXPECT_EQ(utility->getQuarnVersion(), "2.10.5.0");
+        EXPECT_EQ(gexfw::testing::tagRegistrations().size(), 13);
+        EXPECT_EQ(services.userInfoQuery->receivers(), 1u);
+    }
 }
 
 // Every member answers its default when the client cannot answer: without an app, and
