@@ -1,9 +1,9 @@
 // The Utility object's channel, user and VIP queries, and the user-information query
 // whose answer comes back as a signal.
-#include <rapidjson/document.h>
-
 #include <QPixmap>
 #include <QVariant>
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "roomweb/friend/common/base/propbagreader.h"
 #include "roomweb/jsapi/lumoutilityapi.h"
 #include "roomweb/jsapi/lumoutilityapi_p.h"
+#include "roomweb/jsonhelper.h"
 #include "roomweb/logrecord.h"
 #include "roomweb/pageuid.h"
 
@@ -216,7 +217,8 @@ void LumoUtilityApi::_on_userInfoReplied(uint32_t res, const std::string& json,
         const quint32 identity = QByteArray::fromStdString(context).toUInt(&ok, 10);
         if (!ok || identity != m_identity)
             return;
-        QString text = QString::fromUtf8(json.data(), int(json.size()));
+        const int size = int(std::min<size_t>(json.size(), size_t(INT_MAX)));
+        QString text = QString::fromUtf8(json.data(), size);
         if (!parsesAsJson(json)) {
             text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
             text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
