@@ -15,33 +15,26 @@ std::wstring g_cache;
 std::wstring g_log;
 std::wstring g_business;
 
-std::wstring homeFolder() {
-    std::wstring out;
-    for (const char* h = getenv("HOME"); h && *h; ++h)
-        out += static_cast<wchar_t>(static_cast<unsigned char>(*h));
-    return out;
-}
-
 }  // namespace
 
 std::wstring AppDataPath::GetLumoComstorePath() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_comstore.empty() ? homeFolder() + L"/.lumo/comstore/" : g_comstore;
+    return g_comstore.empty() ? kzutility::detail::homeFolder() + L"/.lumo/comstore/" : g_comstore;
 }
 
 std::wstring AppDataPath::GetCachePath() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_cache.empty() ? homeFolder() + L"/.lumo/cache" : g_cache;
+    return g_cache.empty() ? kzutility::detail::homeFolder() + L"/.lumo/cache" : g_cache;
 }
 
 std::wstring AppDataPath::GetLogPath() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_log.empty() ? homeFolder() + L"/.lumo/log" : g_log;
+    return g_log.empty() ? kzutility::detail::homeFolder() + L"/.lumo/log" : g_log;
 }
 
 std::wstring AppDataPath::GetBusinessPath() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_business.empty() ? homeFolder() + L"/.lumo/business" : g_business;
+    return g_business.empty() ? kzutility::detail::homeFolder() + L"/.lumo/business" : g_business;
 }
 
 namespace kzutility::testing {
@@ -78,6 +71,13 @@ void resetFolders() {
     g_cache.clear();
     g_log.clear();
     g_business.clear();
+}
+
+std::wstring homeFolder() {
+    std::wstring out;
+    for (const char* h = getenv("HOME"); h && *h; ++h)
+        out += static_cast<wchar_t>(static_cast<unsigned char>(*h));
+    return out;
 }
 
 }  // namespace kzutility::detail

@@ -30,13 +30,6 @@ Machine& machine() {
     return *m;
 }
 
-std::wstring homeFolder() {
-    std::wstring out;
-    for (const char* h = getenv("HOME"); h && *h; ++h)
-        out += static_cast<wchar_t>(static_cast<unsigned char>(*h));
-    return out;
-}
-
 }  // namespace
 
 namespace kzutility::minfo {
@@ -70,7 +63,7 @@ namespace kzutility::ufile {
 std::wstring getTestConfigFilePath() {
     Machine& m = machine();
     std::lock_guard<std::mutex> lock(m.mutex);
-    return m.testConfigFile.empty() ? homeFolder() + L"/.lumo/test.ini" : m.testConfigFile;
+    return m.testConfigFile.empty() ? detail::homeFolder() + L"/.lumo/test.ini" : m.testConfigFile;
 }
 
 }  // namespace kzutility::ufile

@@ -1,7 +1,12 @@
 // The parts of kzutility::testing::reset(), each beside the state it restores.
 #pragma once
 
+#include <string>
+
 namespace kzutility::detail {
+
+// The user's home folder, where the default folders lie.
+std::wstring homeFolder();
 
 void resetFolders();
 void resetFilterRequests();
