@@ -98,22 +98,16 @@ void setHotkeysAccepted(bool accepted) {
 }
 
 int pressHotkey(quint32 modifier, quint32 virtualKey) {
-    std::vector<Registration> pressed;
+    std::vector<detail::SlotCall> pressed;
     {
         HotkeyState& s = state();
         QMutexLocker lock(&s.mutex);
         for (const Registration& r : s.registrations) {
-            if (r.modifier == modifier && r.virtualKey == virtualKey && r.receiver)
-                pressed.push_back(r);
+            if (r.modifier == modifier && r.virtualKey == virtualKey)
+                pressed.push_back({r.receiver, r.slot});
         }
     }
-    int called = 0;
-    for (const Registration& r : pressed) {
-        if (r.receiver &&
-            QMetaObject::invokeMethod(r.receiver.data(), r.slot.toLatin1().constData()))
-            ++called;
-    }
-    return called;
+    return detail::callSlots(pressed);
 }
 
 }  // namespace gexfw::testing

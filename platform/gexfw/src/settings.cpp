@@ -88,22 +88,16 @@ QList<TagRegistration> tagRegistrations() {
 }
 
 int fireTagChanged(const QString& tag) {
-    std::vector<Registration> told;
+    std::vector<detail::SlotCall> told;
     {
         SettingsState& s = state();
         QMutexLocker lock(&s.mutex);
         for (const Registration& r : s.registrations) {
-            if (r.tag == tag && r.receiver)
-                told.push_back(r);
+            if (r.tag == tag)
+                told.push_back({r.receiver, r.slot});
         }
     }
-    int called = 0;
-    for (const Registration& r : told) {
-        if (r.receiver &&
-            QMetaObject::invokeMethod(r.receiver.data(), r.slot.toLatin1().constData()))
-            ++called;
-    }
-    return called;
+    return detail::callSlots(told);
 }
 
 void setSettingValue(const QString& settingTag, const QString& tag, const QString& value) {

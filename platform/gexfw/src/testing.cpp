@@ -1,5 +1,7 @@
 #include "gexfw/testing.h"
 
+#include <QMetaObject>
+
 #include "platform/testing.h"
 #include "state.h"
 
@@ -15,6 +17,20 @@ void reset() {
 }
 
 }  // namespace gexfw::testing
+
+namespace gexfw::detail {
+
+int callSlots(const std::vector<SlotCall>& calls) {
+    int called = 0;
+    for (const SlotCall& call : calls) {
+        if (call.receiver &&
+            QMetaObject::invokeMethod(call.receiver.data(), call.slot.toLatin1().constData()))
+            ++called;
+    }
+    return called;
+}
+
+}  // namespace gexfw::detail
 
 namespace {
 const platform::testing::ResetRegistration g_reset(&gexfw::testing::reset);
