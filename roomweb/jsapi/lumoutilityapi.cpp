@@ -36,8 +36,9 @@ quint32 nextIdentity() {
     return last;
 }
 
-// A decimal unsigned number that fits in 32 bits; anything else is no number.
-bool parseDecimal(const QString& text, quint32& out) {
+}  // namespace
+
+bool utility_detail::parseDecimal(const QString& text, quint32& out) {
     if (text.isEmpty())
         return false;
     for (QChar c : text) {
@@ -45,11 +46,11 @@ bool parseDecimal(const QString& text, quint32& out) {
             return false;
     }
     bool ok = false;
-    out = text.toUInt(&ok, 10);
+    const quint32 value = text.toUInt(&ok, 10);
+    if (ok)
+        out = value;
     return ok;
 }
-
-}  // namespace
 
 LumoUtilityApi::LumoUtilityApi(QObject* parent) : QObject(parent), m_identity(nextIdentity()) {
     setObjectName(QStringLiteral("Utility"));

@@ -2,6 +2,10 @@
 // the app's component root. Only those files include this.
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+#include <string>
+
 #include "kzbase/commgr.h"
 #include "roomweb/friend/common/base/comservice.h"
 #include "roomweb/roomwebapp.h"
@@ -23,5 +27,13 @@ template <typename T>
 comptr<T> clientInterface(const char* name) {
     return getServiceInterface<T>(appComRoot(), name);
 }
+
+// A decimal unsigned number that fits in 32 bits, digits only; false for anything else.
+bool parseDecimal(const QString& text, quint32& out);
+
+// The JSON of a user-information reply as pages get it: the text (UTF-8) unchanged when it
+// parses as JSON; otherwise un-escaped once, every pair of backslashes made one, then every
+// backslash before a double quote dropped.
+QString userInfoForPage(const std::string& json);
 
 }  // namespace utility_detail

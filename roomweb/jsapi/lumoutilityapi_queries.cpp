@@ -64,9 +64,10 @@ QString base64Of(const std::string& bytes) {
     return QString::fromStdString(kzutility::text::toBase64String(bytes));
 }
 
+// Iterative: a reply nested deeply must not exhaust the stack.
 bool parsesAsJson(const std::string& text) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     return !document.HasParseError();
 }
 
@@ -207,22 +208,25 @@ void LumoUtilityApi::queryUsersInfosByWebDb(QVariantList uids, bool isAll, QVari
     query->queryUsersInfo(ids, isAll, names, std::to_string(m_identity));
 }
 
+QString utility_detail::userInfoForPage(const std::string& json) {
+    const int size = int(std::min<size_t>(json.size(), size_t(INT_MAX)));
+    QString text = QString::fromUtf8(json.data(), size);
+    if (!parsesAsJson(json)) {
+        text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    }
+    return text;
+}
+
 // Replies for other Utility objects come on the same signal and are left to them. The
-// client sent its JSON escaped once more than JSON allows; a reply that already parses is
-// passed on as it is, since un-escaping it would break its strings.
+// client sends its JSON escaped once more than JSON allows; a reply that already parses
+// is passed on as it is, since un-escaping it would break its strings.
 void LumoUtilityApi::_on_userInfoReplied(uint32_t res, const std::string& json,
                                          const std::string& context) {
     lumo::guarded("LumoUtilityApi::_on_userInfoReplied", [&] {
-        bool ok = false;
-        const quint32 identity = QByteArray::fromStdString(context).toUInt(&ok, 10);
-        if (!ok || identity != m_identity)
+        quint32 identity = 0;
+        if (!parseDecimal(QString::fromStdString(context), identity) || identity != m_identity)
             return;
-        const int size = int(std::min<size_t>(json.size(), size_t(INT_MAX)));
-        QString text = QString::fromUtf8(json.data(), size);
-        if (!parsesAsJson(json)) {
-            text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-            text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
-        }
-        emit userInfoArrived(res, text);
+        emit userInfoArrived(res, userInfoForPage(json));
     });
 }

@@ -220,6 +220,7 @@ TEST_F(UtilityTest, RepliesReachTheirObjectOnlyUnescapedWhenNotJson) {
         {"valid backslash",     R"({"n":"x\\"})",     R"({"n":"x\\"})"},
         {"double backslashes",  R"({\"p\":\"c:\\\\d\"})", R"({"p":"c:\\d"})"},
         {"UTF-8",               "{\"n\":\"\xe4\xb8\xad\"}", "{\"n\":\"中\"}"},
+        {"deeply nested",       std::string(200000, '['), nullptr},
     };
     // clang-format on
     for (const ReplyCase& c : cases) {
@@ -228,7 +229,7 @@ TEST_F(UtilityTest, RepliesReachTheirObjectOnlyUnescapedWhenNotJson) {
         services.userInfoQuery->reply(7, c.json, mine);
         ASSERT_EQ(arrived.size(), 1);
         EXPECT_EQ(arrived[0][0].toUInt(), 7u);
-        EXPECT_EQ(arrived[0][1].toString(), QString::fromUtf8(c.page));
+        EXPECT_EQ(arrived[0][1].toString(), QString::fromStdString(c.page ? c.page : c.json));
     }
     EXPECT_EQ(otherArrived.size(), 0) << "replies for another object are left alone";
     arrived.clear();
