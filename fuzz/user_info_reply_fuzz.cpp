@@ -1,10 +1,10 @@
 // The reader of the client's user-information replies: the context that names the asking
 // object and the JSON text that pages get.
 // Input: a line with the context, then the JSON text.
-// Promises: a context is an identity only when it is decimal digits within 32 bits, read
-// exactly; a reply that parses as JSON reaches pages as its UTF-8 text unchanged; any
-// other is un-escaped once (never longer than it was, with no pair of backslashes or
-// backslash before a quote added), and nothing nested however deeply exhausts the stack.
+// Promises: a context is an identity only when it is decimal digits within 32 bits
+// (leading zeros allowed), read exactly; a reply that parses as JSON reaches pages as its
+// UTF-8 text unchanged; any other is un-escaped once, never growing and adding no escaped
+// quote; nothing nested however deeply exhausts the stack.
 #include <QString>
 #include <string>
 
@@ -24,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool digits = !context.empty();
     for (char c : context)
         digits = digits && c >= '0' && c <= '9';
-    const unsigned long long value = digits && context.size() <= 10 ? std::stoull(context) : ~0ull;
+    // Leading zeros do not count towards the number's size.
+    const size_t first = context.find_first_not_of('0');
+    const std::string significant = first == std::string::npos ? "0" : context.substr(first);
+    const unsigned long long value =
+        digits && significant.size() <= 10 ? std::stoull(significant) : ~0ull;
     FUZZ_CHECK(isIdentity == (digits && value <= 0xFFFFFFFFull),
                "context " << fuzz::printable(context));
     FUZZ_CHECK(isIdentity ? identity == value : identity == 7,
