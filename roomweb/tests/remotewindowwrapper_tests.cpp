@@ -197,7 +197,9 @@ TEST_F(RemoteWindows, AnAnnouncementAgainReplacesTheConnectionAndPageErrorsComeO
     ASSERT_TRUE(RemotePeer::reachedBy(wrapper));
 
     QSignalSpy errors(wrapper, &LumoRemoteWindowServiceWrapper::pageErrored);
-    QTest::qWait(20);  // the service's end of the new signal connection
+    // The service's end of the new signal connection, made from the event loop; the old
+    // one's end goes meanwhile.
+    QTest::qWait(200);
     emit host.service.pageErrored(5, QStringLiteral("u"), -105);
     ASSERT_TRUE(waitFor([&] { return errors.size() == 1; }));
     QTest::qWait(20);

@@ -30,6 +30,7 @@ public:
         notes << text + QLatin1Char(':') + QString::number(ids.size());
     }
     Q_INVOKABLE void emitError(int id, QString url, int code) { emit pageErrored(id, url, code); }
+    int errorListeners() const { return receivers(SIGNAL(pageErrored(int, QString, int))); }
 
     QStringList notes;
 
@@ -183,7 +184,8 @@ TEST_F(FarObjects, SignalsReachTheirConnectionsUntilDisconnected) {
             heard.push_back(v);
         });
     EXPECT_TRUE(connection.isConnected());
-    QTest::qWait(10);  // the node makes the connection from its event loop
+    // The node makes the connection from its event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.errorListeners() > 0; }, 3000));
     first.emitError(5, QStringLiteral("http://x/"), -105);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }, 3000));
     EXPECT_EQ(heard[0], Variant(Variant::List{5, "http://x/", -105}));

@@ -45,8 +45,9 @@ TEST(Link, InTheProcessDeliversFromTheEventLoopInOrderBothWays) {
     client.link->send(Variant(1));
     client.link->send(Variant(2));
     EXPECT_TRUE(serving.parties.empty()) << "nothing happens inside send";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !serving.parties.empty(); }, 2000));
-    QTest::qWait(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !serving.parties.empty() && serving.parties.front()->messages.size() >= 2; },
+        2000));
     Party& far = *serving.parties.front();
     ASSERT_EQ(far.messages.size(), 2u);
     EXPECT_EQ(far.messages[0], Variant(1));
@@ -78,8 +79,8 @@ TEST(Link, NothingReachesAPartyThatIsGoneOrAServerThatIsGone) {
     client.take(weftrpc::detail::connectTo(serving->server.name()));
     const std::string name = serving->server.name();
     serving.reset();
-    QTest::qWait(10);
-    EXPECT_TRUE(client.closed) << "the accept was dropped with its server";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.closed; }, 2000))
+        << "the accept was dropped with its server";
     EXPECT_EQ(weftrpc::detail::connectTo(name), nullptr);
 }
 

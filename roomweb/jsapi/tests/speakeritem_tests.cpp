@@ -110,7 +110,10 @@ TEST_F(SpeakerItem, TwoClicksWithinTenMillisecondsToggleOnce) {
     EXPECT_FALSE(mutedMarkOf(item)->isHidden());
     EXPECT_FALSE(sliderOf(item)->isEnabled());
 
+    // The wait can end with the re-arming timer due but not yet run on a busy machine; the
+    // events processed after it run it.
     QTest::qWait(30);
+    QCoreApplication::processEvents();
     item->trigger();
     EXPECT_EQ(client.users->voiceCalls,
               (std::vector<std::string>{"setIgnoreVoice(50002, 1)", "setIgnoreVoice(50002, 0)"}))
