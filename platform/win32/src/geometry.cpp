@@ -35,6 +35,7 @@ struct GeometryState {
     platform::Recorder<win32::testing::WindowPosCall> posCalls;
     HWND focus = nullptr;
     HWND foreground = nullptr;
+    std::vector<HWND> stacking;  // top-level windows, the top-most first
     DWORD version = kDefaultVersion;
     POINT cursor{0, 0};
     std::vector<win32::testing::Monitor> monitors = defaultMonitors();
@@ -60,6 +61,26 @@ bool isRealParent(HWND parent) {
     return parent && parent != HWND_MESSAGE;
 }
 
+// What an observer of a window is told about: its rectangle, visibility and state.
+struct WindowLook {
+    LONG left, top, width, height;
+    bool visible, iconic, zoomed;
+    bool operator==(const WindowLook& o) const {
+        return left == o.left && top == o.top && width == o.width && height == o.height &&
+               visible == o.visible && iconic == o.iconic && zoomed == o.zoomed;
+    }
+};
+
+WindowLook lookOf(const Window& w) {
+    return {w.left, w.top, w.width, w.height, (w.style & WS_VISIBLE) != 0, w.iconic, w.zoomed};
+}
+
+// Called without the registry's lock: the observer asks about the window.
+void tell(const std::shared_ptr<std::function<void()>>& observer) {
+    if (observer && *observer)
+        (*observer)();
+}
+
 // The screen position of the window's origin, following its parents.
 POINT lockedOrigin(WindowRegistry& r, const Window& w) {
     POINT p{w.left, w.top};
@@ -73,6 +94,35 @@ POINT lockedOrigin(WindowRegistry& r, const Window& w) {
         parent = pw->parent;
     }
     return p;
+}
+
+// A live window that is shown and not minimised and covers the point of the screen.
+const Window* lockedHit(WindowRegistry& r, HWND handle, POINT point) {
+    auto it = r.windows.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == r.windows.end())
+        return nullptr;
+    const Window& w = *it->second;
+    if (w.destroying || !(w.style & WS_VISIBLE) || w.iconic)
+        return nullptr;
+    const POINT origin = lockedOrigin(r, w);
+    const bool inside = point.x >= origin.x && point.x < origin.x + w.width &&
+                        point.y >= origin.y && point.y < origin.y + w.height;
+    return inside ? &w : nullptr;
+}
+
+// The last-made child of `parent` at the point, and in it its own, down to the deepest.
+HWND lockedDeepestAt(WindowRegistry& r, HWND parent, POINT point) {
+    for (int depth = 0; depth < 64; ++depth) {
+        HWND found = nullptr;
+        for (const auto& entry : r.windows) {
+            if (entry.second->parent == parent && lockedHit(r, entry.second->handle, point))
+                found = entry.second->handle;
+        }
+        if (!found)
+            break;
+        parent = found;
+    }
+    return parent;
 }
 
 void lockedChildren(WindowRegistry& r, HWND parent, std::vector<HWND>& out) {
@@ -142,8 +192,10 @@ LONG SetWindowLongW(HWND window, int index, LONG value) {
 
 // Partly emulated: the insert-after window and the z-order are ignored.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    return withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
-        geometry().posCalls.record({window, insertAfter, x, y, cx, cy, flags});
+    std::shared_ptr<std::function<void()>> observer;
+    const BOOL done = withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
+        geometry().posCalls.record({window, insertAfter, x, y, cx, cy, flags, GetTickCount()});
+        const WindowLook before = lookOf(w);
         if (!(flags & SWP_NOMOVE)) {
             w.left = x;
             w.top = y;
@@ -156,8 +208,12 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
             w.style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW)
             w.style &= ~WS_VISIBLE;
+        if (!(lookOf(w) == before))
+            observer = w.observer;
         return BOOL(TRUE);
     });
+    tell(observer);
+    return done;
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
@@ -227,12 +283,14 @@ BOOL IsZoomed(HWND window) {
 }
 
 BOOL ShowWindow(HWND window, int command) {
-    return withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
-        const BOOL wasVisible = (w.style & WS_VISIBLE) ? TRUE : FALSE;
+    std::shared_ptr<std::function<void()>> observer;
+    const BOOL wasVisible = withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
+        const WindowLook before = lookOf(w);
+        const BOOL was = (w.style & WS_VISIBLE) ? TRUE : FALSE;
         switch (command) {
             case SW_HIDE:
                 w.style &= ~WS_VISIBLE;
-                return wasVisible;
+                break;
             case SW_MINIMIZE:
             case SW_SHOWMINIMIZED:
                 w.iconic = true;
@@ -250,9 +308,14 @@ BOOL ShowWindow(HWND window, int command) {
             default:
                 break;
         }
-        w.style |= WS_VISIBLE;
-        return wasVisible;
+        if (command != SW_HIDE)
+            w.style |= WS_VISIBLE;
+        if (!(lookOf(w) == before))
+            observer = w.observer;
+        return was;
     });
+    tell(observer);
+    return wasVisible;
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
@@ -335,6 +398,23 @@ BOOL BringWindowToTop(HWND window) {
     return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+HWND WindowFromPoint(POINT point) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<HWND> order = geometry().stacking;
+    for (auto it = r.windows.rbegin(); it != r.windows.rend(); ++it) {
+        const Window& w = *it->second;
+        if (!w.parent && std::find(order.begin(), order.end(), w.handle) == order.end())
+            order.push_back(w.handle);
+    }
+    for (HWND top : order) {
+        const Window* w = lockedHit(r, top, point);
+        if (w && !w->parent)
+            return lockedDeepestAt(r, top, point);
+    }
+    return nullptr;
+}
+
 int GetSystemMetrics(int index) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -353,6 +433,19 @@ DWORD GetVersion() {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return geometry().version;
+}
+
+// Partly emulated: SPI_GETWORKAREA only.
+BOOL SystemParametersInfoW(UINT action, UINT, PVOID param, UINT) {
+    if (action != SPI_GETWORKAREA || !param)
+        return FALSE;
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const std::vector<win32::testing::Monitor>& monitors = geometry().monitors;
+    if (monitors.empty())
+        return FALSE;
+    *static_cast<RECT*>(param) = monitors.front().work;
+    return TRUE;
 }
 
 BOOL GetCursorPos(LPPOINT point) {
@@ -448,6 +541,21 @@ void setCursorPos(int x, int y) {
     geometry().cursor = POINT{x, y};
 }
 
+void setStackingOrder(const std::vector<HWND>& topFirst) {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    geometry().stacking = topFirst;
+}
+
+void setWindowObserver(HWND window, std::function<void()> observer) {
+    auto shared = observer ? std::make_shared<std::function<void()>>(std::move(observer))
+                           : std::shared_ptr<std::function<void()>>();
+    withWindow(window, false, [&](WindowRegistry&, Window& w) {
+        w.observer = std::move(shared);
+        return true;
+    });
+}
+
 void setMonitors(const std::vector<Monitor>& monitors) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -467,6 +575,7 @@ void resetGeometry() {
     g.metrics.clear();
     g.version = kDefaultVersion;
     g.focus = nullptr;
+    g.stacking.clear();
     g.cursor = POINT{0, 0};
     g.monitors = defaultMonitors();
     g.foreground = nullptr;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,8 @@ struct Window {
     DWORD threadId = 0;
     DWORD processId = 0;
     bool destroying = false;
+    // Told of changes to the rectangle, visibility or state (testing::setWindowObserver).
+    std::shared_ptr<std::function<void()>> observer;
     std::shared_ptr<ThreadQueue> queue;
 };
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,84 @@ TEST_F(GeometryTest, SetWindowPosHonoursNoMoveAndNoSizeAndIsRecorded) {
     auto calls = wt::windowPosCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].flags, SWP_NOSIZE | SWP_NOZORDER);
+
+    const DWORD before = GetTickCount();
+    wt::advanceTickCount(1000);
+    MoveWindow(h, 1, 1, 5, 5, TRUE);
+    calls = wt::windowPosCalls();
+    ASSERT_EQ(calls.size(), 3u) << "MoveWindow is recorded as its SetWindowPos";
+    EXPECT_EQ(calls[2].flags, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_GE(calls[2].tick - before, 1000u) << "each call carries the tick count";
+}
+
+// A stand-in object kept in step with its window hears of every change made through the
+// window functions, once each, and of nothing that changes nothing.
+TEST_F(GeometryTest, AnObserverHearsOfChangedRectanglesVisibilityAndStates) {
+    HWND h = make(nullptr, 0, 0, 10, 10);
+    int told = 0;
+    RECT seen{};
+    wt::setWindowObserver(h, [&] {
+        ++told;
+        GetWindowRect(h, &seen);  // the window may be asked about at once
+    });
+    // clang-format off
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int told;
+    } rows[] = {
+        {"moved",                 [&] { MoveWindow(h, 5, 6, 10, 10, TRUE); },                      1},
+        {"the same place again",  [&] { MoveWindow(h, 5, 6, 10, 10, TRUE); },                      0},
+        {"resized",               [&] { SetWindowPos(h, nullptr, 0, 0, 20, 20, SWP_NOMOVE); },      1},
+        {"hidden",                [&] { ShowWindow(h, SW_HIDE); },                                  1},
+        {"hidden again",          [&] { ShowWindow(h, SW_HIDE); },                                  0},
+        {"maximised (shows too)", [&] { ShowWindow(h, SW_MAXIMIZE); },                              1},
+        {"restored",              [&] { ShowWindow(h, SW_RESTORE); },                               1},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        told = 0;
+        row.change();
+        EXPECT_EQ(told, row.told);
+    }
+    EXPECT_EQ(seen.right, 25);
+    wt::setWindowObserver(h, nullptr);
+    told = 0;
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_EQ(told, 0) << "removed";
+}
+
+TEST_F(GeometryTest, WindowFromPointFindsTheTopMostShownWindowAndItsDeepestChild) {
+    HWND back = make(nullptr, 0, 0, 400, 300);
+    HWND front = make(nullptr, 100, 100, 400, 300);
+    HWND child = make(front, 10, 10, 100, 100, WS_VISIBLE | WS_CHILD);
+    HWND grandChild = make(child, 0, 0, 50, 50, WS_VISIBLE | WS_CHILD);
+    HWND hiddenChild = make(front, 200, 200, 50, 50, WS_CHILD);
+    (void)hiddenChild;
+    // clang-format off
+    const struct {
+        const char* name;
+        POINT point;
+        HWND expected;
+    } rows[] = {
+        {"only the back one there",       {50, 50},    back},
+        {"the newest lies on top",        {150, 150},  front},
+        {"a child at the point",          {200, 200},  child},
+        {"its own child, deepest",        {115, 115},  grandChild},
+        {"a hidden child is no hit",      {305, 305},  front},
+        {"nothing there",                 {-900, -900}, nullptr},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WindowFromPoint(row.point), row.expected);
+    }
+    wt::setStackingOrder({back});
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), back) << "the order a test arranged";
+    EXPECT_EQ(WindowFromPoint(POINT{450, 350}), front) << "the others lie below";
+    ShowWindow(back, SW_MINIMIZE);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), front) << "a minimised window is no hit";
 }
 
 TEST_F(GeometryTest, StyleVisibilityAndShowStates) {
@@ -220,9 +299,14 @@ TEST_F(GeometryTest, CursorAndMonitors) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(MonitorFromPoint(row.point, row.flags), row.expected);
     }
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right, 1920) << "the primary monitor's work area";
+    EXPECT_EQ(work.bottom, 1040);
     wt::setMonitors({});
     EXPECT_EQ(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), nullptr);
     EXPECT_FALSE(GetMonitorInfoW(second, &info));
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
 }
 
 TEST_F(GeometryTest, FocusKeysAndMetrics) {

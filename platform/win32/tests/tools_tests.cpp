@@ -167,6 +167,11 @@ TEST(Win32Reset, RestoresEveryControl) {
     wt::setCursorPos(5, 6);
     wt::setMonitors({});
     SetForegroundWindow(w);
+    HWND under = CreateWindowExW(0, L"STATIC", L"u", WS_VISIBLE, 500, 500, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND over = CreateWindowExW(0, L"STATIC", L"o", WS_VISIBLE, 500, 500, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    wt::setStackingOrder({under});
     ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
     wt::setThreadProcessId(0x40001234);
     wt::setTotalPhysicalMemory(1024);
@@ -214,9 +219,12 @@ TEST(Win32Reset, RestoresEveryControl) {
     EXPECT_EQ(cursor.x, 0);
     EXPECT_NE(MonitorFromPoint(cursor, MONITOR_DEFAULTTONULL), nullptr) << "the one monitor again";
     EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_EQ(WindowFromPoint(POINT{505, 505}), over) << "the newest on top again";
     EXPECT_TRUE(wt::messageFilterCalls().empty());
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
     DestroyWindow(w);
+    DestroyWindow(under);
+    DestroyWindow(over);
 }
 
 }  // namespace

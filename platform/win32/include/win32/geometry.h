@@ -47,6 +47,7 @@ typedef MONITORINFO* LPMONITORINFO;
 
 #define WM_MOVE 0x0003u
 #define WM_SIZE 0x0005u
+#define WM_ACTIVATE 0x0006u
 #define WM_SETFOCUS 0x0007u
 #define WM_KILLFOCUS 0x0008u
 #define WM_WINDOWPOSCHANGED 0x0047u
@@ -56,6 +57,10 @@ typedef MONITORINFO* LPMONITORINFO;
 #define WM_SYSCOMMAND 0x0112u
 #define WM_RBUTTONDOWN 0x0204u
 #define WM_RBUTTONUP 0x0205u
+
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
 
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
@@ -100,6 +105,8 @@ typedef MONITORINFO* LPMONITORINFO;
 #define SWP_SHOWWINDOW 0x0040u
 #define SWP_HIDEWINDOW 0x0080u
 
+#define SPI_GETWORKAREA 0x0030u
+
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXFRAME 32
@@ -141,8 +148,16 @@ HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND window);
 // SetWindowPos to HWND_TOP without moving or sizing (recorded as such).
 BOOL BringWindowToTop(HWND window);
+// The top-most visible window at a point of the screen, and in it the last-made visible
+// child there, down to the deepest; null where no window is. Top-level windows stack in
+// the order a test arranged (win32/testing.h); the others lie below them, the newest
+// highest. Minimised windows are not hit.
+HWND WindowFromPoint(POINT point);
 // Set by tests (win32/testing.h); 0 for unset metrics.
 int GetSystemMetrics(int index);
+// Partly emulated: SPI_GETWORKAREA only (the primary monitor's work area into the RECT
+// at `param`).
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID param, UINT winIni);
 // The high bit (negative) while the key is down, as a test set it.
 SHORT GetAsyncKeyState(int key);
 // Major version in the low byte, minor in the next; 10.0 unless a test says otherwise.

@@ -16,10 +16,10 @@ namespace win32::testing {
 // Restores the stand-in's state: every override, alias and hidden export of the modules;
 // the real command line and process times; the DPI awareness; an empty registry; no
 // message boxes shown or answers queued; no processes recorded, real processes started,
-// no start hook; no keys down, metrics, version or window positions recorded, no focus
-// or foreground window; no message filter calls; the calling thread back in this
-// process. The tick count keeps its advance (time only moves forward), and kernel objects
-// and windows stay with whoever holds them.
+// no start hook; no keys down, metrics, version or window positions recorded, no focus,
+// foreground window or stacking order; no message filter calls; the calling thread back
+// in this process. The tick count keeps its advance (time only moves forward), and kernel
+// objects and windows (with their observers) stay with whoever holds them.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -207,10 +207,21 @@ struct WindowPosCall {
     int cx;
     int cy;
     UINT flags;
+    DWORD tick = 0;  // GetTickCount when the call was made
 };
 std::vector<WindowPosCall> windowPosCalls();
 // Forgets the calls so far (for tests that look at what follows a point).
 void clearWindowPosCalls();
+
+// The stacking order of top-level windows for WindowFromPoint, the top-most first; the
+// windows not named lie below them. An empty list goes back to creation order.
+void setStackingOrder(const std::vector<HWND>& topFirst);
+
+// Called on the calling thread, after the change, whenever SetWindowPos (MoveWindow) or
+// ShowWindow changed the window's rectangle, visibility or state: for stand-ins that keep
+// objects of their own in step with one of their windows. The observer goes with the
+// window; an empty function removes it.
+void setWindowObserver(HWND window, std::function<void()> observer);
 
 // GetCursorPos answers this point.
 void setCursorPos(int x, int y);
