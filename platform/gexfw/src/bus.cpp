@@ -14,6 +14,7 @@ struct BusState {
     QMutex mutex;
     QMap<QString, std::function<QVariant(const QVariantList&)>> answers;
     platform::Recorder<gexfw::testing::BusCall, QList<gexfw::testing::BusCall>> calls;
+    platform::Recorder<gexfw::testing::BusSignal, QList<gexfw::testing::BusSignal>> signalList;
 };
 
 BusState& state() {
@@ -38,6 +39,12 @@ QVariant GexBusServer::directCall(const QString& service, const QString& iface,
         answer = s.answers.value(key(service, iface, method));
     }
     return answer ? answer(args) : QVariant();
+}
+
+// Partly emulated: nothing listens; the signal is recorded.
+void GexBusServer::emitSignalMessage(const QString& service, const QString& signal,
+                                     const QVariantList& args) {
+    state().signalList.record({service, signal, args});
 }
 
 GexBusServer* gexBus() {
@@ -66,6 +73,10 @@ QList<BusCall> busCalls() {
     return state().calls.calls();
 }
 
+QList<BusSignal> busSignals() {
+    return state().signalList.calls();
+}
+
 }  // namespace gexfw::testing
 
 namespace gexfw::detail {
@@ -73,6 +84,7 @@ namespace gexfw::detail {
 void resetBus() {
     BusState& s = state();
     s.calls.reset();
+    s.signalList.reset();
     QMap<QString, std::function<QVariant(const QVariantList&)>> gone;  // freed outside the lock
     QMutexLocker lock(&s.mutex);
     gone.swap(s.answers);

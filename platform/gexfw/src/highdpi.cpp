@@ -27,6 +27,13 @@ QRect GEXHighDpi::toNativePixels(const QRect& rect, QWidget* widget) {
                  qRound(rect.height() * f));
 }
 
+QSize GEXHighDpi::toNativePixels2(const QSize& size, HWND) {
+    const qreal f = factor(nullptr);
+    if (f == 1.0)
+        return size;
+    return QSize(qRound(size.width() * f), qRound(size.height() * f));
+}
+
 namespace gexfw::detail {
 
 void resetHighDpi() {

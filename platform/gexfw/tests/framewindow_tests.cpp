@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QGraphicsWidget>
+#include <QSignalSpy>
 #include <vector>
 
 #include "gexfw/application.h"
@@ -61,6 +62,54 @@ TEST(FrameWindow, MessagesPassTheFiltersInOrderUntilOneConsumesThem) {
     EXPECT_EQ(first.seen.size(), 2u);
 }
 
+// The frame's calls reach its native window at once, shown or not; a change made to the
+// native window reaches the frame.
+TEST(FrameWindow, TheFrameAndItsNativeWindowFollowEachOther) {
+    GexFrameWindow frame;
+    const HWND native = frame.nativeHandle();
+    EXPECT_EQ(frame.geometry(), frame.realFrameGeometry()) << "in step from the start";
+    frame.move(100, 50);
+    frame.resize(300, 200);
+    EXPECT_EQ(frame.realFrameGeometry(), QRect(100, 50, 300, 200));
+    EXPECT_TRUE(IsWindowVisible(native)) << "a frame never shown leaves its window shown";
+    frame.setMinimumSize(400, 100);
+    EXPECT_EQ(frame.realFrameGeometry(), QRect(100, 50, 400, 200)) << "grown to the minimum";
+
+    gt::setFrameGeometry(&frame, QRect(10, 20, 640, 480));
+    EXPECT_EQ(frame.geometry(), QRect(10, 20, 640, 480));
+    MoveWindow(native, 30, 40, 700, 500, TRUE);
+    EXPECT_EQ(frame.geometry(), QRect(30, 40, 700, 500));
+
+    frame.showMinimized();
+    EXPECT_TRUE(IsIconic(native));
+    frame.showMaximized();
+    EXPECT_TRUE(IsZoomed(native));
+    EXPECT_FALSE(IsIconic(native));
+    ShowWindow(native, SW_RESTORE);
+    EXPECT_FALSE(frame.isMaximized());
+    ShowWindow(native, SW_MINIMIZE);
+    EXPECT_TRUE(frame.isMinimized());
+}
+
+TEST(FrameWindow, VisibilityChangesOnEitherSideAreSignalled) {
+    GexFrameWindow frame;
+    QSignalSpy changes(&frame, &GexFrameWindow::visibleChanged);
+    frame.show();
+    EXPECT_TRUE(IsWindowVisible(frame.nativeHandle()));
+    frame.show();
+    ShowWindow(frame.nativeHandle(), SW_HIDE);
+    EXPECT_FALSE(frame.isVisible());
+    frame.hide();
+    ASSERT_EQ(changes.size(), 2) << "each change once";
+    EXPECT_TRUE(changes[0][0].toBool());
+    EXPECT_FALSE(changes[1][0].toBool());
+    ShowWindow(frame.nativeHandle(), SW_SHOW);
+    EXPECT_TRUE(frame.isVisible());
+    frame.hide();
+    EXPECT_FALSE(IsWindowVisible(frame.nativeHandle()));
+    EXPECT_EQ(changes.size(), 4);
+}
+
 TEST(FrameWindow, HoldsOnlyWhatItIsGivenAndTheChannelWidgetsWhenAsked) {
     GexFrameWindow frame;
     EXPECT_TRUE(frame.children().isEmpty());
@@ -103,8 +152,10 @@ TEST(FrameWindow, FramelessStyleAndTitleBarHeight) {
 TEST(HighDpi, NativePixelsScaleOnlyWhileScalingIsOn) {
     const QRect r(10, 20, 100, 50);
     EXPECT_EQ(GEXHighDpi::toNativePixels(r), r);
+    EXPECT_EQ(GEXHighDpi::toNativePixels2(QSize(101, 51), nullptr), QSize(101, 51));
     gt::setHighDpi(true, 1.5);
     EXPECT_EQ(GEXHighDpi::toNativePixels(r), QRect(15, 30, 150, 75));
+    EXPECT_EQ(GEXHighDpi::toNativePixels2(QSize(101, 51), nullptr), QSize(152, 77));
 }
 
 // Tasks run later on the GUI thread, in the order appended, never inside the caller.
@@ -134,10 +185,14 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     gt::setHighDpi(true, 2.0);
     gt::setBusAnswer("ImService", "IMessenger", "getImId", QVariant(5));
     gexBus()->directCall("ImService", "IMessenger", "getImId", {});
+    gexBus()->emitSignalMessage("MainframeService", "channelMinimizedBubbleNotify", {true});
+    ASSERT_EQ(gt::busSignals().size(), 1);
+    EXPECT_EQ(gt::busSignals()[0].signal, "channelMinimizedBubbleNotify");
     gexApp()->appendTask(nullptr);
 
     gt::reset();
 
+    EXPECT_TRUE(gt::busSignals().isEmpty());
     EXPECT_TRUE(gt::appendedTasks().isEmpty());
     EXPECT_TRUE(GexWinAPI::IsCompositionEnabled());
     EXPECT_FALSE(GEXHighDpi::isActive());

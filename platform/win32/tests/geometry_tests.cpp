@@ -140,7 +140,7 @@ TEST_F(GeometryTest, WindowFromPointFindsTheTopMostShownWindowAndItsDeepestChild
         HWND expected;
     } rows[] = {
         {"only the back one there",       {50, 50},    back},
-        {"the newest lies on top",        {150, 150},  front},
+        {"the newest lies on top",        {300, 250},  front},
         {"a child at the point",          {200, 200},  child},
         {"its own child, deepest",        {115, 115},  grandChild},
         {"a hidden child is no hit",      {305, 305},  front},
@@ -152,10 +152,10 @@ TEST_F(GeometryTest, WindowFromPointFindsTheTopMostShownWindowAndItsDeepestChild
         EXPECT_EQ(WindowFromPoint(row.point), row.expected);
     }
     wt::setStackingOrder({back});
-    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), back) << "the order a test arranged";
+    EXPECT_EQ(WindowFromPoint(POINT{300, 250}), back) << "the order a test arranged";
     EXPECT_EQ(WindowFromPoint(POINT{450, 350}), front) << "the others lie below";
     ShowWindow(back, SW_MINIMIZE);
-    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), front) << "a minimised window is no hit";
+    EXPECT_EQ(WindowFromPoint(POINT{300, 250}), front) << "a minimised window is no hit";
 }
 
 TEST_F(GeometryTest, StyleVisibilityAndShowStates) {

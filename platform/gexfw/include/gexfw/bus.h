@@ -11,6 +11,8 @@ public:
     // answers. GUI thread.
     QVariant directCall(const QString& service, const QString& iface, const QString& method,
                         const QVariantList& args);
+    // Raises `signal` of `service` for whoever listens on the bus. GUI thread.
+    void emitSignalMessage(const QString& service, const QString& signal, const QVariantList& args);
 };
 
 GexBusServer* gexBus();

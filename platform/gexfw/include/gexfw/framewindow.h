@@ -4,14 +4,22 @@
 // On the client a frame's native handle is its winId(). The stand-in's Qt windows are
 // not windows of the Windows API stand-in, so each frame keeps a window of that API of
 // its own: nativeHandle() answers it, its rectangle is the frame's real geometry, and
-// every message it receives goes through the installed filters. GUI thread only.
+// every message it receives goes through the installed filters. The frame and its
+// native window are kept in step both ways: the frame's own calls (show, hide,
+// showMinimized, showMaximized, move, resize, setMinimumSize) change the native window,
+// and a change of the native window through the window functions (SetWindowPos,
+// MoveWindow, ShowWindow, setFrameGeometry) changes the frame's geometry, visibility and
+// minimised or maximised state. The native window is made shown, at the frame's first
+// geometry; the frame itself starts hidden, as any widget. GUI thread only.
 #pragma once
 
 #include <windows.h>
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -57,15 +65,46 @@ public:
     void removeWinEvenFilter(KZAbstractWinEvenFilter* filter);
     QList<KZAbstractWinEvenFilter*> winEvenFilters() const { return m_filters; }
 
+    // The widget's calls, which also move or size the native window at once (a hidden
+    // widget would tell of its new geometry only when shown).
+    void move(int x, int y);
+    void move(const QPoint& pos) { move(pos.x(), pos.y()); }
+    void resize(int w, int h);
+    void resize(const QSize& size) { resize(size.width(), size.height()); }
+    void setMinimumSize(int minw, int minh);
+    void setMinimumSize(const QSize& size) { setMinimumSize(size.width(), size.height()); }
+    // Shows or hides the native window too; visibleChanged follows a change.
+    void setVisible(bool visible) override;
+
+signals:
+    void visibleChanged(bool visible);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The frame's geometry and state onto the native window, and back.
+    void pushToNative();
+    void pullFromNative();
+
     HWND m_hwnd = nullptr;
     QList<KZAbstractWinEvenFilter*> m_filters;
     QString m_frameStyle;
     int m_titlebarHeight = 0;
+    // Set while one side is being brought in step with the other.
+    bool m_syncing = false;
+    // The native window as last seen: only what changed there is taken over.
+    struct NativeLook {
+        QRect rect;
+        bool visible = false;
+        bool iconic = false;
+        bool zoomed = false;
+    };
+    NativeLook m_native;
 };
 
 class GexWinAPI {

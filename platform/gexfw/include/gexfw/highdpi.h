@@ -1,7 +1,10 @@
 // The UI framework's high-DPI helpers: whether scaling is on and a widget's factor.
 #pragma once
 
+#include <windows.h>
+
 #include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
 class QWidget;
@@ -14,4 +17,7 @@ public:
     // A rectangle of device-independent pixels in the pixels of the screen (the same
     // rectangle when scaling is off).
     static QRect toNativePixels(const QRect& rect, QWidget* widget = nullptr);
+    // A size of device-independent pixels in the pixels of the screen that `window` is
+    // on (the same size when scaling is off).
+    static QSize toNativePixels2(const QSize& size, HWND window);
 };

@@ -30,7 +30,7 @@ void reset();
 void addChannelWidgets(GexFrameWindow* frame);
 // GexWinAPI::IsCompositionEnabled answers this (true until set).
 void setCompositionEnabled(bool enabled);
-// Moves and sizes the frame's native window (no message is sent).
+// Moves and sizes the frame's native window (no message is sent); the frame follows.
 void setFrameGeometry(GexFrameWindow* frame, const QRect& rect);
 // Delivers a native message to the frame as the system would: its filters first.
 LRESULT sendWinEvent(GexFrameWindow* frame, UINT message, WPARAM wParam, LPARAM lParam);
@@ -62,6 +62,14 @@ void setBusAnswer(const QString& service, const QString& iface, const QString& m
 void setBusAnswer(const QString& service, const QString& iface, const QString& method,
                   const QVariant& value);
 QList<BusCall> busCalls();
+
+// A signal raised on the bus with emitSignalMessage.
+struct BusSignal {
+    QString service;
+    QString signal;
+    QVariantList args;
+};
+QList<BusSignal> busSignals();
 
 // ---- Task queue ---------------------------------------------------------------------
 
