@@ -499,9 +499,9 @@ TEST_F(ChannelWindowFilter, TheBrowserFillsTheFrameAndStaysInsideAMaximisedOne) 
     EXPECT_EQ(r.left, 4);
     EXPECT_EQ(r.top, 5);
 
+    QSignalSpy stateChanges(browser(), &LumoCefBrowser::windowStateChanged);
     gt::sendWinEvent(frame.get(), WM_SIZE, SIZE_RESTORED, 0);
-    EXPECT_TRUE(
-        lt::coreCalls().contains(QStringLiteral("windowStateChanged(%1)").arg(browser()->cefId())));
+    EXPECT_EQ(stateChanges.size(), 1) << "the filter raises the browser's signal by name";
     const int moves = browser()->window()->moveCount();
     gt::sendWinEvent(frame.get(), WM_MOVE, 0, 0);
     EXPECT_EQ(browser()->window()->moveCount(), moves + 1);

@@ -245,6 +245,24 @@ TEST(ClientUtility, UtilityServicesAnswerFromWhatTestsSet) {
     EXPECT_EQ(services.userInfoQuery->calls.calls(), QStringList{"query({1,2},1,{nick},9)"});
 }
 
+TEST_F(ClientTest, TheChannelTellsOfLeavingAndKeepsWhetherTheWindowClosed) {
+    struct Receiver : sigslot::has_slots {
+        void onWillLeave() { seen.push_back("will leave"); }
+        void onReady(bool ready) { seen.push_back(ready ? "ready" : "not ready"); }
+        std::vector<std::string> seen;
+    } receiver;
+    ILumoChannelInfomation& info = *client.channel;
+    info.willLeaveSignal().connect(&receiver, &Receiver::onWillLeave);
+    info.leaveReadySignal().connect(&receiver, &Receiver::onReady);
+    client.channel->deliverWillLeave();
+    client.channel->deliverLeaveReady(false);
+    client.channel->deliverLeaveReady(true);
+    EXPECT_EQ(receiver.seen, (std::vector<std::string>{"will leave", "not ready", "ready"}));
+    EXPECT_FALSE(info.isLeaveByWindowClose());
+    info.setLeaveByWindowClose(true);
+    EXPECT_TRUE(client.channel->leaveByWindowClose);
+}
+
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {
     ct::Client client = ct::installClient();
     comptr<ct::OpConnection> connection = ct::make<ct::OpConnection>();

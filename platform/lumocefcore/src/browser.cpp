@@ -64,10 +64,10 @@ void LumoCefBrowser::hide() {
         emit windowVisibleChanged(false);
 }
 
-void LumoCefBrowser::reloadIgnoreCache() {
-    lumocefcore::detail::recordCall(QStringLiteral("reloadIgnoreCache(%1)").arg(m_cefId));
+void LumoCefBrowser::reload() {
+    lumocefcore::detail::recordCall(QStringLiteral("reload(%1)").arg(m_cefId));
 }
 
-void LumoCefBrowser::windowStateChanged() {
-    lumocefcore::detail::recordCall(QStringLiteral("windowStateChanged(%1)").arg(m_cefId));
+void LumoCefBrowser::reloadIgnoreCache() {
+    lumocefcore::detail::recordCall(QStringLiteral("reloadIgnoreCache(%1)").arg(m_cefId));
 }

@@ -38,6 +38,8 @@ struct State {
     // Pop-ups made by createPopupBrowser, kept until closed.
     QList<QSharedPointer<LumoCefBrowser>> keptPopups;
 
+    platform::Recorder<testing::WindowCall, QList<testing::WindowCall>> windowCalls;
+
     testing::CrashControls crash;
     platform::Recorder<QString, QStringList> crashCalls;
 };

@@ -1,5 +1,6 @@
 #include "lumocefcore/testing.h"
 
+#include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/window.h"
 #include "platform/testing.h"
@@ -7,8 +8,9 @@
 
 namespace lumocefcore::testing {
 
+using detail::state;
+
 void reset() {
-    using detail::state;
     // Forgetting the delegate records a call, which goes with the others below.
     LumoCefCoreApp::getInstance()->setFileDailogDelegate(nullptr);
     detail::resetReports();
@@ -17,6 +19,7 @@ void reset() {
     state().reports.reset();
     state().cmdArgs.reset();
     state().crashCalls.reset();
+    state().windowCalls.reset();
     QList<QSharedPointer<LumoCefBrowser>> kept;
     {
         QMutexLocker lock(&state().mutex);
@@ -33,6 +36,35 @@ void reset() {
         state().crash = CrashControls();
     }
     *minilib::DPI::instance() = minilib::DPI();
+}
+
+QStringList windowCalls(HWND window) {
+    QStringList calls;
+    for (const WindowCall& call : state().windowCalls.calls()) {
+        if (call.window == window)
+            calls << call.call;
+    }
+    return calls;
+}
+
+void reportWindowStateChanged(LumoCefBrowser* browser) {
+    emit browser->windowStateChanged();
+}
+
+void reportWindowVisibleChanged(LumoCefBrowser* browser, bool visible) {
+    emit browser->windowVisibleChanged(visible);
+}
+
+void reportWindowDestroyed(LumoCefBrowser* browser) {
+    emit browser->windowDestroyed(browser->windowId());
+}
+
+void reportOsrCursorChange(LumoCefBrowser* browser, int type) {
+    emit browser->osrWindowCursorChange(type);
+}
+
+void reportOsrFrameUpdate(LumoCefBrowser* browser) {
+    emit browser->osrWindowFrameUpdate();
 }
 
 }  // namespace lumocefcore::testing

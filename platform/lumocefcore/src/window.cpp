@@ -1,5 +1,9 @@
 #include "lumocefcore/window.h"
 
+#include <QStringList>
+
+#include "state.h"
+
 namespace minilib {
 
 namespace {
@@ -22,6 +26,10 @@ void registerClassOnce() {
         return RegisterClassExW(&wc) != 0;
     }();
     (void)registered;
+}
+
+void record(HWND window, const QString& call) {
+    lumocefcore::detail::state().windowCalls.record({window, call});
 }
 
 }  // namespace
@@ -58,14 +66,84 @@ void Window::setRect(int left, int top, int right, int bottom) {
 }
 
 void Window::move(int x, int y) {
+    record(m_hwnd, QStringLiteral("move(%1,%2)").arg(x).arg(y));
     SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Window::resize(int width, int height) {
+    record(m_hwnd, QStringLiteral("resize(%1,%2)").arg(width).arg(height));
     SetWindowPos(m_hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+RECT Window::rect() const {
+    RECT r{};
+    GetWindowRect(m_hwnd, &r);
+    return r;
+}
+
+QPoint Window::pos() const {
+    const RECT r = rect();
+    return QPoint(r.left, r.top);
+}
+
+QSize Window::size() const {
+    const RECT r = rect();
+    return QSize(r.right - r.left, r.bottom - r.top);
+}
+
+void Window::setTopMost(bool topMost) {
+    record(m_hwnd, QStringLiteral("setTopMost(%1)").arg(int(topMost)));
+    m_topMost = topMost;
+}
+
+void Window::maximize() {
+    record(m_hwnd, QStringLiteral("maximize"));
+    ShowWindow(m_hwnd, SW_MAXIMIZE);
+}
+
+void Window::minimize() {
+    record(m_hwnd, QStringLiteral("minimize"));
+    ShowWindow(m_hwnd, SW_MINIMIZE);
+}
+
+void Window::restore() {
+    record(m_hwnd, QStringLiteral("restore"));
+    ShowWindow(m_hwnd, SW_RESTORE);
+}
+
+void Window::maximizeOrRestore() {
+    record(m_hwnd, QStringLiteral("maximizeOrRestore"));
+    ShowWindow(m_hwnd, IsZoomed(m_hwnd) ? SW_RESTORE : SW_MAXIMIZE);
+}
+
+void Window::setResizable(bool resizable) {
+    record(m_hwnd, QStringLiteral("setResizable(%1)").arg(int(resizable)));
+    m_resizable = resizable;
+}
+
+void Window::flashTaskbar() {
+    record(m_hwnd, QStringLiteral("flashTaskbar"));
+    m_flashing = true;
+}
+
+void Window::stopFlashTaskbar() {
+    record(m_hwnd, QStringLiteral("stopFlashTaskbar"));
+    m_flashing = false;
+}
+
+void Window::setCaptionArea(const std::vector<RECT>& rects) {
+    QStringList texts;
+    QList<QRect> regions;
+    for (const RECT& r : rects) {
+        texts << QStringLiteral("{%1,%2,%3,%4}").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+        regions << QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    }
+    record(m_hwnd, QStringLiteral("setCaptionArea(%1)").arg(texts.join(QLatin1Char(','))));
+    m_draggable = regions;
+}
+
 void Window::moveCenter() {
+    record(m_hwnd, QStringLiteral("moveCenter"));
     RECT r{};
     GetWindowRect(m_hwnd, &r);
     const int w = r.right - r.left;

@@ -72,9 +72,12 @@ TEST(LumocefcoreReset, RestoresEveryControlAndRecord) {
     core->createPopupBrowser(BrowserWindowOptions());
     lt::setPopupCreationFails(false);
     QPointer<LumoCefBrowser> kept = core->createPopupBrowser(BrowserWindowOptions()).data();
+    const HWND keptWindow = kept->window()->hwnd();
+    kept->window()->flashTaskbar();
 
     lt::reset();
 
+    EXPECT_TRUE(lt::windowCalls(keptWindow).isEmpty());
     EXPECT_EQ(core->fileDialogDelegate(), nullptr);
     EXPECT_TRUE(lt::coreCalls().isEmpty());
     EXPECT_TRUE(lt::cmdArgs().isEmpty());

@@ -99,6 +99,82 @@ TEST(BrowserWindow, ShowHideSignalOnlyChangesAndIdsFindTheBrowser) {
     EXPECT_NE(browser.mainFrameId(), 0);
 }
 
+// The operations pages ask of their window: each is recorded, and those that the window
+// functions can show take effect there.
+TEST(BrowserWindow, OperationsAreRecordedAndTakeEffect) {
+    LumoCefBrowser browser(options());
+    minilib::Window* w = browser.window();
+    const HWND h = w->hwnd();
+    EXPECT_EQ(w->pos(), QPoint(10, 20));
+    EXPECT_EQ(w->size(), QSize(200, 100));
+    EXPECT_EQ(w->rect().right, 210);
+
+    w->move(30, 40);
+    w->resize(300, 150);
+    EXPECT_EQ(w->pos(), QPoint(30, 40));
+    EXPECT_EQ(w->size(), QSize(300, 150));
+    w->maximize();
+    EXPECT_TRUE(IsZoomed(h));
+    w->maximizeOrRestore();
+    EXPECT_FALSE(IsZoomed(h));
+    w->maximizeOrRestore();
+    EXPECT_TRUE(IsZoomed(h));
+    w->minimize();
+    EXPECT_TRUE(IsIconic(h));
+    w->restore();
+    EXPECT_FALSE(IsIconic(h));
+    w->setResizable(false);
+    EXPECT_FALSE(w->isResizable());
+    w->setTopMost(true);
+    EXPECT_TRUE(w->isTopMost());
+    w->flashTaskbar();
+    EXPECT_TRUE(w->isFlashing());
+    w->stopFlashTaskbar();
+    EXPECT_FALSE(w->isFlashing());
+    w->setCaptionArea({RECT{15, 0, 165, 45}});
+    EXPECT_EQ(w->hitTestCaption(POINT{164, 44}), HTCAPTION);
+    EXPECT_EQ(w->hitTestCaption(POINT{165, 10}), HTCLIENT) << "right and bottom edges are out";
+    w->setCaptionArea({});
+    EXPECT_EQ(w->hitTestCaption(POINT{20, 10}), HTCLIENT) << "cleared";
+    EXPECT_EQ(lt::windowCalls(h),
+              (QStringList{"move(30,40)", "resize(300,150)", "maximize", "maximizeOrRestore",
+                           "maximizeOrRestore", "minimize", "restore", "setResizable(0)",
+                           "setTopMost(1)", "flashTaskbar", "stopFlashTaskbar",
+                           "setCaptionArea({15,0,165,45})", "setCaptionArea()"}));
+}
+
+TEST(BrowserEvents, TheBrowsersOwnSignalsAreRaisedByTests) {
+    LumoCefBrowser browser(options());
+    QSignalSpy state(&browser, &LumoCefBrowser::windowStateChanged);
+    QSignalSpy visible(&browser, &LumoCefBrowser::windowVisibleChanged);
+    QSignalSpy destroyed(&browser, &LumoCefBrowser::windowDestroyed);
+    QSignalSpy cursor(&browser, &LumoCefBrowser::osrWindowCursorChange);
+    QSignalSpy frame(&browser, &LumoCefBrowser::osrWindowFrameUpdate);
+    QSignalSpy errors(&browser, &LumoCefBrowser::pageErrored);
+    lt::reportWindowStateChanged(&browser);
+    QMetaObject::invokeMethod(&browser, "windowStateChanged");
+    lt::reportWindowVisibleChanged(&browser, true);
+    lt::reportWindowDestroyed(&browser);
+    lt::reportOsrCursorChange(&browser, 3);
+    lt::reportOsrFrameUpdate(&browser);
+    lt::reportPageError(&browser, QStringLiteral("https://a/"), 404);
+    EXPECT_EQ(state.size(), 2) << "also when raised by name";
+    ASSERT_EQ(visible.size(), 1);
+    ASSERT_EQ(destroyed.size(), 1);
+    EXPECT_EQ(destroyed[0][0].toInt(), browser.windowId());
+    ASSERT_EQ(cursor.size(), 1);
+    EXPECT_EQ(cursor[0][0].toInt(), 3);
+    EXPECT_EQ(frame.size(), 1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), browser.windowId());
+
+    browser.reload();
+    browser.reloadIgnoreCache();
+    EXPECT_TRUE(lt::coreCalls().contains(QStringLiteral("reload(%1)").arg(browser.cefId())));
+    EXPECT_TRUE(
+        lt::coreCalls().contains(QStringLiteral("reloadIgnoreCache(%1)").arg(browser.cefId())));
+}
+
 TEST(BrowserEvents, ReportsCarryTheBrowserAndItsMainFrame) {
     LumoCefBrowser browser(options());
     LumoCefSignalObject* events = LumoCefCoreApp::getInstance()->getSignalObject();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/propbag.h"
+#include "kzbase/sigslot.h"
 #include "kzbase/unk.h"
 
 class ILumoChannelManager;
@@ -19,11 +20,15 @@ public:
     KZ_UNUSED_SLOT(8)
     KZ_UNUSED_SLOT(9)
     KZ_UNUSED_SLOT(10)
-    KZ_UNUSED_SLOT(11)
-    KZ_UNUSED_SLOT(12)
+    // Leaving the channel (their slots are not fixed by what plug-ins rely on):
+    // slot 11: the client is ready to leave (true) or gave up leaving (false);
+    virtual sigslot::signal1<bool>& leaveReadySignal() = 0;
+    // slot 12: the channel will be left;
+    virtual sigslot::signal0& willLeaveSignal() = 0;
     KZ_UNUSED_SLOT(13)
-    KZ_UNUSED_SLOT(14)
-    KZ_UNUSED_SLOT(15)
+    // slots 14 and 15: whether the leave came from closing the channel window.
+    virtual void setLeaveByWindowClose(bool byClose) = 0;
+    virtual bool isLeaveByWindowClose() = 0;
     KZ_UNUSED_SLOT(16)
     KZ_UNUSED_SLOT(17)
     KZ_UNUSED_SLOT(18)

@@ -262,10 +262,19 @@ public:
     uint32_t getAsid() override { return asid; }
     uint32_t getSid() override { return sid; }
     uint32_t getSubSid() override { return subSid; }
+    sigslot::signal1<bool>& leaveReadySignal() override { return m_leaveReady; }
+    sigslot::signal0& willLeaveSignal() override { return m_willLeave; }
+    void setLeaveByWindowClose(bool byClose) override { leaveByWindowClose = byClose; }
+    bool isLeaveByWindowClose() override { return leaveByWindowClose; }
     void getChannelManager(comptr<ILumoChannelManager>& out) override { out = manager; }
 
     // The sub-channel's bag, made on first use.
     PropBag& addSubChannel(uint32_t subSid);
+    // The client's leave notices, as it raises them, and the receivers connected.
+    void deliverWillLeave() { m_willLeave(); }
+    void deliverLeaveReady(bool ready) { m_leaveReady(ready); }
+    size_t willLeaveReceivers() const { return m_willLeave.connectionCount(); }
+    size_t leaveReadyReceivers() const { return m_leaveReady.connectionCount(); }
 
     uint32_t sid = 0;
     uint32_t subSid = 0;
@@ -273,9 +282,14 @@ public:
     std::map<uint32_t, comptr<PropBag>> subChannels;
     comptr<ChannelUserList> userList;  // null: the query for the user list fails
     comptr<ILumoChannelManager> manager;
+    bool leaveByWindowClose = false;
 
 protected:
     IUnk* queryMore(const char* id) override;
+
+private:
+    sigslot::signal1<bool> m_leaveReady;
+    sigslot::signal0 m_willLeave;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {

@@ -73,13 +73,22 @@ public:
     // Shows or hides the window; windowVisibleChanged follows a change.
     void show();
     void hide();
-    // The window was restored, minimised or maximised (the wrapper repaints).
-    Q_INVOKABLE void windowStateChanged();
+    void reload();
     void reloadIgnoreCache();
 
 signals:
     void closed();
     void windowVisibleChanged(bool visible);
+    // The window was restored, minimised or maximised. Whoever sees the change first
+    // raises it, also by name (the plug-in's channel window filter does); the wrapper
+    // repaints.
+    void windowStateChanged();
+    // The browser's native window is gone (testing::reportWindowDestroyed).
+    void windowDestroyed(int windowId);
+    // Off-screen rendering: the page's cursor changed, a frame was drawn
+    // (testing::reportOsrCursorChange, testing::reportOsrFrameUpdate).
+    void osrWindowCursorChange(int type);
+    void osrWindowFrameUpdate();
     // A page failed to load (testing::reportPageError).
     void pageErrored(int windowId, const QString& failedUrl, int statusCode);
 

@@ -1,6 +1,8 @@
 // Test controls of the CEF-wrapper stand-in. Only tests and stand-in programs include this.
 #pragma once
 
+#include <windows.h>
+
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -17,9 +19,9 @@ namespace lumocefcore::testing {
 // Restores the stand-in's state: no calls, reports, arguments, options, mappings or crash
 // calls recorded; the debug port, init answer, message loop, crash controls, DPI and
 // configuration numbers as at start; no file-dialog delegate; the perform report back in
-// its first state; the client process's window ids; pop-ups made and no announcements;
-// the pop-ups the core kept let go. Other browsers and diagnosis reports stay with their
-// owners.
+// its first state; no window calls recorded; the client process's window ids; pop-ups
+// made and no announcements; the pop-ups the core kept let go. Other browsers and
+// diagnosis reports stay with their owners.
 void reset();
 
 // ---- The core app -------------------------------------------------------------------
@@ -70,6 +72,25 @@ void setAnnounceBrowsers(bool announce);
 void setPopupCreationFails(bool fails);
 // The page of a browser failed to load: the browser's pageErrored with its window id.
 void reportPageError(LumoCefBrowser* browser, const QString& failedUrl, int statusCode);
+// The browser's other signals, as the wrapper raises them: its window's state or
+// visibility changed, its native window was destroyed (with its window id), the cursor
+// of its off-screen page changed, a frame of it was drawn.
+void reportWindowStateChanged(LumoCefBrowser* browser);
+void reportWindowVisibleChanged(LumoCefBrowser* browser, bool visible);
+void reportWindowDestroyed(LumoCefBrowser* browser);
+void reportOsrCursorChange(LumoCefBrowser* browser, int type);
+void reportOsrFrameUpdate(LumoCefBrowser* browser);
+
+// ---- Browser windows ----------------------------------------------------------------
+
+// The calls a browser window was given that have no other trace (and some that have), as
+// texts such as "maximize", "setResizable(0)", "move(150,75)" or
+// "setCaptionArea({15,0,165,45})", in order.
+struct WindowCall {
+    HWND window;
+    QString call;
+};
+QStringList windowCalls(HWND window);
 // The wrapper's announcements of a browser made or closed. A browser made has its main
 // frame from then on.
 void reportBrowserCreated(int cefBrowserId);

@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
+#include <vector>
 
 namespace minilib {
 
@@ -37,9 +40,28 @@ public:
     void setRect(int left, int top, int right, int bottom);
     void move(int x, int y);
     void resize(int width, int height);
+    // The window's rectangle, position and size on the screen.
+    RECT rect() const;
+    QPoint pos() const;
+    QSize size() const;
     // Partly emulated: the flag is kept; the window's place among others does not change.
-    void setTopMost(bool topMost) { m_topMost = topMost; }
+    void setTopMost(bool topMost);
     bool isTopMost() const { return m_topMost; }
+    void maximize();
+    void minimize();
+    void restore();
+    // Restores a maximised window, else maximises it.
+    void maximizeOrRestore();
+    // Partly emulated: the flag is kept; hitTestBorder does not look at it.
+    void setResizable(bool resizable);
+    bool isResizable() const { return m_resizable; }
+    // Partly emulated: the flag is kept; nothing flashes.
+    void flashTaskbar();
+    void stopFlashTaskbar();
+    bool isFlashing() const { return m_flashing; }
+    // The page's caption areas, in window pixels, which hitTestCaption answers with
+    // HTCAPTION; an empty list clears them.
+    void setCaptionArea(const std::vector<RECT>& rects);
     // The factor of the monitor the window is on; 1 until a test sets another (the
     // stand-in's own setter, for tests).
     float dpiScale() const { return m_dpiScale; }
@@ -52,7 +74,7 @@ public:
     // HTCLIENT inside the border, else the border part (HTLEFT, HTTOP, ...); the point is
     // in client coordinates.
     int hitTestBorder(POINT point) const;
-    // HTCAPTION on the page's draggable regions, else HTCLIENT.
+    // HTCAPTION on the page's draggable regions (its caption areas), else HTCLIENT.
     int hitTestCaption(POINT point) const;
     void setDraggableRegions(const QList<QRect>& regions) { m_draggable = regions; }
     void setBackgourndColor(COLORREF color) { m_background = color; }
@@ -64,6 +86,8 @@ private:
     HWND m_hwnd = nullptr;
     int m_border = 0;
     bool m_topMost = false;
+    bool m_resizable = true;
+    bool m_flashing = false;
     float m_dpiScale = 1.0f;
     int m_moves = 0;
     IWindowMessageFilter* m_filter = nullptr;

@@ -1,0 +1,64 @@
+// The utility library's JSON classes: a writer of flat objects whose members are given
+// as texts with a value type, and a document whose members are read back as texts.
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kzjson {
+struct Tree;
+}
+
+// Writes one object. Members keep the order in which they were first set.
+class KZJsonRW {
+public:
+    // The value type codes of set().
+    enum ValueType { String = 0, Number = 1 };
+
+    // Member `name` with `value`: the text itself for String, the number the text spells
+    // for Number. Setting a member again replaces its value in place.
+    void set(const std::wstring& name, int type, const std::wstring& value);
+    // The object as UTF-8 JSON text. False, and `out` left as it was, when a Number
+    // member's text is not a JSON number or a type code is unknown.
+    bool save(std::string& out) const;
+
+private:
+    struct Member {
+        std::wstring name;
+        int type;
+        std::wstring value;
+    };
+    std::vector<Member> m_members;
+};
+
+// An object (or another value) of a document; shares the document's tree.
+class KZJsonObject {
+public:
+    KZJsonObject() = default;
+    // True for an object.
+    bool isValid() const;
+    // The member's value as text: a string as it is, a number, true, false, an object or
+    // an array as its JSON text; empty when the member is absent or null.
+    std::wstring get(const std::wstring& key) const;
+
+private:
+    friend class KZJsonDocument;
+    KZJsonObject(std::shared_ptr<const kzjson::Tree> tree, const void* value)
+        : m_tree(std::move(tree)), m_value(value) {}
+    std::shared_ptr<const kzjson::Tree> m_tree;
+    const void* m_value = nullptr;
+};
+
+class KZJsonDocument {
+public:
+    // Parses UTF-8 JSON text; false (and an empty document) when it does not parse.
+    bool loadFromData(const QByteArray& utf8);
+    // The root, valid only when it is an object.
+    KZJsonObject rootObject() const;
+
+private:
+    std::shared_ptr<const kzjson::Tree> m_tree;
+};
