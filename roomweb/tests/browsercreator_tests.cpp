@@ -361,7 +361,7 @@ TEST_F(BrowserWindows, WebTermFlagOnlyWhenItIsOne) {
     EXPECT_FALSE(window->property("RoomwebWebTermFlag").isValid());
 }
 
-TEST_F(BrowserWindows, OsrHostModeWindowHasNoBindingNoNameAndIsStillFreed) {
+TEST_F(BrowserWindows, OsrHostModeWindowHasNoBindingKeepsItsOwnNameAndIsStillFreed) {
     BrowserWindowOptions options;
     options.osrHostMode = true;
     auto browser = appCreator->createPopupBrowser(QStringLiteral("https://b/"), options);
@@ -373,7 +373,7 @@ TEST_F(BrowserWindows, OsrHostModeWindowHasNoBindingNoNameAndIsStillFreed) {
     ASSERT_FALSE(main.objects.isEmpty());
     QPointer<QObject> window = main.objects.last();
     ASSERT_TRUE(qobject_cast<CefApi::Window*>(window.data()));
-    EXPECT_EQ(window->objectName(), "");
+    EXPECT_EQ(window->objectName(), "CefWindow") << "not named for the binding";
 
     lt::reportBrowserClosed(id);
     runDeferredDeletes();
