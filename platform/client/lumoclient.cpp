@@ -12,7 +12,9 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <functional>
 #include <cmath>
 #include <cstdio>
@@ -398,6 +400,121 @@ void showOsrHost(QObject* app, LumoCefBrowser* main, const QString& library) {
     spinUntil(host, [&] { return settle.elapsed() > 100; });
 }
 
+// What the main page hears from its window object.
+class WindowListener : public QObject {
+    Q_OBJECT
+public:
+    QElapsedTimer clock;
+
+public slots:
+    void windowClosed(int windowId) {
+        std::printf("  the main page hears windowClosed(%d)\n", windowId);
+    }
+    void willLeaveChannel() {
+        clock.start();
+        std::printf("  the main page hears willLeaveChannel() and cleans up\n");
+    }
+};
+
+namespace {
+
+// Runs the event loop until `done` or 5 s have passed.
+bool spinFor(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The main page works its window object "CefWindow": the channel frame moves, resizes and
+// shakes, a pop-up is taken among the channel's pop-ups and closes itself, and the page
+// leaves the channel with a clean-up time, the client playing its part of the leave.
+void showWindowObject(const client::testing::Client& client, LumoCefBrowser* mainBrowser,
+                      GexFrameWindow& frame) {
+    if (!mainBrowser)
+        return;
+    LumoCefV8BindApp2* binding = LumoCefV8BindApp2::getInstance();
+    if (!binding->getWindowObject(mainBrowser->cefId()))
+        lumocefcore::testing::reportBrowserCreated(mainBrowser->cefId());
+    QObject* window = binding->getWindowObject(mainBrowser->cefId());
+    if (!window)
+        return;
+    WindowListener page;
+    QObject::connect(window, SIGNAL(windowClosed(int)), &page, SLOT(windowClosed(int)));
+    QObject::connect(window, SIGNAL(willLeaveChannel()), &page, SLOT(willLeaveChannel()));
+    const HWND native = frame.nativeHandle();
+
+    std::printf("lumoclient: the main page calls CefWindow.move(150, 100) and resize(900, 600)\n");
+    QMetaObject::invokeMethod(window, "move", Q_ARG(int, 150), Q_ARG(int, 100));
+    QMetaObject::invokeMethod(window, "resize", Q_ARG(int, 900), Q_ARG(int, 600));
+    showWindow("channel frame", native);
+
+    std::printf("lumoclient: the main page calls CefWindow.shake()\n");
+    win32::testing::clearWindowPosCalls();
+    const DWORD start = GetTickCount();
+    QMetaObject::invokeMethod(window, "shake");
+    spinFor([&] { return window->property("shakeWindowAnimateTick").toUInt() == 0; });
+    for (const auto& call : win32::testing::windowPosCalls()) {
+        if (call.window == native)
+            std::printf("  after %u ms the frame moves to (%d, %d)\n", unsigned(call.tick - start),
+                        call.x, call.y);
+    }
+
+    std::printf("lumoclient: a page of the channel opens a pop-up in this process\n");
+    win32::testing::setSystemMetric(SM_CXSCREEN, 1920);
+    win32::testing::setSystemMetric(SM_CYSCREEN, 1080);
+    BrowserWindowOptions options;
+    options.width = 200;
+    options.height = 120;
+    QSharedPointer<LumoCefBrowser> popup = lumocefcore::testing::createBrowser(options);
+    const int popupId = popup->windowId();
+    std::printf(
+        "lumoclient: the main page takes it among the channel's pop-ups: "
+        "openBrowserWindow({windowId: %d, width: 320, height: 200}, false)\n",
+        popupId);
+    QFuture<QVariantMap> opened;
+    QMetaObject::invokeMethod(
+        window, "openBrowserWindow", Q_RETURN_ARG(QFuture<QVariantMap>, opened),
+        Q_ARG(QVariantMap, (QVariantMap{{"windowId", popupId}, {"width", 320}, {"height", 200}})),
+        Q_ARG(bool, false));
+    QCoreApplication::processEvents();
+    showWindow("pop-up, centred", popup->window()->hwnd());
+    std::printf("lumoclient: the pop-up's page calls its own CefWindow.close()\n");
+    QMetaObject::invokeMethod(binding->getWindowObject(popup->cefId()), "close");
+    std::printf("  the pop-up's browser is %s\n", popup->isClosed() ? "closed" : "open");
+    lumocefcore::testing::reportBrowserClosed(popup->cefId());
+    popup.reset();
+
+    std::printf("lumoclient: the main page calls setClearTime(300) and leaveChannel()\n");
+    int asked = 0;
+    client::testing::ChannelInfo* channel = client.channel.get();
+    gexfw::testing::setBusAnswer(
+        "ChannelService", "IChannel", "asyncLeave", [&](const QVariantList&) {
+            ++asked;
+            std::printf("  the client is asked to leave (%d)\n", asked);
+            if (asked == 1)
+                QTimer::singleShot(0, [channel] { channel->deliverWillLeave(); });
+            else
+                QTimer::singleShot(0, [channel] {
+                    std::printf("  the client is ready to leave\n");
+                    channel->deliverLeaveReady(true);
+                });
+            return QVariant();
+        });
+    QMetaObject::invokeMethod(window, "setClearTime", Q_ARG(int, 300));
+    QPointer<LumoCefBrowser> main(mainBrowser);
+    QMetaObject::invokeMethod(window, "leaveChannel");
+    spinFor([&] { return asked == 2; });
+    std::printf("  the clean-up time ran %lld ms\n", static_cast<long long>(page.clock.elapsed()));
+    spinFor([&] { return !main || main->isClosed(); });
+    std::printf("  the main browser is %s\n", !main || main->isClosed() ? "closed" : "open");
+    gexfw::testing::setBusAnswer("ChannelService", "IChannel", "asyncLeave",
+                                 std::function<QVariant(const QVariantList&)>());
+}
+
+}  // namespace
+
 // What a page hears from the objects it holds.
 class PageListener : public QObject {
     Q_OBJECT
@@ -629,6 +746,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     showReports();
     std::printf("lumoclient: isUsedCefWeb answered %s\n", isUsedCefWeb() ? "true" : "false");
     std::printf("lumoclient: flushStorage answered %s\n", flushStorage() ? "true" : "false");
+    showWindowObject(client, main, frame);
     std::printf("lumoclient: uninitCef()\n");
     uninitCef();
     services.channelWindow->frame = nullptr;

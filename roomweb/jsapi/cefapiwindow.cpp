@@ -50,8 +50,11 @@ Window::Window(QPointer<LumoCefBrowser> browser, QObject* parent)
     setObjectName(QStringLiteral("CefWindow"));
     _isMainWnd = isMainWnd();
     m_clearTimeMs = 0;
+    // The steps' times and the page's clean-up time are least times: no timer of theirs
+    // may fire early, as coarse ones do.
     m_shakeTimer.setSingleShot(true);
     m_shakeTimer.setTimerType(Qt::PreciseTimer);
+    m_leaveTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_shakeTimer, &QTimer::timeout, this, &Window::on_shakeWindowAnimateTimeout);
 
     lumo::guarded("CefApi::Window::Window", [&] {
