@@ -36,6 +36,7 @@
 #include "lumocefcore/browser.h"
 
 class GexFrameWindow;
+class QWidget;
 class ILumoChannelInfomation;
 class ILumoChannelWindow;
 class LumoIPC;
@@ -153,9 +154,13 @@ private:
     HWND _ownHandle() const;
     // The handle the state map reports: the frame's for the main window object.
     HWND _stateHandle() const;
+    // `test` (IsIconic, IsZoomed) of the window whose state the object reports.
+    bool _windowIs(BOOL (*test)(HWND)) const;
     bool _isMinimized() const;
     bool _isMaximized() const;
     bool _isPartlyVisible() const;
+    // The frame's call for the main window object, the own window's for a pop-up.
+    void _frameOrOwn(void (QWidget::*frameCall)(), void (minilib::Window::*ownCall)());
     // `window` is the own window or a local one's; sizes are scaled by its factor.
     static void _moveScaled(minilib::Window* window, int x, int y);
     static void _resizeScaled(minilib::Window* window, int w, int h);

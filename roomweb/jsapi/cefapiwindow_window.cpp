@@ -67,24 +67,32 @@ HWND Window::_stateHandle() const {
     return _ownHandle();
 }
 
-bool Window::_isMinimized() const {
+// The main window object's state is the frame's (none without a frame).
+bool Window::_windowIs(BOOL (*test)(HWND)) const {
     if (!m_browser)
         return false;
     if (isMainWnd()) {
         GexFrameWindow* frame = _frame();
-        return frame && IsIconic(frame->nativeHandle());
+        return frame && test(frame->nativeHandle());
     }
-    return IsIconic(_ownHandle());
+    return test(_ownHandle());
+}
+
+bool Window::_isMinimized() const {
+    return _windowIs(IsIconic);
 }
 
 bool Window::_isMaximized() const {
-    if (!m_browser)
-        return false;
+    return _windowIs(IsZoomed);
+}
+
+void Window::_frameOrOwn(void (QWidget::*frameCall)(), void (minilib::Window::*ownCall)()) {
     if (isMainWnd()) {
-        GexFrameWindow* frame = _frame();
-        return frame && IsZoomed(frame->nativeHandle());
+        if (GexFrameWindow* frame = _frame())
+            (frame->*frameCall)();
+    } else if (minilib::Window* window = _ownWindow()) {
+        (window->*ownCall)();
     }
-    return IsZoomed(_ownHandle());
 }
 
 void Window::_moveScaled(minilib::Window* window, int x, int y) {
@@ -332,14 +340,8 @@ void Window::maximizeOrRestore() {
 }
 
 void Window::maximize() {
-    lumo::guarded("CefApi::Window::maximize", [&] {
-        if (isMainWnd()) {
-            if (GexFrameWindow* frame = _frame())
-                frame->showMaximized();
-        } else if (minilib::Window* window = _ownWindow()) {
-            window->maximize();
-        }
-    });
+    lumo::guarded("CefApi::Window::maximize",
+                  [&] { _frameOrOwn(&QWidget::showMaximized, &minilib::Window::maximize); });
 }
 
 // The main browser's window is docked in the frame: its parent is the frame's window.
@@ -356,14 +358,8 @@ void Window::restore() {
 }
 
 void Window::minimize() {
-    lumo::guarded("CefApi::Window::minimize", [&] {
-        if (isMainWnd()) {
-            if (GexFrameWindow* frame = _frame())
-                frame->showMinimized();
-        } else if (minilib::Window* window = _ownWindow()) {
-            window->minimize();
-        }
-    });
+    lumo::guarded("CefApi::Window::minimize",
+                  [&] { _frameOrOwn(&QWidget::showMinimized, &minilib::Window::minimize); });
 }
 
 void Window::triggerZoomedSign() {
