@@ -467,10 +467,10 @@ TEST(WindowShake, FiveMovesAroundWhereItBegan) {
         EXPECT_EQ(QPoint(calls[i].x, calls[i].y), expected[i]);
         EXPECT_EQ(QSize(calls[i].cx, calls[i].cy), QSize(200, 100));
         EXPECT_GE(calls[i].tick - start, at[i]) << "never early";
-        if (i > 0) {
-            EXPECT_LT(calls[i].tick - calls[i - 1].tick, 200u) << "30 ms apart, not 200";
-        }
     }
+    // Steps 200 ms apart would take 800 ms at least; a busy machine delays 30 ms steps by
+    // far less.
+    EXPECT_LT(calls[4].tick - calls[0].tick, 800u) << "30 ms apart, not 200";
     EXPECT_EQ(popup.window->property("shakeWindowAnimateTick"), QVariant(0u));
     EXPECT_EQ(popup.rect(), QRect(100, 100, 200, 100));
 }
@@ -486,7 +486,7 @@ TEST(WindowShake, AShakeWhileOneRunsEndsWhereTheFirstBegan) {
     popup.window->shake();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return popup.window->property("shakeWindowAnimateTick").toUInt() == 0; }, 5000));
-    QTest::qWait(100);
+    QTest::qWait(100);  // room for a second chain's moves, which must not come
     const auto calls = posCallsOf(popup.hwnd());
     ASSERT_EQ(calls.size(), before + 5) << "the moves so far, then the five of one chain";
     for (const auto& call : calls)

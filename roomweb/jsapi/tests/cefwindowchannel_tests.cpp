@@ -172,7 +172,7 @@ TEST_F(WindowInChannel, ConnectionsAreMadeOnceHoweverOftenTheChannelIsJoined) {
     client.channel->deliverWillLeave();
     EXPECT_EQ(willLeave.size(), 1);
     ASSERT_TRUE(QTest::qWaitFor([] { return askedToLeave(); }, 5000));
-    QTest::qWait(20);
+    QTest::qWait(20);  // room for a second leave, which must not come
     EXPECT_EQ(leaveCalls(), 1) << "one leave";
 }
 
@@ -410,7 +410,7 @@ TEST_F(WindowsById, OperationsOnOtherWindowsById) {
         const QRect before = target.rect();
         row.call(*popup.window, target.id());
         row.call(*popup.window, farId);
-        QTest::qWait(20);
+        QTest::qWait(20);  // room for calls that must not come
         EXPECT_TRUE(farobject::testing::callsReceived().isEmpty()) << "not from a pop-up";
         EXPECT_FALSE(target.browser->isClosed());
         EXPECT_TRUE(target.browser->window()->isVisible());
@@ -438,7 +438,7 @@ TEST_F(WindowsById, TheMainWindowObjectActsOnWindowsOfThisProcess) {
         QStringLiteral("reloadIgnoreCache(%1)").arg(target.browser->cefId())));
     main->closeWindow(target.id());
     EXPECT_TRUE(target.browser->isClosed());
-    QTest::qWait(20);
+    QTest::qWait(20);  // room for calls that must not come
     EXPECT_TRUE(farobject::testing::callsReceived().isEmpty());
     const QString own = QString::number(browser()->windowId());
     EXPECT_TRUE(log.contains(QStringLiteral("windowId: %1, visible:false, rootWinId:%2")
