@@ -14,6 +14,7 @@ void reset() {
     detail::resetTasks();
     detail::resetHotkeys();
     detail::resetSettings();
+    detail::resetMessageBoxes();
 }
 
 }  // namespace gexfw::testing

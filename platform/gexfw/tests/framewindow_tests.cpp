@@ -11,6 +11,7 @@
 #include "gexfw/framewindow.h"
 #include "gexfw/highdpi.h"
 #include "gexfw/hotkey.h"
+#include "gexfw/messagebox.h"
 #include "gexfw/settings.h"
 #include "gexfw/testing.h"
 
@@ -189,11 +190,15 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     ASSERT_EQ(gt::busSignals().size(), 1);
     EXPECT_EQ(gt::busSignals()[0].signal, "channelMinimizedBubbleNotify");
     gexApp()->appendTask(nullptr);
+    GexMessageBox::warningAsync(nullptr, "t", "x", GexMessageBox::Ok, GexMessageBox::NoButton,
+                                nullptr, nullptr);
+    ASSERT_EQ(gt::shownBoxes().size(), 1);
 
     gt::reset();
 
     EXPECT_TRUE(gt::busSignals().isEmpty());
     EXPECT_TRUE(gt::appendedTasks().isEmpty());
+    EXPECT_TRUE(gt::shownBoxes().isEmpty());
     EXPECT_TRUE(GexWinAPI::IsCompositionEnabled());
     EXPECT_FALSE(GEXHighDpi::isActive());
     EXPECT_EQ(GEXHighDpi::factor(nullptr), 1.0);

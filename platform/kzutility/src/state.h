@@ -11,5 +11,7 @@ std::wstring homeFolder();
 void resetFolders();
 void resetFilterRequests();
 void resetMachine();
+void resetOpenedUrls();
+void resetExtraction();
 
 }  // namespace kzutility::detail

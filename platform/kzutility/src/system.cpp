@@ -11,6 +11,11 @@ platform::Recorder<kzutility::testing::FilterRequest>& filterLog() {
     return *log;
 }
 
+platform::Recorder<std::wstring>& openedUrlLog() {
+    static auto* log = new platform::Recorder<std::wstring>;
+    return *log;
+}
+
 }  // namespace
 
 namespace kzutility::system {
@@ -23,6 +28,12 @@ bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages) {
     return allowed;
 }
 
+// Partly emulated: records the address; opens nothing.
+bool openUrl(const std::wstring& url) {
+    openedUrlLog().record(url);
+    return true;
+}
+
 }  // namespace kzutility::system
 
 namespace kzutility::testing {
@@ -31,12 +42,20 @@ std::vector<FilterRequest> filterRequests() {
     return filterLog().calls();
 }
 
+std::vector<std::wstring> openedUrls() {
+    return openedUrlLog().calls();
+}
+
 }  // namespace kzutility::testing
 
 namespace kzutility::detail {
 
 void resetFilterRequests() {
     filterLog().reset();
+}
+
+void resetOpenedUrls() {
+    openedUrlLog().reset();
 }
 
 }  // namespace kzutility::detail

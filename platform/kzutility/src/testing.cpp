@@ -9,6 +9,8 @@ void reset() {
     detail::resetFilterRequests();
     detail::resetFolders();
     detail::resetMachine();
+    detail::resetOpenedUrls();
+    detail::resetExtraction();
 }
 
 }  // namespace kzutility::testing

@@ -12,5 +12,6 @@ void resetMessageBoxes();
 void resetGeometry();
 void resetWindows();
 void resetMemory();
+void resetFiles();
 
 }  // namespace win32::detail

@@ -15,6 +15,7 @@ void reset() {
     detail::resetCommandLine();
     detail::resetModules();
     detail::resetMemory();
+    detail::resetFiles();
 }
 
 }  // namespace win32::testing

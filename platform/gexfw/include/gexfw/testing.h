@@ -14,13 +14,15 @@
 
 class GexFrameWindow;
 class QObject;
+class QWidget;
 
 namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
 // bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
-// (registrations accepted), no settings stored or written. Frame windows stay with their owners,
-// and widget classes that libraries registered when they loaded stay registered.
+// (registrations accepted), no settings stored or written, no message boxes shown. Frame
+// windows stay with their owners, and widget classes that libraries registered when they
+// loaded stay registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
@@ -124,5 +126,22 @@ struct SettingWrite {
 };
 // Every setTagValue, in order.
 QList<SettingWrite> settingWrites();
+
+// ---- Message boxes ------------------------------------------------------------------
+
+// A box shown by GexMessageBox: kind "information" or "warning", the pointers as passed
+// (compare them, never follow them).
+struct ShownBox {
+    QString kind;
+    const QWidget* parent;
+    QString title;
+    QString text;
+    int buttons;
+    int defaultButton;
+    const QObject* receiver;
+    QString slot;
+};
+// The boxes shown, in order.
+QList<ShownBox> shownBoxes();
 
 }  // namespace gexfw::testing

@@ -15,4 +15,8 @@ bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages);
 std::wstring getCPUName();
 unsigned getCoreNumber();
 
+// Opens the address the way the system opens it (a browser for web addresses, the
+// associated program for anything else).
+bool openUrl(const std::wstring& url);
+
 }  // namespace kzutility::system

@@ -8,4 +8,8 @@ namespace kzutility::text {
 // Base64 of the bytes, standard alphabet with "=" padding.
 std::string toBase64String(const std::string& bytes);
 
+// The text's UTF-8 bytes percent-encoded ("%2B", upper case), all but letters, digits
+// and "-", "_", ".", "~".
+std::wstring URLEncode(const std::wstring& text);
+
 }  // namespace kzutility::text

@@ -16,10 +16,11 @@ namespace win32::testing {
 // Restores the stand-in's state: every override, alias and hidden export of the modules;
 // the real command line and process times; the DPI awareness; an empty registry; no
 // message boxes shown or answers queued; no processes recorded, real processes started,
-// no start hook; no keys down, metrics, version or window positions recorded, no focus,
-// foreground window or stacking order; no message filter calls; the calling thread back
-// in this process. The tick count keeps its advance (time only moves forward), and kernel
-// objects and windows (with their observers) stay with whoever holds them.
+// no start hook; no keys down, metrics, version, window positions or owners recorded, no
+// focus, foreground window or stacking order; no message filter calls; no file
+// attributes asked for; the calling thread back in this process. The tick count keeps its
+// advance (time only moves forward), and kernel objects and windows (with their
+// observers) stay with whoever holds them.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -223,6 +224,13 @@ void setStackingOrder(const std::vector<HWND>& topFirst);
 // window; an empty function removes it.
 void setWindowObserver(HWND window, std::function<void()> observer);
 
+// SetWindowLongW with GWL_HWNDPARENT: the window and the owner it was given.
+struct OwnerChange {
+    HWND window;
+    LONG owner;
+};
+std::vector<OwnerChange> ownerChanges();
+
 // GetCursorPos answers this point.
 void setCursorPos(int x, int y);
 // A monitor: its whole rectangle and its work area, in screen pixels (right and bottom
@@ -233,6 +241,11 @@ struct Monitor {
 };
 // The monitors from now on; the first is the primary one. An empty list leaves none.
 void setMonitors(const std::vector<Monitor>& monitors);
+
+// ---- Files --------------------------------------------------------------------------
+
+// The paths GetFileAttributesExW was asked about, in UTF-8, in order.
+std::vector<std::string> fileAttributeQueries();
 
 // ---- Memory -------------------------------------------------------------------------
 
