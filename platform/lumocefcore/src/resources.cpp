@@ -28,6 +28,15 @@ Resources& resources() {
     return *r;
 }
 
+// An empty path forgets the url.
+void setLocalPath(QMap<QString, QString>& paths, const QString& url, const QString& path) {
+    QMutexLocker lock(&resources().mutex);
+    if (path.isEmpty())
+        paths.remove(url);
+    else
+        paths.insert(url, path);
+}
+
 }  // namespace
 
 QString LumoCefCoreApp::urlToLocalResource(const QString& url) const {
@@ -66,19 +75,11 @@ bool UnZipToDisk(const std::wstring& archive, const std::wstring& folder) {
 namespace lumocefcore::testing {
 
 void setCachedResource(const QString& url, const QString& path) {
-    QMutexLocker lock(&resources().mutex);
-    if (path.isEmpty())
-        resources().cached.remove(url);
-    else
-        resources().cached.insert(url, path);
+    setLocalPath(resources().cached, url, path);
 }
 
 void setFetchedResource(const QString& url, const QString& path) {
-    QMutexLocker lock(&resources().mutex);
-    if (path.isEmpty())
-        resources().fetched.remove(url);
-    else
-        resources().fetched.insert(url, path);
+    setLocalPath(resources().fetched, url, path);
 }
 
 QStringList fetcherRequests() {

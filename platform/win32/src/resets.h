@@ -13,5 +13,6 @@ void resetGeometry();
 void resetWindows();
 void resetMemory();
 void resetFiles();
+void resetShellFolders();
 
 }  // namespace win32::detail

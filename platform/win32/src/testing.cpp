@@ -16,6 +16,7 @@ void reset() {
     detail::resetModules();
     detail::resetMemory();
     detail::resetFiles();
+    detail::resetShellFolders();
 }
 
 }  // namespace win32::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +26,22 @@ TEST(Win32MessageBoxes, RecordedAndAnsweredInOrder) {
     EXPECT_EQ(shown[1].text, "second");
     EXPECT_EQ(shown[1].caption, "c");
     EXPECT_EQ(shown[1].type, MB_YESNO | MB_ICONINFORMATION);
+}
+
+TEST(Win32ShellFolders, OnlyFoldersThatTestsName) {
+    wchar_t path[MAX_PATH] = {L'x'};
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
+    wt::setShellFolder(CSIDL_APPDATA, L"C:\\Users\\u\\AppData\\Roaming");
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
+    EXPECT_EQ(std::wstring(path), L"C:\\Users\\u\\AppData\\Roaming");
+    wt::failShellFolders(true);
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
+    wt::failShellFolders(false);
+    wt::setShellFolder(CSIDL_APPDATA, std::wstring(MAX_PATH, L'a'));
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE))
+        << "a folder that does not fit the buffer";
+    wt::setShellFolder(CSIDL_APPDATA, L"");
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
 }
 
 class Win32Files : public ::testing::Test {
@@ -198,6 +215,8 @@ TEST(Win32Reset, RestoresEveryControl) {
     wt::setThreadProcessId(0x40001234);
     wt::setTotalPhysicalMemory(1024);
     wt::setMemoryStatusFails(true);
+    wt::setShellFolder(CSIDL_APPDATA, L"C:\\roaming");
+    wt::failShellFolders(true);
 
     wt::reset();
 
@@ -239,6 +258,10 @@ TEST(Win32Reset, RestoresEveryControl) {
     EXPECT_EQ(SetWindowLongW(reinterpret_cast<HWND>(0x1234), GWL_HWNDPARENT, 0), 0)
         << "no owner kept";
     EXPECT_TRUE(wt::fileAttributeQueries().empty());
+    wchar_t folder[MAX_PATH] = {};
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE));
+    wt::setShellFolder(CSIDL_APPDATA, L"C:\\roaming");
+    EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE)) << "not failing";
     EXPECT_EQ(GetFocus(), nullptr);
     POINT cursor{};
     GetCursorPos(&cursor);

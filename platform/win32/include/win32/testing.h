@@ -247,6 +247,14 @@ void setMonitors(const std::vector<Monitor>& monitors);
 // The paths GetFileAttributesExW was asked about, in UTF-8, in order.
 std::vector<std::string> fileAttributeQueries();
 
+// ---- Shell folders ------------------------------------------------------------------
+
+// SHGetSpecialFolderPathW answers `path` for `csidl` (CSIDL_APPDATA, ...); an empty path
+// makes the system name no such folder again. No folder is named until set.
+void setShellFolder(int csidl, const std::wstring& path);
+// SHGetSpecialFolderPathW fails for every folder while set.
+void failShellFolders(bool fail);
+
 // ---- Memory -------------------------------------------------------------------------
 
 // GlobalMemoryStatusEx answers this total physical memory (8 GiB until set).
