@@ -6,10 +6,12 @@
 // One class, declared once here, with its members grouped by concern in their own
 // files: lumoutilityapi.cpp (construction and the thin members), lumoutilityapi_hotkeys.cpp,
 // lumoutilityapi_settings.cpp, lumoutilityapi_queries.cpp (channel, user and VIP queries),
-// lumoutilityapi_transfers.cpp (downloads, uploads, captures, pictures) and
-// lumoutilityapi_files.cpp (clipboard, files, the test INI file, links and client
-// commands). The order of the members below is the order pages see in the meta-object:
-// signals, private slots, then the invokable methods.
+// lumoutilityapi_transfers.cpp (downloads, uploads, captures, pictures),
+// lumoutilityapi_clipboard.cpp, lumoutilityapi_files.cpp (local files and folders),
+// lumoutilityapi_testini.cpp (the test INI file and the graphics capability file) and
+// lumoutilityapi_commands.cpp (links, client windows and client commands). The order of the members
+// below is the order pages see in the meta-object: signals, private slots, then the invokable
+// methods.
 //
 // Every member that calls the client looks up its service afresh, through the component
 // root of the app when there is an app, and answers its default without one. GUI
