@@ -35,8 +35,9 @@ for t in "${targets[@]}"; do
         result="FINDING (see $log)"
         status=1
     fi
-    done_line=$(grep -E '^Done [0-9]+ runs' "$log" | tail -1)
-    cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
+    # A target stopped by a finding prints no "Done" line; the report goes on.
+    done_line=$(grep -E '^Done [0-9]+ runs' "$log" | tail -1 || true)
+    cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
     printf '%-18s %s, %s, %ss: %s\n' "$t" "${done_line:-no runs}" "${cov:-no coverage}" \
         "$((SECONDS - start))" "$result"
 done
