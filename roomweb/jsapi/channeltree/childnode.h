@@ -45,12 +45,13 @@ struct Slot {
     bool left = false;
 };
 
-// Asks for the lines a descent reads of a node: the node and the item's sort fields
-// that follow it (64 bytes from the node's start).
+// Asks for the lines a descent reads of a node: its item and child links and the item's
+// sort fields that follow the node (a user's short text included), 96 bytes in all.
 inline void prefetch(const ChildNode* node) {
-    const char* p = reinterpret_cast<const char*>(node);
+    const char* p = reinterpret_cast<const char*>(&node->item);
     __builtin_prefetch(p);
-    __builtin_prefetch(p + 63);
+    __builtin_prefetch(p + 48);
+    __builtin_prefetch(p + 95);
 }
 
 // The slot in front of the first node for which after(item) holds, descending once from

@@ -16,36 +16,38 @@ namespace {
 
 const char kTag[] = "RoomwebTree";
 
-// A client's wide text as UTF-16, null for a null pointer and empty (not null) for "".
-// Written out rather than through QString::fromWCharArray, whose general conversion
-// costs as much as placing a user among a million others.
-QString wideText(const wchar_t* text) {
-    if (!text)
-        return QString();
-    if constexpr (sizeof(wchar_t) == sizeof(char16_t))
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(text));
-    int units = 0;
-    for (const wchar_t* p = text; *p; ++p)
-        units += (uint32_t(*p) > 0xFFFF && uint32_t(*p) <= 0x10FFFF) ? 2 : 1;
-    QString out(units, Qt::Uninitialized);
-    QChar* unit = out.data();
-    for (const wchar_t* p = text; *p; ++p) {
-        uint32_t c = uint32_t(*p);
-        if (c <= 0xFFFF) {
-            *unit++ = QChar(char16_t(c));
+// A client's wide text appended as UTF-16 units. Written out rather than through
+// QString::fromWCharArray, whose general conversion costs as much as placing a user
+// among a million others.
+template <typename Units>
+void appendWide(Units& out, const wchar_t* text) {
+    for (; *text; ++text) {
+        uint32_t c = uint32_t(*text);
+        if (sizeof(wchar_t) == sizeof(char16_t) || c <= 0xFFFF) {
+            out.append(char16_t(c));
         } else if (c <= 0x10FFFF) {
             c -= 0x10000;
-            *unit++ = QChar(char16_t(0xD800 + (c >> 10)));
-            *unit++ = QChar(char16_t(0xDC00 + (c & 0x3FF)));
+            out.append(char16_t(0xD800 + (c >> 10)));
+            out.append(char16_t(0xDC00 + (c & 0x3FF)));
         } else {
-            *unit++ = QChar(QChar::ReplacementCharacter);
+            out.append(char16_t(QChar::ReplacementCharacter));
         }
     }
-    return out;
 }
 
+// The bag's text under id: null when it has none, empty (not null) for "".
 QString bagText(IPropBagWrapper* bag, const NAME_ID& id) {
-    return wideText(bag->getString(id));
+    const wchar_t* raw = bag->getString(id);
+    if (!raw)
+        return QString();
+    QVarLengthArray<char16_t, 64> units;
+    appendWide(units, raw);
+    return QString(reinterpret_cast<const QChar*>(units.constData()), units.size());
+}
+
+template <typename Units, size_t N>
+void appendText(Units& out, const char16_t (&text)[N]) {
+    out.append(text, int(N - 1));
 }
 
 }  // namespace
@@ -122,6 +124,8 @@ void LumoChannelTreeItem::insertChild(int index, LumoChannelTreeItem* child) {
 void LumoChannelTreeItem::insertChildAt(const childlist::Slot& slot, LumoChannelTreeItem* child) {
     childlist::link(m_children, slot, &child->m_node);
     child->m_parent = this;
+    if (child->hasFlag(FolderFlag))
+        ++m_folderChildren;
 }
 
 LumoChannelTreeItem* LumoChannelTreeItem::takeChild(int index) {
@@ -135,6 +139,8 @@ LumoChannelTreeItem* LumoChannelTreeItem::takeChild(int index) {
 void LumoChannelTreeItem::detachChild(LumoChannelTreeItem* child) {
     childlist::unlink(m_children, &child->m_node);
     child->m_parent = nullptr;
+    if (child->hasFlag(FolderFlag))
+        --m_folderChildren;
 }
 
 void LumoChannelTreeItem::removeChild(int index) {
@@ -213,9 +219,8 @@ bool LumoChannelTreeFolderItem::canExpand(const TreeExpandContext& context) cons
 
 // --- users ---
 
-UserSortKey UserSortKey::read(IPropBagWrapper* bag, const QString& text) {
+UserSortKey UserSortKey::read(IPropBagWrapper* bag) {
     UserSortKey key;
-    key.text = text;
     if (!bag)
         return key;
     key.vipChannelTop = bag->getUInt32(nameid::dwVipChannelTop);
@@ -253,8 +258,20 @@ LumoChannelTreeNodeItem::LumoChannelTreeNodeItem(UID_T uid, comptr<IPropBagWrapp
 }
 
 LumoChannelTreeNodeItem* LumoChannelTreeNodeItem::create(UID_T uid, comptr<IPropBagWrapper> bag) {
-    void* block = mp_alloc(sizeof(LumoChannelTreeNodeItem));
-    return block ? new (block) LumoChannelTreeNodeItem(uid, std::move(bag)) : nullptr;
+    return createIn(allocateStorage(), uid, std::move(bag));
+}
+
+void* LumoChannelTreeNodeItem::allocateStorage() {
+    return mp_alloc(sizeof(LumoChannelTreeNodeItem));
+}
+
+LumoChannelTreeNodeItem* LumoChannelTreeNodeItem::createIn(void* storage, UID_T uid,
+                                                           comptr<IPropBagWrapper> bag) {
+    return storage ? new (storage) LumoChannelTreeNodeItem(uid, std::move(bag)) : nullptr;
+}
+
+void LumoChannelTreeNodeItem::freeStorage(void* storage) {
+    mp_free(storage);
 }
 
 void LumoChannelTreeNodeItem::release() {
@@ -265,23 +282,53 @@ void LumoChannelTreeNodeItem::release() {
 
 void LumoChannelTreeNodeItem::setBag(comptr<IPropBagWrapper> bag) {
     m_bag = std::move(bag);
-    m_key = UserSortKey::read(m_bag.get(), text(m_bag.get()));
+    TextBuffer units;
+    text(m_bag.get(), units);
+    m_key = UserSortKey::read(m_bag.get());
+    const int length = units.size();
+    if (length <= kShortTextUnits) {
+        std::copy(units.constData(), units.constData() + length, m_shortText);
+        m_longText.clear();
+        m_key.text = QStringView(m_shortText, length);
+    } else {
+        m_longText = QString(reinterpret_cast<const QChar*>(units.constData()), length);
+        m_key.text = QStringView(m_longText);
+    }
 }
 
 QString LumoChannelTreeNodeItem::text(IPropBagWrapper* bag) {
-    if (!bag || !bag->has(nameid::strNickname))
-        return QStringLiteral("Lumo-loading..");
-    const QString raw = bagText(bag, nameid::strNickname);
-    QString nick = raw;
-    const DisplayNameFilter& filter = DisplayNameFilter::instance();
-    if (filter.needsFiltering(nick)) {
-        filter.filter(nick);
-        if (nick.isEmpty())
-            nick = QString(6, QChar(0xFFE7));
+    TextBuffer units;
+    text(bag, units);
+    return QString(reinterpret_cast<const QChar*>(units.constData()), units.size());
+}
+
+void LumoChannelTreeNodeItem::text(IPropBagWrapper* bag, TextBuffer& out) {
+    out.clear();
+    if (!bag || !bag->has(nameid::strNickname)) {
+        appendText(out, u"Lumo-loading..");
+        return;
     }
-    if (nick.isEmpty()) {
-        LUMO_LOG(kTag, 1) << "nickname empty: " << raw;
-        nick = QCoreApplication::translate("LumoChannelTreeNodeItem", "Lumo_User");
+    const wchar_t* raw = bag->getString(nameid::strNickname);
+    if (raw) {
+        appendWide(out, raw);
+        // Read in place: most names need no filtering, and then nothing is copied.
+        out.append(u'\0');
+        const DisplayNameFilter& filter = DisplayNameFilter::instance();
+        const bool filtered = filter.needsFiltering(out.constData());
+        out.removeLast();
+        if (filtered) {
+            std::u16string nick(out.constData(), size_t(out.size()));
+            filter.filter(nick);
+            out.clear();
+            if (nick.empty())
+                nick.assign(6, u'\uFFE7');
+            out.append(nick.data(), int(nick.size()));
+        }
     }
-    return nick;
+    if (out.isEmpty()) {
+        LUMO_LOG(kTag, 1) << "nickname empty: " << (raw ? raw : L"");
+        const QString fallback =
+            QCoreApplication::translate("LumoChannelTreeNodeItem", "Lumo_User");
+        out.append(reinterpret_cast<const char16_t*>(fallback.utf16()), fallback.size());
+    }
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <cstdint>
 
 #include "client/propbag.h"
@@ -43,6 +45,8 @@ public:
 
     LumoChannelTreeItem* child(int index) const;
     int childCount() const { return childlist::size(m_children); }
+    // Users stand before folders among the children: this many come first.
+    int userChildCount() const { return childCount() - m_folderChildren; }
     bool hasChildren() const { return m_children != nullptr; }
     LumoChannelTreeItem* parent() const { return m_parent; }
     // -1 when detached.
@@ -81,6 +85,7 @@ protected:
     // comparison reads share a cache line or two.
     ChildNode* m_children = nullptr;
     LumoChannelTreeItem* m_parent = nullptr;
+    int32_t m_folderChildren = 0;  // children that are folders: they stand last
     UID_T m_id;
     QString m_text;
     ChildNode m_node;
@@ -141,17 +146,18 @@ private:
     uint64_t m_rangeGeneration = 0;
 };
 
-// A user's place among its siblings, read from the user's bag. Users are ordered by
-// compareUserKeys.
+// A user's place among its siblings, read from the user's bag: its numbers and a view of
+// its display text, which the key's holder keeps. Users are ordered by compareUserKeys.
 struct UserSortKey {
-    QString text;     // the display text
     bool low = true;  // few points and a plain role
     uint32_t vipChannelTop = 0;
     uint32_t sortValue = 0;
     uint32_t vipJifen = 0;
     uint32_t rank = 0;
+    QStringView text;
 
-    static UserSortKey read(IPropBagWrapper* bag, const QString& text);
+    // The numbers of a bag (all 0, and low, without one); the text is left empty.
+    static UserSortKey read(IPropBagWrapper* bag);
 };
 
 // Negative when a goes before b, positive when it goes after, 0 for a tie. With rankOrder
@@ -163,21 +169,36 @@ class LumoChannelTreeNodeItem final : public LumoChannelTreeItem {
 public:
     // A user from the pool; null when the pool gives no room.
     static LumoChannelTreeNodeItem* create(UID_T uid, comptr<IPropBagWrapper> bag);
+    // The same in two steps: a user's storage from the pool (null when the pool gives no
+    // room), then the user made in it (null for null storage). Storage not used goes back
+    // through freeStorage.
+    static void* allocateStorage();
+    static LumoChannelTreeNodeItem* createIn(void* storage, UID_T uid, comptr<IPropBagWrapper> bag);
+    static void freeStorage(void* storage);
     void release() override;
     comptr<IPropBagWrapper> bag() const override { return m_bag; }
 
-    QString text() const override { return m_key.text; }
+    QString text() const override { return m_key.text.toString(); }
     // A new bag (null allowed); the text and sort keys are read again.
     void setBag(comptr<IPropBagWrapper> bag);
     const UserSortKey& sortKey() const { return m_key; }
 
     // The display text a user shows for a bag.
     static QString text(IPropBagWrapper* bag);
+    using TextBuffer = QVarLengthArray<char16_t, 64>;
+    static void text(IPropBagWrapper* bag, TextBuffer& out);
 
 private:
+    // Units of a display text kept in the item itself: most names fit, so that making a
+    // user allocates nothing for its text and a comparison finds the text next to the
+    // item's other sort fields. Longer texts are held in m_longText.
+    static constexpr int kShortTextUnits = 16;
+
     LumoChannelTreeNodeItem(UID_T uid, comptr<IPropBagWrapper> bag);
     ~LumoChannelTreeNodeItem() override = default;
 
-    UserSortKey m_key;
+    UserSortKey m_key;  // its text views m_shortText or m_longText
+    char16_t m_shortText[kShortTextUnits];
+    QString m_longText;
     comptr<IPropBagWrapper> m_bag;
 };

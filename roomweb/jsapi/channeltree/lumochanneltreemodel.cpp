@@ -147,55 +147,62 @@ void LumoChannelTreeModel::addUsers(UID_T parentSid, const Entries& entries, boo
         return;
     ChangeScope scope(this);
     for (const Entry& entry : entries)
-        addUserInScope(parentSid, entry.first, entry.second, place);
+        addUserInScope(parentSid, entry.first, entry.second, place, true);
 }
 
 LumoChannelTreeItem* LumoChannelTreeModel::addUser(UID_T parentSid, UID_T uid,
                                                    comptr<IPropBagWrapper> bag, bool place) {
     ChangeScope scope(this);
-    return addUserInScope(parentSid, uid, std::move(bag), place);
+    return addUserInScope(parentSid, uid, std::move(bag), place, true);
 }
 
 LumoChannelTreeItem* LumoChannelTreeModel::addUserInScope(UID_T parentSid, UID_T uid,
-                                                          comptr<IPropBagWrapper> bag, bool place) {
+                                                          comptr<IPropBagWrapper> bag, bool place,
+                                                          bool likelyNew) {
     if (isAbsent(uid) || isAbsent(parentSid))
         return nullptr;
-    // Both tables are large: their lines load side by side instead of one after the other.
+    // Both tables are large: their lines load side by side, while a user that is
+    // probably new takes its storage, instead of one after the other. Storage that turns
+    // out not to be needed goes back.
     m_counter->prefetchItem(parentSid, uid);
     m_users.prefetch(uid);
+    LumoChannelTreeItem* folder = place ? m_folders.value(parentSid) : nullptr;
+    const bool early = folder && likelyNew;
+    void* storage = early ? LumoChannelTreeNodeItem::allocateStorage() : nullptr;
+    LumoChannelTreeItem* user = folder ? m_users.value(uid) : nullptr;
     m_counter->addItem(parentSid, uid);
-    if (!place)
-        return nullptr;
-    LumoChannelTreeItem* folder = m_folders.value(parentSid);
     if (!folder)
         return nullptr;
-    LumoChannelTreeItem* user = m_users.value(uid);
-    if (!user)
-        return insertNewUser(folder, uid, std::move(bag));
-    if (user->parent() != folder) {
-        // A move: the user leaves the old folder, its count included, and comes back new.
+    if (user && user->parent() == folder) {
+        LumoChannelTreeNodeItem::freeStorage(storage);
+        if (asUser(user)->sortKey().text.isEmpty()) {
+            dropUser(user);
+            ++m_changes;
+            return nullptr;
+        }
+        if (user->hasFlag(LumoChannelTreeItem::SortKeyChangedFlag)) {
+            folder->detachChild(user);
+            placeUser(folder, asUser(user));
+            ++m_changes;
+        }
+        return user;
+    }
+    // New, or a move: the user leaves the old folder, its count included, and comes back
+    // as a new item.
+    if (user)
         removeUser(user->parent()->id(), uid);
-        return insertNewUser(folder, uid, std::move(bag));
-    }
-    if (user->text().isEmpty()) {
-        dropUser(user);
-        ++m_changes;
-        return nullptr;
-    }
-    if (user->hasFlag(LumoChannelTreeItem::SortKeyChangedFlag)) {
-        folder->detachChild(user);
-        placeUser(folder, asUser(user));
-        ++m_changes;
-    }
-    return user;
+    if (!early)
+        storage = LumoChannelTreeNodeItem::allocateStorage();
+    return insertNewUser(folder, uid, std::move(bag), storage);
 }
 
 LumoChannelTreeItem* LumoChannelTreeModel::insertNewUser(LumoChannelTreeItem* folder, UID_T uid,
-                                                         comptr<IPropBagWrapper> bag) {
-    LumoChannelTreeNodeItem* user = LumoChannelTreeNodeItem::create(uid, std::move(bag));
+                                                         comptr<IPropBagWrapper> bag,
+                                                         void* storage) {
+    LumoChannelTreeNodeItem* user = LumoChannelTreeNodeItem::createIn(storage, uid, std::move(bag));
     if (!user)
         return nullptr;
-    if (user->text().isEmpty()) {
+    if (user->sortKey().text.isEmpty()) {
         user->release();
         return nullptr;
     }
@@ -268,7 +275,7 @@ void LumoChannelTreeModel::moveUsers(UID_T fromSid, const Entries& entries, UID_
     ChangeScope scope(this);
     for (const Entry& entry : entries) {
         removeUser(fromSid, entry.first);
-        addUserInScope(toSid, entry.first, entry.second, true);
+        addUserInScope(toSid, entry.first, entry.second, true, true);
     }
 }
 
@@ -315,7 +322,7 @@ void LumoChannelTreeModel::updateUsers(const Entries& entries) {
         // Without a new bag nothing says a key changed: the user keeps its place.
         if (entry.second && marksSortKey(entry.second.get(), m_rankOrder))
             user->setFlag(LumoChannelTreeItem::SortKeyChangedFlag);
-        addUserInScope(user->parent()->id(), uid, entry.second, true);
+        addUserInScope(user->parent()->id(), uid, entry.second, true, false);
         ++m_changes;
         if (LumoChannelTreeItem* still = m_users.value(uid))
             still->clearFlag(LumoChannelTreeItem::SortKeyChangedFlag);

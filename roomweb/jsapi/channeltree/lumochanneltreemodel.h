@@ -104,14 +104,16 @@ private:
     LumoChannelTreeItem* lookup(UID_T id, uint32_t flags) const;
     void placeFolder(LumoChannelTreeItem* parent, LumoChannelTreeFolderItem* folder);
     void placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user);
+    // Makes the user in `storage` (skipped when it is null) and places it.
     LumoChannelTreeItem* insertNewUser(LumoChannelTreeItem* folder, UID_T uid,
-                                       comptr<IPropBagWrapper> bag);
+                                       comptr<IPropBagWrapper> bag, void* storage);
     // Takes the user out of its folder and the tables and releases it.
     void dropUser(LumoChannelTreeItem* user);
     bool removeUser(UID_T parentSid, UID_T uid);
     bool removeFolder(UID_T parentSid, UID_T sid);
+    // `likelyNew`: the user is probably new to the folder (an add or a move, not an update).
     LumoChannelTreeItem* addUserInScope(UID_T parentSid, UID_T uid, comptr<IPropBagWrapper> bag,
-                                        bool place);
+                                        bool place, bool likelyNew);
     void rebuildRanges();
     // The index of the folder's record in the ranges; -1 without one (and for the root).
     int rangeIndexOf(const LumoChannelTreeItem* folder) const;

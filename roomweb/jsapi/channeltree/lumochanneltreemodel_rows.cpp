@@ -40,15 +40,10 @@ void LumoChannelTreeModel::rebuildRanges() {
         end = position;
         if (!folder->hasFlag(LumoChannelTreeItem::ExpandedFlag))
             return;
-        // Users come first among the children: everything before the trailing folders.
-        ChildNode* firstFolder = nullptr;
-        int32_t users = folder->childCount();
-        for (ChildNode* node = childlist::last(folder->childList());
-             node && node->item->hasFlag(LumoChannelTreeItem::FolderFlag);
-             node = childlist::previous(node)) {
-            firstFolder = node;
-            --users;
-        }
+        // Users come first among the children, the folders after them.
+        const int32_t users = folder->userChildCount();
+        ChildNode* firstFolder =
+            users < folder->childCount() ? childlist::select(folder->childList(), users) : nullptr;
         end += users;
         m_ranges[index].lastPos = end;
         frames.push_back(RangeFrame{index, firstFolder});
