@@ -1,6 +1,5 @@
 #include "roomweb/jsapi/channeltree/lumochanneltreefoldercounter.h"
 
-#include <QMultiHash>
 #include <QVector>
 
 #include "roomweb/logrecord.h"
@@ -21,9 +20,13 @@ LumoChannelTreeFolderCounter::LumoChannelTreeFolderCounter() {
 void LumoChannelTreeFolderCounter::addFolder(UID_T parent, UID_T sid) {
     auto it = m_entries.find(sid);
     if (it == m_entries.end()) {
-        FolderCount entry;
-        entry.parent = parent;
-        m_entries.insert(sid, entry);
+        // Folders recorded under this sid before it came join its chain now.
+        relinkCounts(subtree(sid), [&] {
+            FolderCount entry;
+            entry.parent = parent;
+            m_entries.insert(sid, entry);
+            m_children[parent].insert(sid);
+        });
         return;
     }
     LUMO_LOG(kTag, 2) << kPrefix << "add folder not found, id = " << sid << "parent = " << parent;
@@ -33,12 +36,26 @@ void LumoChannelTreeFolderCounter::addFolder(UID_T parent, UID_T sid) {
     // A folder cannot move below itself: that would cut it and its users off the root.
     if (moved.contains(parent))
         return;
-    // Every user below the folder leaves the old ancestors' counts and joins the new ones'.
-    for (UID_T folder : moved)
-        lowerChain(folder, uint64_t(m_entries.value(folder).users.size()));
-    m_entries[sid].parent = parent;
-    for (UID_T folder : moved)
-        raiseChain(folder, uint64_t(m_entries.value(folder).users.size()));
+    relinkCounts(moved, [&] {
+        FolderCount& entry = m_entries[sid];
+        m_children[entry.parent].remove(sid);
+        entry.parent = parent;
+        m_children[parent].insert(sid);
+    });
+}
+
+template <typename Change>
+void LumoChannelTreeFolderCounter::relinkCounts(const QVector<UID_T>& below, Change&& change) {
+    for (UID_T folder : below)
+        lowerChain(folder, directUsers(folder));
+    change();
+    for (UID_T folder : below)
+        raiseChain(folder, directUsers(folder));
+}
+
+uint64_t LumoChannelTreeFolderCounter::directUsers(UID_T sid) const {
+    auto it = m_entries.constFind(sid);
+    return it == m_entries.constEnd() ? 0 : uint64_t(it->users.size());
 }
 
 void LumoChannelTreeFolderCounter::addItem(UID_T sid, UID_T uid) {
@@ -85,12 +102,23 @@ void LumoChannelTreeFolderCounter::removeFolder(UID_T parent, UID_T sid) {
     // Every count goes down before any entry goes, so that the chains still reach up.
     const QVector<UID_T> removed = subtree(sid);
     for (UID_T folder : removed) {
-        const uint64_t users = uint64_t(m_entries.value(folder).users.size());
+        const uint64_t users = directUsers(folder);
         m_total -= std::min(m_total, users);
         lowerChain(folder, users);
     }
-    for (UID_T folder : removed)
-        m_entries.remove(folder);
+    for (UID_T folder : removed) {
+        auto entry = m_entries.find(folder);
+        if (entry == m_entries.end())
+            continue;
+        auto siblings = m_children.find(entry->parent);
+        if (siblings != m_children.end()) {
+            siblings->remove(folder);
+            if (siblings->isEmpty())
+                m_children.erase(siblings);
+        }
+        m_children.remove(folder);
+        m_entries.erase(entry);
+    }
 }
 
 void LumoChannelTreeFolderCounter::prefetchItem(UID_T sid, UID_T uid) const {
@@ -109,18 +137,18 @@ uint64_t LumoChannelTreeFolderCounter::count(UID_T sid, bool recursive) const {
 }
 
 QVector<UID_T> LumoChannelTreeFolderCounter::subtree(UID_T sid) const {
-    QMultiHash<UID_T, UID_T> children;
-    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        if (it.key() != sid)
-            children.insert(it->parent, it.key());
-    }
     QVector<UID_T> folders{sid};
-    // Breadth first; a folder is reached once, since each entry has one parent and the
-    // start is never a child.
+    QSet<UID_T> seen{sid};
     for (int i = 0; i < folders.size(); ++i) {
-        for (auto it = children.constFind(folders[i]);
-             it != children.constEnd() && it.key() == folders[i]; ++it)
-            folders.append(it.value());
+        auto children = m_children.constFind(folders[i]);
+        if (children == m_children.constEnd())
+            continue;
+        for (UID_T child : *children) {
+            if (!seen.contains(child)) {
+                seen.insert(child);
+                folders.append(child);
+            }
+        }
     }
     return folders;
 }

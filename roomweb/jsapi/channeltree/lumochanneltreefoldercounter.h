@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 #include <cstdint>
 
@@ -22,7 +23,8 @@ public:
     // Holds the root's entry, key 0.
     LumoChannelTreeFolderCounter();
 
-    // A new folder under `parent`; a known one moves there with its users' counts.
+    // A new folder under `parent`; a known one moves there with its users' counts. Folders
+    // already recorded under a new one (their parent came later) count into it from then.
     void addFolder(UID_T parent, UID_T sid);
     void addItem(UID_T sid, UID_T uid);
     void removeItem(UID_T sid, UID_T uid);
@@ -38,12 +40,20 @@ public:
     const QHash<UID_T, FolderCount>& entries() const { return m_entries; }
 
 private:
-    // The folder and every folder below it (by the entries' parents), parents first.
+    // The folder and every recorded folder below it (by the entries' parents), parents
+    // first; each once, also where the parents form a cycle.
     QVector<UID_T> subtree(UID_T sid) const;
+    // Takes the users of every folder below `top` (top included) out of their chains
+    // while `change` alters the links, and puts them back along the new chains after.
+    template <typename Change>
+    void relinkCounts(const QVector<UID_T>& below, Change&& change);
     // Adds or takes n from the counts of the folder's chain.
     void raiseChain(UID_T sid, uint64_t n);
     void lowerChain(UID_T sid, uint64_t n);
+    uint64_t directUsers(UID_T sid) const;
 
     QHash<UID_T, FolderCount> m_entries;
+    // The entries by parent (also parents without an entry of their own).
+    QHash<UID_T, QSet<UID_T>> m_children;
     uint64_t m_total = 0;
 };

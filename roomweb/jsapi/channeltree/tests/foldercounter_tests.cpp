@@ -142,6 +142,22 @@ TEST_F(FolderCounterTest, AFolderCannotMoveBelowItself) {
     EXPECT_EQ(deep(3), 1u);
 }
 
+TEST_F(FolderCounterTest, FoldersRecordedBeforeTheirParentCountIntoItOnceItComes) {
+    counter.addFolder(5, 6);  // 5 is not known yet
+    counter.addItem(6, 60);
+    counter.addItem(6, 61);
+    EXPECT_EQ(deep(6), 2u);
+    counter.addFolder(0, 5);
+    EXPECT_EQ(deep(5), 2u);
+    counter.removeItem(6, 60);
+    EXPECT_EQ(deep(5), 1u);
+    EXPECT_EQ(deep(6), 1u);
+    counter.removeFolder(0, 5);
+    EXPECT_EQ(counter.total(), 0u);
+    EXPECT_TRUE(counter.entries().contains(0));
+    EXPECT_EQ(counter.entries().size(), 1);
+}
+
 TEST_F(FolderCounterTest, RemovingAFolderRemovesItsSubtree) {
     chain(3);
     counter.addFolder(0, 10);
