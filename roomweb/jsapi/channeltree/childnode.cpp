@@ -31,22 +31,38 @@ void recount(ChildNode* node) {
     node->size = size(node->left) + size(node->right) + 1;
 }
 
-// Single rotations. The rising child takes the old top's size; the old top is recounted.
-// With the rising child's balance c: 0 leaves the old top leaning to the far side and the
-// new top to the near side, anything else leaves both balanced.
-ChildNode* rotateLeft(ChildNode*& root, ChildNode* x) {
-    ChildNode* y = x->right;
-    x->right = y->left;
-    if (y->left)
-        y->left->parent = x;
+// A side of a node, as a pointer to its link: the code below is written once for both
+// sides and their mirror images.
+using Side = ChildNode* ChildNode::*;
+
+Side otherSide(Side side) {
+    return side == &ChildNode::left ? &ChildNode::right : &ChildNode::left;
+}
+
+// What a side adds to a balance: -1 for the left, +1 for the right.
+int weight(Side side) {
+    return side == &ChildNode::left ? -1 : +1;
+}
+
+// Single rotation that moves x down to its `down` side, its child on the other side
+// rising. The rising child takes the old top's size; the old top is recounted. When the
+// rising child was balanced the old top ends leaning to the far side and the new top to
+// the near side; otherwise both end balanced.
+ChildNode* rotate(ChildNode*& root, ChildNode* x, Side down) {
+    const Side up = otherSide(down);
+    ChildNode* y = x->*up;
+    x->*up = y->*down;
+    if (y->*down)
+        (y->*down)->parent = x;
     replaceChild(root, x->parent, x, y);
-    y->left = x;
+    y->*down = x;
     x->parent = y;
     y->size = x->size;
     recount(x);
+    const int s = weight(up);
     if (y->balance == 0) {
-        x->balance = +1;
-        y->balance = -1;
+        x->balance = s;
+        y->balance = -s;
     } else {
         x->balance = 0;
         y->balance = 0;
@@ -54,69 +70,29 @@ ChildNode* rotateLeft(ChildNode*& root, ChildNode* x) {
     return y;
 }
 
-ChildNode* rotateRight(ChildNode*& root, ChildNode* x) {
-    ChildNode* y = x->left;
-    x->left = y->right;
-    if (y->right)
-        y->right->parent = x;
-    replaceChild(root, x->parent, x, y);
-    y->right = x;
-    x->parent = y;
-    y->size = x->size;
-    recount(x);
-    if (y->balance == 0) {
-        x->balance = -1;
-        y->balance = +1;
-    } else {
-        x->balance = 0;
-        y->balance = 0;
-    }
-    return y;
-}
-
-// Double rotations: the grandchild z rises and takes the old top's size.
-ChildNode* rotateRightLeft(ChildNode*& root, ChildNode* x) {
-    ChildNode* y = x->right;
-    ChildNode* z = y->left;
-    x->right = z->left;
-    if (z->left)
-        z->left->parent = x;
-    y->left = z->right;
-    if (z->right)
-        z->right->parent = y;
+// Double rotation that moves x down to its `down` side: the grandchild z on the inner
+// side rises and takes the old top's size; the two others are recounted.
+ChildNode* rotateDouble(ChildNode*& root, ChildNode* x, Side down) {
+    const Side up = otherSide(down);
+    ChildNode* y = x->*up;
+    ChildNode* z = y->*down;
+    x->*up = z->*down;
+    if (z->*down)
+        (z->*down)->parent = x;
+    y->*down = z->*up;
+    if (z->*up)
+        (z->*up)->parent = y;
     replaceChild(root, x->parent, x, z);
-    z->left = x;
+    z->*down = x;
     x->parent = z;
-    z->right = y;
+    z->*up = y;
     y->parent = z;
     z->size = x->size;
     recount(x);
     recount(y);
-    x->balance = z->balance == +1 ? -1 : 0;
-    y->balance = z->balance == -1 ? +1 : 0;
-    z->balance = 0;
-    return z;
-}
-
-ChildNode* rotateLeftRight(ChildNode*& root, ChildNode* x) {
-    ChildNode* y = x->left;
-    ChildNode* z = y->right;
-    x->left = z->right;
-    if (z->right)
-        z->right->parent = x;
-    y->right = z->left;
-    if (z->left)
-        z->left->parent = y;
-    replaceChild(root, x->parent, x, z);
-    z->right = x;
-    x->parent = z;
-    z->left = y;
-    y->parent = z;
-    z->size = x->size;
-    recount(x);
-    recount(y);
-    x->balance = z->balance == -1 ? +1 : 0;
-    y->balance = z->balance == +1 ? -1 : 0;
+    const int s = weight(up);
+    x->balance = z->balance == s ? -s : 0;
+    y->balance = z->balance == -s ? s : 0;
     z->balance = 0;
     return z;
 }
@@ -124,77 +100,49 @@ ChildNode* rotateLeftRight(ChildNode*& root, ChildNode* x) {
 // After `node` was linked as a leaf: walks up while subtrees grew taller.
 void retraceInsert(ChildNode*& root, ChildNode* node) {
     for (ChildNode* parent = node->parent; parent; node = parent, parent = node->parent) {
-        if (parent->left == node) {
-            if (parent->balance == +1) {
-                parent->balance = 0;
-                return;
-            }
-            if (parent->balance == 0) {
-                parent->balance = -1;
-                continue;
-            }
-            if (node->balance == +1)
-                rotateLeftRight(root, parent);
-            else
-                rotateRight(root, parent);
-            return;
-        }
-        if (parent->balance == -1) {
+        const Side grew = parent->left == node ? &ChildNode::left : &ChildNode::right;
+        const int s = weight(grew);
+        if (parent->balance == -s) {
             parent->balance = 0;
             return;
         }
         if (parent->balance == 0) {
-            parent->balance = +1;
+            parent->balance = s;
             continue;
         }
-        if (node->balance == -1)
-            rotateRightLeft(root, parent);
+        // It leaned to the side that grew: it goes down to the other side.
+        if (node->balance == -s)
+            rotateDouble(root, parent, otherSide(grew));
         else
-            rotateLeft(root, parent);
+            rotate(root, parent, otherSide(grew));
         return;
     }
 }
 
-// After the left (shrankLeft) or right subtree of `node` lost one level of height:
-// walks up while subtrees grew shorter.
-void retraceErase(ChildNode*& root, ChildNode* node, bool shrankLeft) {
+// After the `shrank` subtree of `node` lost one level of height: walks up while subtrees
+// grew shorter.
+void retraceErase(ChildNode*& root, ChildNode* node, Side shrank) {
     while (node) {
         ChildNode* parent = node->parent;
-        const bool nodeIsLeft = parent && parent->left == node;
-        if (shrankLeft) {
-            if (node->balance == 0) {
-                node->balance = +1;
-                return;
-            }
-            if (node->balance == +1) {
-                const int siblingBalance = node->right->balance;
-                if (siblingBalance == -1)
-                    rotateRightLeft(root, node);
-                else
-                    rotateLeft(root, node);
-                if (siblingBalance == 0)
-                    return;
-            } else {
-                node->balance = 0;
-            }
-        } else {
-            if (node->balance == 0) {
-                node->balance = -1;
-                return;
-            }
-            if (node->balance == -1) {
-                const int siblingBalance = node->left->balance;
-                if (siblingBalance == +1)
-                    rotateLeftRight(root, node);
-                else
-                    rotateRight(root, node);
-                if (siblingBalance == 0)
-                    return;
-            } else {
-                node->balance = 0;
-            }
+        const Side at = parent && parent->left == node ? &ChildNode::left : &ChildNode::right;
+        const int s = weight(shrank);
+        if (node->balance == 0) {
+            node->balance = -s;
+            return;
         }
-        shrankLeft = nodeIsLeft;
+        if (node->balance == -s) {
+            // It leaned away from the side that shrank: it goes down to that side.
+            const int siblingBalance = (node->*otherSide(shrank))->balance;
+            if (siblingBalance == s)
+                rotateDouble(root, node, shrank);
+            else
+                rotate(root, node, shrank);
+            if (siblingBalance == 0)
+                return;
+        } else {
+            node->balance = 0;
+        }
+        shrank = at;
         node = parent;
     }
 }
@@ -286,17 +234,17 @@ void link(ChildNode*& root, const Slot& slot, ChildNode* node) {
 
 void unlink(ChildNode*& root, ChildNode* node) {
     ChildNode* retraceFrom;
-    bool shrankLeft;
+    Side shrank;
     if (node->left && node->right) {
         // The in-order predecessor leaves its place (its left child, if any, moves up)
         // and takes over the node's place, links, balance and size.
         ChildNode* pred = rightmost(node->left);
         if (pred->parent == node) {
             retraceFrom = pred;
-            shrankLeft = true;
+            shrank = &ChildNode::left;
         } else {
             retraceFrom = pred->parent;
-            shrankLeft = false;
+            shrank = &ChildNode::right;
             retraceFrom->right = pred->left;
             if (pred->left)
                 pred->left->parent = retraceFrom;
@@ -311,12 +259,12 @@ void unlink(ChildNode*& root, ChildNode* node) {
     } else {
         ChildNode* child = node->left ? node->left : node->right;
         retraceFrom = node->parent;
-        shrankLeft = retraceFrom && retraceFrom->left == node;
+        shrank = retraceFrom && retraceFrom->left == node ? &ChildNode::left : &ChildNode::right;
         replaceChild(root, node->parent, node, child);
     }
     for (ChildNode* p = retraceFrom; p; p = p->parent)
         --p->size;
-    retraceErase(root, retraceFrom, shrankLeft);
+    retraceErase(root, retraceFrom, shrank);
     node->parent = node->left = node->right = nullptr;
     node->size = 1;
     node->balance = 0;
