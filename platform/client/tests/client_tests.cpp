@@ -54,6 +54,25 @@ TEST_F(ClientTest, BagsAnswerTypedValuesByNameId) {
     EXPECT_EQ(bytes[1], 1);
     bag->remove(L"strNickname");
     EXPECT_EQ(bag->has(nick), 0);
+    // An update's bag marks what changed, present or not.
+    EXPECT_EQ(bag->isChanged(uid), 0);
+    bag->markChanged(L"dwUid").markChanged(L"strNickname");
+    EXPECT_EQ(bag->isChanged(uid), 1);
+    EXPECT_EQ(bag->isChanged(nick), 1);
+    EXPECT_EQ(bag->isChanged(raw), 0);
+}
+
+TEST_F(ClientTest, TheUserListAnswersTheRelatedChannelAndRecordsTheQuestion) {
+    comptr<ILumoChannelUserList> users;
+    comptr<IUnk> service;
+    comMgr()->getService("com.lumo.channelservice", service);
+    void* raw = nullptr;
+    ASSERT_TRUE(service->QueryInterface("ILumoChannelUserList_UUID", &raw));
+    users.attach(static_cast<ILumoChannelUserList*>(raw));
+    EXPECT_EQ(users->relatedChannel(88002, 0, 0), 0u);
+    client.users->relatedChannelAnswer = 88010;
+    EXPECT_EQ(users->relatedChannel(88003, 0, 0), 88010u);
+    EXPECT_EQ(client.users->relatedChannelQueries.calls(), (std::vector<uint32_t>{88002, 88003}));
 }
 
 TEST_F(ClientTest, SideValuesStayApartFromTheFieldOfTheSameName) {

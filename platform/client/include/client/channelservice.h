@@ -95,6 +95,9 @@ public:
     KZ_UNUSED_SLOT(33)
     // slot 34: how loud the user is heard here, 0 to 200 (100 unchanged).
     virtual void setUserSpeakerVolume(uint64_t uid, uint32_t volume) = 0;
+    // The channel the client relates to a sub-channel; the two arguments after it are 0.
+    // (The slot of this operation is not known; it is kept after the known ones.)
+    virtual uint32_t relatedChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;

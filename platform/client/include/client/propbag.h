@@ -36,6 +36,9 @@ public:
     KZ_UNUSED_SLOT(25)
     KZ_UNUSED_SLOT(26)
     virtual void setSideValue(const NAME_ID& id, uint32_t value) = 0;  // slot 27
+    // Non-zero when this bag, as it came with an update, marks the field as changed.
+    // (The slot of this operation is not known; it is kept after the known ones.)
+    virtual int isChanged(const NAME_ID& id) = 0;
 
 protected:
     ~IPropBagWrapper() = default;

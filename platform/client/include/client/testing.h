@@ -121,6 +121,9 @@ public:
     uint8_t getByte(const NAME_ID& id) override;
     int getBool(const NAME_ID& id) override;
     const uint8_t* getRaw(const NAME_ID& id, uint32_t& length) override;
+    int isChanged(const NAME_ID& id) override;
+    // Marks a field as changed, as the bag of an update does.
+    PropBag& markChanged(const wchar_t* name);
 
     // Side values, kept apart from the fields of the same name.
     PropBag& setSide(const wchar_t* name, uint32_t value);
@@ -141,6 +144,7 @@ private:
     const Value* find(NAME_ID id) const;
     std::map<std::wstring, Value> m_values;
     std::map<std::wstring, uint32_t> m_sides;
+    std::set<std::wstring> m_changed;
 };
 
 // A settings bag being filled; keeps what was written, in order.
@@ -242,6 +246,8 @@ public:
     void setUserSpeakerVolume(uint64_t uid, uint32_t volume) override;
     // The users whose bag names the sub-channel ("dwPid").
     uint32_t getUserCount(uint32_t subSid) override;
+    // Answers relatedChannelAnswer and records the sub-channel asked about.
+    uint32_t relatedChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) override;
 
     // The user's bag, made on first use.
     PropBag& addUser(uint64_t uid);
@@ -252,6 +258,8 @@ public:
     std::map<std::pair<uint64_t, uint32_t>, int> roles;
     // "setIgnoreVoice(uid, 0|1)" and "setUserSpeakerVolume(uid, volume)", in order.
     std::vector<std::string> voiceCalls;
+    uint32_t relatedChannelAnswer = 0;
+    platform::Recorder<uint32_t> relatedChannelQueries;
 };
 
 // The channel the own user is in; hands out the channel's user list by query.
