@@ -20,21 +20,13 @@
 #include "roomweb/jsapi/lumoutilityapi_p.h"
 #include "roomweb/jsapi/userdisplay.h"
 #include "roomweb/pageuid.h"
+#include "roomweb/processcounter.h"
 
 using namespace utility_detail;
 
 namespace {
 
 constexpr quint32 kNoComponentVersion = 0xFFFFFFFFu;
-
-// Identity numbers count up for the process, skipping 0, so that a reply meant for a
-// destroyed object never reaches a newer one that took its address. GUI thread only.
-quint32 nextIdentity() {
-    static quint32 last = 0;
-    if (++last == 0)
-        ++last;
-    return last;
-}
 
 }  // namespace
 
@@ -52,7 +44,8 @@ bool utility_detail::parseDecimal(const QString& text, quint32& out) {
     return ok;
 }
 
-LumoUtilityApi::LumoUtilityApi(QObject* parent) : QObject(parent), m_identity(nextIdentity()) {
+LumoUtilityApi::LumoUtilityApi(QObject* parent)
+    : QObject(parent), m_identity(lumo::nextCounterValue()) {
     setObjectName(QStringLiteral("Utility"));
     if (parent)
         parent->setProperty("Utility", QVariant::fromValue<QObject*>(this));

@@ -79,12 +79,12 @@ uint32_t ServiceConnection::id() {
 
 bool ServiceConnection::joinGroup(uint32_t high, uint64_t low) {
     calls.record(QStringLiteral("joinGroup(%1,%2)").arg(high).arg(low));
-    return true;
+    return groupAnswer;
 }
 
 bool ServiceConnection::leaveGroup(uint32_t high, uint64_t low) {
     calls.record(QStringLiteral("leaveGroup(%1,%2)").arg(high).arg(low));
-    return true;
+    return groupAnswer;
 }
 
 void ServiceConnection::setDefaultSendOption(uint32_t option) {

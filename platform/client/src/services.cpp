@@ -187,6 +187,8 @@ Client installClient() {
     c.users = c.channel->userList;
     c.ruler = make<ChannelRulerChecker>();
     c.ruler->userList = c.users;
+    c.manager = make<ChannelManager>();
+    c.messages = make<ChannelMessageList>();
     c.voice = make<ChannelVoiceInfo>();
     c.templates = make<TemplateInfo>();
     c.auth = make<Authentication>();
@@ -200,6 +202,8 @@ Client installClient() {
     setServiceInterface<ILumoChannelInfomation>(channelService, c.channel);
     setServiceInterface<ILumoChannelUserList>(channelService, c.users);
     setServiceInterface<ILumoChannelRulerChecker>(channelService, c.ruler);
+    setServiceInterface<ILumoChannelManager>(channelService, c.manager);
+    setServiceInterface<ILumoChannelMessageList>(channelService, c.messages);
     setServiceInterface<ILumoChannelVoiceInfo>(channelService, c.voice);
     setServiceInterface<ILumoTemplateInfo>(channelService, c.templates);
     setServiceInterface<ILumoAuthentication>(commonService, c.auth);

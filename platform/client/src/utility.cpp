@@ -173,7 +173,7 @@ UtilityServices installUtilityServices(const Client& client) {
     s.vipMisc = make<VipMisc>();
     s.urlChecker = make<UrlChecker>();
     s.userInfoQuery = make<UserInfoQuery>();
-    s.channelManager = make<ChannelManager>();
+    s.channelManager = client.manager ? client.manager : make<ChannelManager>();
     s.keywordFilter = make<KeywordFilter>();
     s.vipFace = make<VipFace>();
     s.gameSmilies = make<GameSmilies>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <cstring>
 
 #include "client/testing.h"
 
@@ -280,6 +281,64 @@ TEST_F(ClientTest, TheChannelTellsOfLeavingAndKeepsWhetherTheWindowClosed) {
     EXPECT_FALSE(info.isLeaveByWindowClose());
     info.setLeaveByWindowClose(true);
     EXPECT_TRUE(client.channel->leaveByWindowClose);
+}
+
+// The position of a virtual operation in its interface's table. Under the Itanium C++ ABI
+// (GCC and Clang here) a pointer to a virtual member holds 1 plus the operation's byte
+// offset in the table.
+template <typename C, typename F>
+size_t slotOf(F C::*member) {
+    struct Raw {
+        uintptr_t ptr;
+        ptrdiff_t adjust;
+    };
+    static_assert(sizeof member == sizeof(Raw));
+    Raw raw;
+    std::memcpy(&raw, &member, sizeof raw);
+    return (raw.ptr - 1) / sizeof(void*);
+}
+
+// Slots that the plug-in's callers count on, as the headers declare them.
+TEST(ClientInterfaces, OperationsSitInTheirSlots) {
+    struct Case {
+        const char* name;
+        size_t slot;
+        size_t expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"InfoName",             slotOf(&ILumoChannelInfomation::getName),              8},
+        {"InfoStyle",            slotOf(&ILumoChannelInfomation::getStyle),             9},
+        {"InfoSubSidChanged",    slotOf(&ILumoChannelInfomation::subSidChanged),        10},
+        {"InfoStyleChanged",     slotOf(&ILumoChannelInfomation::styleChanged),         13},
+        {"InfoChanged",          slotOf(&ILumoChannelInfomation::channelInfoChanged),   25},
+        {"InfoCurrentChannel",   slotOf(&ILumoChannelInfomation::currentChannel),       33},
+        {"InfoChannelManager",   slotOf(&ILumoChannelInfomation::getChannelManager),    35},
+        {"InfoInChannelAlready", slotOf(&ILumoChannelInfomation::inChannelAlready),     75},
+        {"CheckerSubject",       slotOf(&ILumoChannelRulerChecker::setSubject),         4},
+        {"CheckerPush",          slotOf(&ILumoChannelRulerChecker::canPushToMultiMai),  10},
+        {"CheckerKick",          slotOf(&ILumoChannelRulerChecker::canKickFromMultiMai), 11},
+        {"CheckerDropUser",      slotOf(&ILumoChannelRulerChecker::canDropUser),        26},
+        {"CheckerDragUser",      slotOf(&ILumoChannelRulerChecker::canDragUser),        27},
+        {"CheckerDrag",          slotOf(&ILumoChannelRulerChecker::canDrag),            29},
+        {"CheckerDrop",          slotOf(&ILumoChannelRulerChecker::canDrop),            30},
+        {"CheckerLimit",         slotOf(&ILumoChannelRulerChecker::isLimitSeeAndAddFriend), 81},
+        {"ManagerBag",           slotOf(&ILumoChannelManager::getChannelBag),           4},
+        {"ManagerRole",          slotOf(&ILumoChannelManager::changeUserRole),          6},
+        {"ManagerMakeUserAs",    slotOf(&ILumoChannelManager::makeUserAs),              10},
+        {"ManagerStyle",         slotOf(&ILumoChannelManager::setChannelStyle),         12},
+        {"ManagerCreate",        slotOf(&ILumoChannelManager::createSubChannel),        13},
+        {"ManagerDestroy",       slotOf(&ILumoChannelManager::destroySubChannel),       14},
+        {"WindowContextMenu",    slotOf(&ILumoChannelWindow::createContextMenu),        5},
+        {"WindowRequest",        slotOf(&ILumoChannelWindow::request),                  22},
+        {"BagSideValue",         slotOf(&IPropBagWrapper::getSideValue),                20},
+        {"WriterSetText",        slotOf(&IPropBagWriter::setText),                      6},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.slot, c.expected);
+    }
 }
 
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {

@@ -1,6 +1,7 @@
 // Interfaces of the client's channel service ("com.lumo.channelservice").
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -10,22 +11,36 @@
 
 class ILumoChannelManager;
 
+// The records that a channel signal hands out, read during the call.
+class IPropBagList : public IUnk {
+public:
+    virtual uint32_t count() = 0;  // slot 4
+    // slot 5: the record at `index`, null past the end.
+    virtual comptr<IPropBagWrapper> record(uint32_t index) = 0;
+
+protected:
+    ~IPropBagList() = default;
+};
+KZ_INTERFACE_ID(IPropBagList)
+
 class ILumoChannelInfomation : public IUnk {
 public:
-    // slot 4: the sub-channel's bag, null for an unknown sub-channel.
+    // slot 4: the bag of a channel or sub-channel, null for an unknown one.
     virtual comptr<IPropBagWrapper> getSubChannelInfo(uint32_t subSid) = 0;
     virtual uint32_t getAsid() = 0;    // slot 5: short (display) number of the channel
     virtual uint32_t getSid() = 0;     // slot 6: top channel id, 0 outside a channel
     virtual uint32_t getSubSid() = 0;  // slot 7: the own user's sub-channel
-    KZ_UNUSED_SLOT(8)
-    KZ_UNUSED_SLOT(9)
-    KZ_UNUSED_SLOT(10)
+    virtual QString getName() = 0;     // slot 8: the top channel's name
+    virtual int getStyle() = 0;        // slot 9: the channel's style number
+    // slot 10: the own user moved to another sub-channel (its id).
+    virtual sigslot::signal1<uint32_t>& subSidChanged() = 0;
     // Leaving the channel (their slots are not fixed by what plug-ins rely on):
     // slot 11: the client is ready to leave (true) or gave up leaving (false);
     virtual sigslot::signal1<bool>& leaveReadySignal() = 0;
     // slot 12: the channel will be left;
     virtual sigslot::signal0& willLeaveSignal() = 0;
-    KZ_UNUSED_SLOT(13)
+    // slot 13: the channel's style changed (channel, sub-channel, style number).
+    virtual sigslot::signal3<uint32_t, uint32_t, int>& styleChanged() = 0;
     // slots 14 and 15: whether the leave came from closing the channel window.
     virtual void setLeaveByWindowClose(bool byClose) = 0;
     virtual bool isLeaveByWindowClose() = 0;
@@ -38,7 +53,9 @@ public:
     KZ_UNUSED_SLOT(22)
     KZ_UNUSED_SLOT(23)
     KZ_UNUSED_SLOT(24)
-    KZ_UNUSED_SLOT(25)
+    // slot 25: information of channels changed (kind; for kind 2 the records of the
+    // channels concerned; a further object). The list lives for the call.
+    virtual sigslot::signal3<int, IPropBagList*, IUnk*>& channelInfoChanged() = 0;
     KZ_UNUSED_SLOT(26)
     KZ_UNUSED_SLOT(27)
     KZ_UNUSED_SLOT(28)
@@ -46,11 +63,27 @@ public:
     KZ_UNUSED_SLOT(30)
     KZ_UNUSED_SLOT(31)
     KZ_UNUSED_SLOT(32)
-    KZ_UNUSED_SLOT(33)
+    // slot 33: the current channel, whose side values hold its flags by field
+    // ("bHugeChannel"); null outside a channel.
+    virtual comptr<IPropBagWrapper> currentChannel() = 0;
     KZ_UNUSED_SLOT(34)
     // slot 35: the channel manager, which hands out channels' bags; `out` stays null
     // without one.
     virtual void getChannelManager(comptr<ILumoChannelManager>& out) = 0;
+    KZ_UNUSED_SLOT(36)
+    KZ_UNUSED_SLOT(37)
+    KZ_UNUSED_SLOT(38)
+    KZ_UNUSED_SLOT(39)
+    KZ_UNUSED_SLOT_DECADE(4)  // slots 40 to 49
+    KZ_UNUSED_SLOT_DECADE(5)  // slots 50 to 59
+    KZ_UNUSED_SLOT_DECADE(6)  // slots 60 to 69
+    KZ_UNUSED_SLOT(70)
+    KZ_UNUSED_SLOT(71)
+    KZ_UNUSED_SLOT(72)
+    KZ_UNUSED_SLOT(73)
+    KZ_UNUSED_SLOT(74)
+    // slot 75: the client found the user already in that channel and sub-channel.
+    virtual sigslot::signal2<uint32_t, uint32_t>& inChannelAlready() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -116,8 +149,56 @@ KZ_INTERFACE_ID(ILumoTemplateInfo)
 
 // ---- Voice of the channel's users ----
 
-// The channel's permission checker; the channel's user list is queried from it.
+// The channel's permission checker: questions about a subject set first (slot 4), each
+// set and read in one sequence; the channel's user list is queried from it.
 class ILumoChannelRulerChecker : public IUnk {
+public:
+    // slot 4: the channel or sub-channel and the user that the next answers are about.
+    virtual void setSubject(uint32_t channelId, uint64_t uid) = 0;
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    virtual bool canPushToMultiMai() = 0;    // slot 10: onto the multi-microphone
+    virtual bool canKickFromMultiMai() = 0;  // slot 11: off the multi-microphone
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    KZ_UNUSED_SLOT(17)
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    KZ_UNUSED_SLOT(20)
+    KZ_UNUSED_SLOT(21)
+    KZ_UNUSED_SLOT(22)
+    KZ_UNUSED_SLOT(23)
+    KZ_UNUSED_SLOT(24)
+    KZ_UNUSED_SLOT(25)
+    virtual bool canDropUser() = 0;  // slot 26: the user may be dropped into the channel
+    virtual bool canDragUser() = 0;  // slot 27: the user may be dragged
+    KZ_UNUSED_SLOT(28)
+    virtual bool canDrag() = 0;  // slot 29: the subject may be dragged
+    virtual bool canDrop() = 0;  // slot 30: the subject may be dropped
+    KZ_UNUSED_SLOT(31)
+    KZ_UNUSED_SLOT(32)
+    KZ_UNUSED_SLOT(33)
+    KZ_UNUSED_SLOT(34)
+    KZ_UNUSED_SLOT(35)
+    KZ_UNUSED_SLOT(36)
+    KZ_UNUSED_SLOT(37)
+    KZ_UNUSED_SLOT(38)
+    KZ_UNUSED_SLOT(39)
+    KZ_UNUSED_SLOT_DECADE(4)  // slots 40 to 49
+    KZ_UNUSED_SLOT_DECADE(5)  // slots 50 to 59
+    KZ_UNUSED_SLOT_DECADE(6)  // slots 60 to 69
+    KZ_UNUSED_SLOT_DECADE(7)  // slots 70 to 79
+    KZ_UNUSED_SLOT(80)
+    // slot 81: whether users of the sub-channel are limited in seeing and adding friends
+    // there (no subject).
+    virtual bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) = 0;
+
 protected:
     ~ILumoChannelRulerChecker() = default;
 };

@@ -2,18 +2,24 @@
 // window and the channel template's properties.
 #pragma once
 
+#include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include "kzbase/unk.h"
 
 class GexFrameWindow;
+class GexMenu;
 
 class ILumoChannelWindow : public IUnk {
 public:
     // slot 4: the channel's frame window; null while the channel shows none.
     virtual GexFrameWindow* getChannelFrameWindow() = 0;
-    KZ_UNUSED_SLOT(5)
+    // slot 5 (its slot is not fixed by what plug-ins rely on): the channel window's native
+    // context menu for a menu name ("TreeFolderContextMenu", ...) and a context map
+    // ("sid", ...), not shown; the caller owns it. Null when the window makes none.
+    virtual GexMenu* createContextMenu(const QString& name, const QVariantMap& info) = 0;
     KZ_UNUSED_SLOT(6)
     KZ_UNUSED_SLOT(7)
     KZ_UNUSED_SLOT(8)

@@ -23,10 +23,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "client/channellogic.h"
+#include "client/channelmessage.h"
 #include "client/channelservice.h"
 #include "client/channelwindow.h"
 #include "client/commonservice.h"
@@ -262,7 +264,16 @@ public:
     platform::Recorder<uint32_t> relatedChannelQueries;
 };
 
-// The channel the own user is in; hands out the channel's user list by query.
+// Records of channels as a channel signal hands them out.
+class PropBagList final : public Object<IPropBagList> {
+public:
+    uint32_t count() override { return static_cast<uint32_t>(records.size()); }
+    comptr<IPropBagWrapper> record(uint32_t index) override;
+    std::vector<comptr<PropBag>> records;
+};
+
+// The channel the own user is in; hands out the channel's user list by query. Tests
+// raise the client's signals by calling them: `channel->styleChanged()(sid, subSid, 2)`.
 class ChannelInfo final : public Object<ILumoChannelInfomation> {
 public:
     ChannelInfo();
@@ -274,9 +285,18 @@ public:
     sigslot::signal0& willLeaveSignal() override { return m_willLeave; }
     void setLeaveByWindowClose(bool byClose) override { leaveByWindowClose = byClose; }
     bool isLeaveByWindowClose() override { return leaveByWindowClose; }
+    QString getName() override { return name; }
+    int getStyle() override { return style; }
+    sigslot::signal1<uint32_t>& subSidChanged() override { return m_subSidChanged; }
+    sigslot::signal3<uint32_t, uint32_t, int>& styleChanged() override { return m_styleChanged; }
+    sigslot::signal3<int, IPropBagList*, IUnk*>& channelInfoChanged() override {
+        return m_channelInfoChanged;
+    }
+    comptr<IPropBagWrapper> currentChannel() override;
     void getChannelManager(comptr<ILumoChannelManager>& out) override { out = manager; }
+    sigslot::signal2<uint32_t, uint32_t>& inChannelAlready() override { return m_inChannelAlready; }
 
-    // The sub-channel's bag, made on first use.
+    // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
     // The client's leave notices, as it raises them, and the receivers connected.
     void deliverWillLeave() { m_willLeave(); }
@@ -287,7 +307,10 @@ public:
     uint32_t sid = 0;
     uint32_t subSid = 0;
     uint32_t asid = 0;
+    QString name;
+    int style = 0;
     std::map<uint32_t, comptr<PropBag>> subChannels;
+    comptr<PropBag> current;           // the current channel's flags, as side values
     comptr<ChannelUserList> userList;  // null: the query for the user list fails
     comptr<ILumoChannelManager> manager;
     bool leaveByWindowClose = false;
@@ -298,6 +321,10 @@ protected:
 private:
     sigslot::signal1<bool> m_leaveReady;
     sigslot::signal0 m_willLeave;
+    sigslot::signal1<uint32_t> m_subSidChanged;
+    sigslot::signal3<uint32_t, uint32_t, int> m_styleChanged;
+    sigslot::signal3<int, IPropBagList*, IUnk*> m_channelInfoChanged;
+    sigslot::signal2<uint32_t, uint32_t> m_inChannelAlready;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
@@ -313,13 +340,18 @@ public:
 };
 
 // Records "request(code,[args])", a colour's address shown as "colour"; writes the
-// colour of `nickColours` for a nick-colour request about a uid found there.
+// colour of `nickColours` for a nick-colour request about a uid found there. Context
+// menus hold one action per name of `menuActions`, in order; records
+// "menu(name,key=value,...)" per menu made and "triggered(action)" per action triggered
+// (while the menu lives).
 class ChannelWindow final : public Object<ILumoChannelWindow> {
 public:
     GexFrameWindow* getChannelFrameWindow() override { return frame; }
+    GexMenu* createContextMenu(const QString& name, const QVariantMap& info) override;
     void request(int code, const QVariantList& args) override;
     GexFrameWindow* frame = nullptr;  // not owned
     std::map<uint64_t, uint32_t> nickColours;
+    QStringList menuActions;
     Calls calls;
 };
 
@@ -332,13 +364,60 @@ public:
     std::vector<std::pair<std::string, QVariant>> properties;
 };
 
-// Hands out the channel's user list by query while `userList` is set.
+// Hands out the channel's user list by query while `userList` is set. Answers a question
+// (by its slot) from `subjectAnswers` for the subject set last, else from `answers`, else
+// false; slot 81 from `answers`. Records "subject(channel,uid)", "ask(slot)" and
+// "limit(userCurSid,topSid)".
 class ChannelRulerChecker final : public Object<ILumoChannelRulerChecker> {
 public:
+    void setSubject(uint32_t channelId, uint64_t uid) override;
+    bool canPushToMultiMai() override { return ask(10); }
+    bool canKickFromMultiMai() override { return ask(11); }
+    bool canDropUser() override { return ask(26); }
+    bool canDragUser() override { return ask(27); }
+    bool canDrag() override { return ask(29); }
+    bool canDrop() override { return ask(30); }
+    bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) override;
+
     comptr<ChannelUserList> userList;
+    std::map<int, bool> answers;
+    std::map<std::tuple<int, uint32_t, uint64_t>, bool> subjectAnswers;  // (slot, channel, uid)
+    Calls calls;
 
 protected:
     IUnk* queryMore(const char* id) override;
+
+private:
+    bool ask(int slot);
+    uint32_t m_channelId = 0;
+    uint64_t m_uid = 0;
+};
+
+// Hands out the bags of the channels it knows, by channel id. Records
+// "bag(sid,subSid,scope)", "changeUserRole(uid,role,sid)", "makeUserAs(uid,role)",
+// "setChannelStyle(sid,style)", "createSubChannel(pid,key=value,...)" with the bag's texts
+// in order (or "createSubChannel(pid,null)"), and "destroySubChannel(subSid)".
+class ChannelManager final : public Object<ILumoChannelManager> {
+public:
+    void getChannelBag(comptr<IPropBagWrapper>& out, const ChannelBagKey& key) override;
+    void changeUserRole(uint64_t uid, uint32_t role, uint32_t sid) override;
+    void makeUserAs(uint64_t uid, uint32_t role) override;
+    void setChannelStyle(uint32_t sid, int style) override;
+    void createSubChannel(uint32_t parentId, IPropBagWriter* bag) override;
+    void destroySubChannel(uint32_t subSid) override;
+    // The channel's bag, made on first use.
+    PropBag& addChannel(uint32_t sid);
+    std::map<uint32_t, comptr<PropBag>> channels;
+    Calls calls;
+};
+
+// Records "appendEchoMessage(kind,text)" for an echo line and "method(n args)" for other
+// calls; answers `answer`.
+class ChannelMessageList final : public Object<ILumoChannelMessageList> {
+public:
+    QVariant callByName(const char* method, const QVariantList& args) override;
+    QVariant answer = true;
+    Calls calls;
 };
 
 class ChannelVoiceInfo final : public Object<ILumoChannelVoiceInfo> {
@@ -460,6 +539,7 @@ public:
     uint32_t serviceId = 0;
     uint32_t nextConnection = 1;
     bool echo = false;
+    bool groupAnswer = true;  // what joinGroup and leaveGroup answer
     Calls calls;
 
 private:
@@ -688,16 +768,6 @@ private:
     sigslot::signal3<uint32_t, const std::string&, const std::string&> m_replied;
 };
 
-// The bags of the channels it knows, by channel id; records "bag(sid,subSid,scope)".
-class ChannelManager final : public Object<ILumoChannelManager> {
-public:
-    void getChannelBag(comptr<IPropBagWrapper>& out, const ChannelBagKey& key) override;
-    // The channel's bag, made on first use.
-    PropBag& addChannel(uint32_t sid);
-    std::map<uint32_t, comptr<PropBag>> channels;
-    Calls calls;
-};
-
 // Masks each of `words` in the text with as many "*"; records "filter(purpose,kind,text)".
 class KeywordFilter final : public Object<ILumoChannelKeywordFilter> {
 public:
@@ -723,7 +793,8 @@ public:
 };
 
 // The services that the utility object asks, each on its usual service; the channel
-// manager is handed out by the client's channel information.
+// manager (the client's own when it has one) is handed out by the client's channel
+// information.
 struct Client;
 struct UtilityServices {
     comptr<UserInfoFrames> userInfoFrames;
@@ -758,13 +829,15 @@ unsigned long rootReferences();
 
 // A client with every stand-in object on its usual service: the channel service with
 // the channel information, its user list (also through the permission checker), the
-// voice information and the template names; the common service
-// with authentication, configuration, the bus helper; the settings-bag component; the
-// component information on the root.
+// channel management, the message list, the voice information and the template names;
+// the common service with authentication, configuration, the bus helper; the
+// settings-bag component; the component information on the root.
 struct Client {
     comptr<ChannelInfo> channel;
     comptr<ChannelUserList> users;
     comptr<ChannelRulerChecker> ruler;
+    comptr<ChannelManager> manager;
+    comptr<ChannelMessageList> messages;
     comptr<ChannelVoiceInfo> voice;
     comptr<TemplateInfo> templates;
     comptr<Authentication> auth;
