@@ -33,6 +33,7 @@
 #include "lumocefv8bind2/v8bindapp.h"
 #include "weftrpc/testing.h"
 #include "win32/testing.h"
+#include "lumoclient_channel.h"
 
 namespace {
 
@@ -734,6 +735,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     LumoCefBrowser* main = showDocking(client, frame);
     walkLumo(pages);
     walkUtility(client, utility);
+    walkChannel(client, pages);
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()
