@@ -92,11 +92,7 @@ void roundTrip(QObject* links) {
         std::printf(
             "  the peer answers from %s\n",
             from ? "its window" : "no window (a link takes texts only from its peer's class)");
-        peer.run([&] {
-            COPYDATASTRUCT cds{kLinkFormat, DWORD(reply.size()), const_cast<char*>(reply.data())};
-            SendMessageW(link, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
-                         reinterpret_cast<LPARAM>(&cds));
-        });
+        peer.sendCopyData(link, kLinkFormat, reply, from);
     }
 }
 

@@ -40,20 +40,6 @@ std::unique_ptr<IpcCopydata> makeLink(LinkOwner& owner, const std::wstring& cls)
     return link;
 }
 
-// Sent by the peer with `sender` as the sending window (wParam).
-bool sendFrom(wt::PeerProcess& peer, HWND to, ULONG_PTR dwData, const std::string& bytes,
-              HWND sender = nullptr) {
-    LRESULT sent = 0;
-    peer.run([&] {
-        COPYDATASTRUCT cds{dwData, static_cast<DWORD>(bytes.size()),
-                           const_cast<char*>(bytes.data())};
-        DWORD_PTR result = 0;
-        sent = SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                                   reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 3000, &result);
-    });
-    return sent != 0;
-}
-
 TEST(IpcCopydata, CreatesItsWindowAndReceivesTextsOfItsFormat) {
     LogCapture log;
     LinkOwner owner;
@@ -88,7 +74,7 @@ TEST(IpcCopydata, CreatesItsWindowAndReceivesTextsOfItsFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         owner.texts.clear();
-        EXPECT_TRUE(sendFrom(peer, window, c.dwData, c.bytes));
+        EXPECT_TRUE(peer.sendCopyData(window, c.dwData, c.bytes));
         EXPECT_EQ(owner.texts, c.expected);
     }
 }
@@ -122,7 +108,7 @@ TEST(IpcCopydata, SenderClassCheckTakesOnlyTextsFromTheRemoteClass) {
         SCOPED_TRACE(c.name);
         owner.texts.clear();
         link->setSenderClassChecked(c.checked);
-        EXPECT_TRUE(sendFrom(peer, link->clientWindow(), kFormat, "hi", c.sender));
+        EXPECT_TRUE(peer.sendCopyData(link->clientWindow(), kFormat, "hi", c.sender));
         EXPECT_EQ(owner.texts, c.taken ? QStringList{"hi"} : QStringList());
     }
 }
@@ -192,7 +178,7 @@ TEST(IpcCopydata, SecondLinkOfOneClassHasNoWindowAndLeavesTheFirstAlone) {
     EXPECT_EQ(second->clientWindow(), nullptr);
     second.reset();
     wt::PeerProcess peer;
-    EXPECT_TRUE(sendFrom(peer, first->clientWindow(), kFormat, "still here"));
+    EXPECT_TRUE(peer.sendCopyData(first->clientWindow(), kFormat, "still here"));
     EXPECT_EQ(owner.texts, QStringList{"still here"});
 }
 
@@ -203,7 +189,7 @@ TEST(IpcCopydata, DestructionEndsTheWindow) {
     link.reset();
     EXPECT_FALSE(IsWindow(window));
     wt::PeerProcess peer;
-    EXPECT_FALSE(sendFrom(peer, window, kFormat, "late"));
+    EXPECT_FALSE(peer.sendCopyData(window, kFormat, "late"));
     EXPECT_TRUE(owner.texts.isEmpty());
     // The class went with it: a new link of that name works.
     link = makeLink(owner, L"LinkGone");

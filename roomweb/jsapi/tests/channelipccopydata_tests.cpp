@@ -17,18 +17,6 @@ namespace {
 
 constexpr quint32 kFormat = 0x5EED;
 
-// Sent by the peer from `sender` (the message's wParam).
-void sendFrom(wt::PeerProcess& peer, HWND from, HWND to, ULONG_PTR dwData,
-              const std::string& bytes) {
-    peer.run([&] {
-        COPYDATASTRUCT cds{dwData, static_cast<DWORD>(bytes.size()),
-                           const_cast<char*>(bytes.data())};
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
-                            reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 3000, &result);
-    });
-}
-
 HWND linkWindow(const wchar_t* cls) {
     return FindWindowExW(HWND_MESSAGE, nullptr, cls, nullptr);
 }
@@ -91,7 +79,7 @@ TEST_F(ChannelIpcCopydata, TextsFromEveryLinkReachPagesAsTheyCame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         texts.clear();
-        sendFrom(peer, c.from, linkWindow(c.to), c.format, c.bytes);
+        peer.sendCopyData(linkWindow(c.to), c.format, c.bytes, c.from);
         ASSERT_EQ(texts.count(), c.emitted);
         if (c.emitted) {
             EXPECT_EQ(texts.first().first().toString(), QString::fromUtf8(c.bytes));

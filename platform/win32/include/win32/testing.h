@@ -164,6 +164,10 @@ public:
     void run(const std::function<void()>& fn);
     // Runs `fn` on the peer's thread without waiting for it.
     void post(const std::function<void()>& fn);
+    // Sends WM_COPYDATA with `dwData` and `bytes` to `to` from the peer's thread, `from`
+    // being the sending window (wParam), as SendMessageTimeoutW with SMTO_ABORTIFHUNG and
+    // 3000 ms does; true when it was delivered.
+    bool sendCopyData(HWND to, ULONG_PTR dwData, const std::string& bytes, HWND from = nullptr);
 
     std::vector<ReceivedMessage> received() const;
     // The received messages numbered `message`.
