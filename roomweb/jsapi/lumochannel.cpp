@@ -40,8 +40,8 @@
 
 namespace {
 
-// Each child goes into its shared pointer with QObject tracking, so that guarded
-// pointers that pages hold on it turn null when it is deleted.
+// Each child goes into its shared pointer, which for a QObject also sets up Qt's tracking
+// of it: guarded pointers that pages hold on it turn null when it is deleted.
 template <typename T>
 void make(QSharedPointer<T>& member, T* child) {
     member = QSharedPointer<T>(child);

@@ -133,9 +133,10 @@ TEST_F(ChannelOperations, RightPanelAddressFromTheProgramsIni) {
     EXPECT_EQ(LumoChannel::rightPanelUrl(), kTemplatePage);
     QFile ini(dir.path() + "/h5.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[cfg]\nrightpanelurl=https://panel.test/p%201/\n");
+    // "%3A" must not be taken for a place of the address template.
+    ini.write("[cfg]\nrightpanelurl=https://panel.test/r?next=a%3Ab\n");
     ini.close();
-    EXPECT_EQ(LumoChannel::rightPanelUrl(), "https://panel.test/p%201/");
+    EXPECT_EQ(LumoChannel::rightPanelUrl(), "https://panel.test/r?next=a%3Ab");
 
     QSignalSpy urls(channel(), &LumoChannel::rightPanelUrlArrived);
     channel()->getChannelInfo();
@@ -143,7 +144,7 @@ TEST_F(ChannelOperations, RightPanelAddressFromTheProgramsIni) {
     ASSERT_EQ(urls.count(), 1);
     EXPECT_EQ(urls.first().first().toString(),
               kLoginJump +
-                  "?ticket=T&appid=8795&busiUrl=https%3A%2F%2Fpanel.test%2Fp%25201%2F"
+                  "?ticket=T&appid=8795&busiUrl=https%3A%2F%2Fpanel.test%2Fr%3Fnext%3Da%253Ab"
                   "%3Fuid%3D50001%26sid%3D88001%26fromid%3D30%26theme%3D1%26webui%3D1"
                   "&action=authenticate");
 
