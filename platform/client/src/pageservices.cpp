@@ -48,6 +48,7 @@ bool connectQtSignal(QObject* sender, const char* signal, QObject* receiver, con
 
 void ServiceConnection::send(uint32_t connection, const std::string& bytes) {
     calls.record(QStringLiteral("send(%1,%2)").arg(connection).arg(bytesText(bytes)));
+    sentBytes.record(bytes);
     if (echo)
         m_data(m_lastOpened, bytes);
 }

@@ -1,8 +1,10 @@
 // The stand-in client's service table, its component root and component manager.
+#include <cwchar>
+#include <functional>
 #include <map>
 #include <mutex>
-#include <cwchar>
 #include <string>
+#include <utility>
 
 #include "client/testing.h"
 #include "kzbase/testing.h"
@@ -14,18 +16,30 @@ namespace {
 
 using Interfaces = std::map<std::string, comptr<IUnk>>;
 
-// A service: an object answering the interfaces put on it by id text.
+// A service: an object answering the interfaces put on it by id text, and those that its
+// makers make anew for each query.
 class Service final : public Object<IUnk> {
 public:
     Interfaces interfaces;
+    std::map<std::string, std::function<comptr<IUnk>()>> makers;
+
+    bool empty() const { return interfaces.empty() && makers.empty(); }
 
 protected:
     IUnk* queryMore(const char* id) override {
+        comptr<IUnk> object;
+        auto made = makers.find(id);
+        if (made != makers.end()) {
+            object = made->second();
+        } else {
+            auto it = interfaces.find(id);
+            if (it != interfaces.end())
+                object = it->second;
+        }
         // The object itself answers, so that an interface that is not its first base
         // comes back at its own address (only the address travels in the result).
-        auto it = interfaces.find(id);
         void* raw = nullptr;
-        if (it == interfaces.end() || !it->second->QueryInterface(id, &raw))
+        if (!object || !object->QueryInterface(id, &raw))
             return nullptr;
         return static_cast<IUnk*>(raw);
     }
@@ -141,7 +155,26 @@ void setServiceInterface(const std::string& service, const std::string& idText, 
     if (it == s.services.end())
         return;
     it->second->interfaces.erase(idText);
-    if (it->second->interfaces.empty())
+    if (it->second->empty())
+        s.services.erase(it);
+}
+
+void setServiceMaker(const std::string& service, const std::string& idText,
+                     std::function<comptr<IUnk>()> maker) {
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (maker) {
+        comptr<Service>& entry = s.services[service];
+        if (!entry)
+            entry = make<Service>();
+        entry->makers[idText] = std::move(maker);
+        return;
+    }
+    auto it = s.services.find(service);
+    if (it == s.services.end())
+        return;
+    it->second->makers.erase(idText);
+    if (it->second->empty())
         s.services.erase(it);
 }
 
@@ -168,6 +201,7 @@ void setRootInterface(const std::string& idText, IUnk* object) {
 void reset() {
     stopServiceCentre();
     installOpConnection(nullptr);
+    BackEnds::instance().clear();
     std::map<std::string, comptr<Service>> services;  // released outside the lock
     Interfaces rootInterfaces;
     State& s = state();

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -534,6 +535,8 @@ public:
     void deliverState(uint32_t connId, uint32_t state) { m_state(connId, state); }
     // Receivers connected to the data signal.
     size_t dataReceivers() const { return m_data.connectionCount(); }
+    // The id open answered last (0 before the first open).
+    uint32_t lastOpened() const { return m_lastOpened; }
 
     bool ready = true;
     uint32_t serviceId = 0;
@@ -541,6 +544,8 @@ public:
     bool echo = false;
     bool groupAnswer = true;  // what joinGroup and leaveGroup answer
     Calls calls;
+    // The bytes of every send, as they were given.
+    platform::Recorder<std::string> sentBytes;
 
 private:
     sigslot::signal0 m_ready;
@@ -810,11 +815,59 @@ struct UtilityServices {
 };
 UtilityServices installUtilityServices(const Client& client);
 
+// ---- Back-end services --------------------------------------------------------------
+
+// The back-end services behind "com.lumo.serviceconnection" as the friend module talks to
+// them: every lookup of the connection interface there makes a connection of its own (a
+// shared one would keep only the last app id set on it), and each connection serves the
+// app id set on it. Tests and the demonstration play a service by its app id.
+class BackEnds {
+public:
+    // The process's back-ends; the client's reset clears them.
+    static BackEnds& instance();
+
+    // Forgets the connections and the sink, and restores the settings.
+    void clear();
+
+    // What the connections made from now on answer: isReady, and open (0: no handle).
+    bool ready = true;
+    uint32_t openAnswer = 1;
+
+    // Every connection made, in order; the last one serving `appId`, or null.
+    std::vector<comptr<ServiceConnection>> connections() const;
+    comptr<ServiceConnection> connection(uint32_t appId) const;
+    // The bytes sent to `appId` (over all its connections), in order.
+    std::vector<std::string> sent(uint32_t appId) const;
+    // The client's data notice, or its ready notice, on the last connection of `appId`;
+    // false when it has none.
+    bool deliver(uint32_t appId, const std::string& bytes);
+    bool deliverReady(uint32_t appId);
+    // Sees every send as it happens, with the app id of its connection.
+    void setSendSink(std::function<void(uint32_t appId, const std::string& bytes)> sink);
+
+private:
+    BackEnds() = default;
+    comptr<ServiceConnection> make();
+
+    mutable std::recursive_mutex m_mutex;
+    std::vector<comptr<ServiceConnection>> m_connections;
+    std::function<void(uint32_t, const std::string&)> m_sink;
+
+    friend BackEnds& installBackEnds();
+};
+// Puts the connection maker on "com.lumo.serviceconnection" (it answers before an
+// interface put there) and gives the back-ends. Install a client first.
+BackEnds& installBackEnds();
+
 // ---- The service table --------------------------------------------------------------
 
 // Puts `object` on `service` under the interface id text (a reference is kept); a null
 // object removes the interface. A service exists while it has an interface.
 void setServiceInterface(const std::string& service, const std::string& idText, IUnk* object);
+// Makes a new object for every query of the interface on `service`; answers before an
+// object put there. An empty function removes the maker.
+void setServiceMaker(const std::string& service, const std::string& idText,
+                     std::function<comptr<IUnk>()> maker);
 template <typename T, typename O>
 void setServiceInterface(const std::string& service, const comptr<O>& object) {
     setServiceInterface(service, kz_interface_id<T>::text(), static_cast<T*>(object.get()));
