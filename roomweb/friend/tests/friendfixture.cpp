@@ -1,5 +1,7 @@
 #include "roomweb/friend/tests/friendfixture.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,16 +32,36 @@ std::string unhex(const std::string& text) {
     return bytes;
 }
 
+namespace {
+
+// Runs `body`, writes its failures to the error output (which the parent shows) and ends
+// the process: with 0 when nothing failed.
+[[noreturn]] void runAndExit(const std::function<void()>& body) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        body();
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed())
+            continue;
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(),
+                     r.message());
+    }
+    std::fflush(stderr);
+    std::_Exit(failed ? 1 : 0);
+}
+
+}  // namespace
+
 void inFreshProcess(const std::function<void()>& body) {
     // The child starts this program anew and runs only the calling test up to here.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            body();
-            std::fflush(stdout);
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runAndExit(body), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace friendtest

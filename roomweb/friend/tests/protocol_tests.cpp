@@ -17,6 +17,7 @@
 #include "roomweb/friend/service/connection.h"
 #include "roomweb/friend/service/protocolbase.h"
 #include "roomweb/friend/tests/friendfixture.h"
+#include "tests/support/qtprint.h"
 
 namespace ct = client::testing;
 
