@@ -34,6 +34,7 @@
 #include "weftrpc/testing.h"
 #include "win32/testing.h"
 #include "lumoclient_channel.h"
+#include "lumoclient_friend.h"
 
 namespace {
 
@@ -736,6 +737,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkLumo(pages);
     walkUtility(client, utility);
     walkChannel(client, pages);
+    playFriendServices(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

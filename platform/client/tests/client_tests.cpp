@@ -341,6 +341,55 @@ TEST(ClientInterfaces, OperationsSitInTheirSlots) {
     }
 }
 
+// Each lookup of the back-end connection makes a connection of its own, which serves the
+// app id set on it.
+TEST_F(ClientTest, BackEndsMakeAConnectionPerLookupPlayedByAppId) {
+    ct::PageServices pages = ct::installPageServices();
+    ct::BackEnds& backEnds = ct::installBackEnds();
+    backEnds.openAnswer = 7;
+    const auto lookUp = [] {
+        comptr<IUnk> service;
+        getComRoot()->getService("com.lumo.serviceconnection", service);
+        void* raw = nullptr;
+        EXPECT_TRUE(
+            service->QueryInterface(kz_interface_id<ILumoServiceConnectionEx>::text(), &raw));
+        comptr<ILumoServiceConnectionEx> connection;
+        connection.attach(static_cast<ILumoServiceConnectionEx*>(raw));
+        return connection;
+    };
+    comptr<ILumoServiceConnectionEx> first = lookUp(), second = lookUp();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(first.get(), static_cast<ILumoServiceConnectionEx*>(pages.innerConnection.get()));
+    first->setId(15444);
+    second->setId(15555);
+    EXPECT_EQ(first->open(1), 7u);
+
+    std::vector<std::string> sinkSaw;
+    backEnds.setSendSink([&](uint32_t appId, const std::string& bytes) {
+        sinkSaw.push_back(std::to_string(appId) + ":" + bytes);
+    });
+    first->send(7, std::string("a\0b", 3));
+    second->send(1, "c");
+    EXPECT_EQ(backEnds.sent(15444), std::vector<std::string>({std::string("a\0b", 3)}));
+    EXPECT_EQ(sinkSaw, std::vector<std::string>({std::string("15444:a\0b", 9), "15555:c"}));
+
+    struct Receiver : sigslot::has_slots {
+        void onData(uint32_t id, const std::string& bytes) {
+            seen.push_back(std::to_string(id) + ":" + bytes);
+        }
+        std::vector<std::string> seen;
+    } receiver;
+    first->dataSignal().connect(&receiver, &Receiver::onData);
+    EXPECT_TRUE(backEnds.deliver(15444, "x"));
+    EXPECT_FALSE(backEnds.deliver(1, "y")) << "no such service";
+    EXPECT_EQ(receiver.seen, std::vector<std::string>({"7:x"}));
+
+    ct::reset();
+    EXPECT_TRUE(backEnds.connections().empty());
+    EXPECT_EQ(backEnds.openAnswer, 1u);
+}
+
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {
     ct::Client client = ct::installClient();
     comptr<ct::OpConnection> connection = ct::make<ct::OpConnection>();
