@@ -181,9 +181,23 @@ ProtocolBase::Frame ProtocolBase::unpackFrame(std::string_view bytes) {
     return frame;
 }
 
-std::unique_ptr<google::protobuf::Message> ProtocolBase::parseBody(
-    const google::protobuf::Message& prototype, const Frame& frame) {
-    std::unique_ptr<google::protobuf::Message> message(prototype.New());
+namespace {
+
+google::protobuf::ArenaOptions firstBlockIn(char* block, size_t size) {
+    google::protobuf::ArenaOptions options;
+    options.initial_block = block;
+    options.initial_block_size = size;
+    return options;
+}
+
+}  // namespace
+
+ProtocolBase::ParseArena::ParseArena() : m_arena(firstBlockIn(m_firstBlock, sizeof m_firstBlock)) {}
+
+google::protobuf::Message* ProtocolBase::parseBody(const google::protobuf::Message& prototype,
+                                                   const Frame& frame,
+                                                   google::protobuf::Arena& arena) {
+    google::protobuf::Message* message = prototype.New(&arena);
     // Parsed in part and then checked, which fails where ParseFromString fails, without
     // the runtime's own log line for every envelope that lacks a required field.
     if (frame.body.size() > size_t(INT_MAX) ||
@@ -207,15 +221,16 @@ void ProtocolBase::on_dataArrived(const std::string& data) {
                                     << u"： Binary rev = {uri: " << frame.uri << "}";
         return;
     }
+    ParseArena arena;  // the message goes with it, when this call ends
     try {
-        std::unique_ptr<google::protobuf::Message> message = parseBody(*m_prototype, frame);
+        google::protobuf::Message* message = parseBody(*m_prototype, frame, arena.arena());
         if (!message) {
             LUMO_LOG(kFriendTag, 1) << "protocol parse fail.";
             return;
         }
         if (mf::GConfig.LogRecv)
             logRecv(static_cast<int>(frame.uri), message->ShortDebugString());
-        dispatch(frame.uri, message.get());
+        dispatch(frame.uri, message);
     } catch (...) {
         LUMO_LOG(kFriendTag, 1) << "protocol parse exception.";
     }

@@ -11,6 +11,8 @@
 // Made and owned by the services manager (ServicesMgr), one per app id. GUI thread only.
 #pragma once
 
+#include <google/protobuf/arena.h>
+
 #include <QByteArray>
 #include <QMetaMethod>
 #include <QObject>
@@ -40,6 +42,18 @@ class ProtocolBase : public QObject {
     Q_OBJECT
 public:
     static constexpr size_t kHeaderSize = 12;
+
+    // The arena in which an arriving envelope is parsed, its first block inside itself (on
+    // the stack of the arrival), so that a small envelope costs no heap request.
+    class ParseArena {
+    public:
+        ParseArena();
+        google::protobuf::Arena& arena() { return m_arena; }
+
+    private:
+        alignas(8) char m_firstBlock[2048];
+        google::protobuf::Arena m_arena;
+    };
 
     // A frame's uri and body; the body points into the frame's bytes.
     struct Frame {
@@ -89,10 +103,10 @@ public:
     // The uri and body of `bytes`; throws brix::UnpackError ("pop_uint32: not enough
     // data", "pop_uint16: not enough data") for fewer bytes than a header.
     static Frame unpackFrame(std::string_view bytes);
-    // A new message of `prototype`'s type parsed from `frame`'s body; null when the body
-    // does not parse (required fields missing included).
-    static std::unique_ptr<google::protobuf::Message> parseBody(
-        const google::protobuf::Message& prototype, const Frame& frame);
+    // A new message of `prototype`'s type on `arena`, parsed from `frame`'s body; null when
+    // the body does not parse (required fields missing included).
+    static google::protobuf::Message* parseBody(const google::protobuf::Message& prototype,
+                                                const Frame& frame, google::protobuf::Arena& arena);
 
 public slots:
     // A frame from the service. Frames shorter than a header are dropped and logged;
