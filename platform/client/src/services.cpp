@@ -141,41 +141,40 @@ const bool g_managerInstalled = [] {
 
 }  // namespace
 
-void setServiceInterface(const std::string& service, const std::string& idText, IUnk* object) {
+namespace {
+
+// Puts `value` into the map that `slot` picks on `service`'s entry (made when missing), or,
+// for an empty value, takes the id text out of it and drops an entry left empty.
+template <typename Value, typename Slot>
+void putOnService(const std::string& service, const std::string& idText, Value value, Slot slot) {
     State& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (object) {
+    if (value) {
         comptr<Service>& entry = s.services[service];
         if (!entry)
             entry = make<Service>();
-        entry->interfaces[idText] = object;
+        slot(*entry)[idText] = std::move(value);
         return;
     }
     auto it = s.services.find(service);
     if (it == s.services.end())
         return;
-    it->second->interfaces.erase(idText);
+    slot(*it->second).erase(idText);
     if (it->second->empty())
         s.services.erase(it);
 }
 
+}  // namespace
+
+void setServiceInterface(const std::string& service, const std::string& idText, IUnk* object) {
+    putOnService(service, idText, comptr<IUnk>(object),
+                 [](Service& entry) -> Interfaces& { return entry.interfaces; });
+}
+
 void setServiceMaker(const std::string& service, const std::string& idText,
                      std::function<comptr<IUnk>()> maker) {
-    State& s = state();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (maker) {
-        comptr<Service>& entry = s.services[service];
-        if (!entry)
-            entry = make<Service>();
-        entry->makers[idText] = std::move(maker);
-        return;
-    }
-    auto it = s.services.find(service);
-    if (it == s.services.end())
-        return;
-    it->second->makers.erase(idText);
-    if (it->second->empty())
-        s.services.erase(it);
+    putOnService(
+        service, idText, std::move(maker), [](Service & entry) -> auto& { return entry.makers; });
 }
 
 void removeService(const std::string& service) {
