@@ -95,8 +95,9 @@ void readDebugFile(const QString& path) {
         return;
     const QByteArray bytes = file.readAll();
     file.close();
+    // Iteratively, so that no nesting depth of the file can exhaust the stack.
     rapidjson::Document document;
-    document.Parse(bytes.constData(), size_t(bytes.size()));
+    document.Parse<rapidjson::kParseIterativeFlag>(bytes.constData(), size_t(bytes.size()));
     if (document.HasParseError()) {
         LUMO_LOG(kFriendTag, 1) << u"json 解析配置文件错误. ";
         return;

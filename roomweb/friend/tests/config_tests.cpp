@@ -161,6 +161,17 @@ TEST_F(ConfigTest, MissingOrBrokenFileLeavesTheRecordAsItWas) {
     EXPECT_EQ(log.find("json 解析配置文件错误. ").size(), 1u);
 }
 
+TEST_F(ConfigTest, NoNestingDepthOfTheFileExhaustsTheStack) {
+    mf::GConfig.ServerTest = 1;
+    writeDebugFile(std::string(1000000, '['));
+    mf::config::init();
+    EXPECT_EQ(mf::GConfig.ServerTest, 1);
+    EXPECT_EQ(log.find("json 解析配置文件错误. ").size(), 1u);
+    writeDebugFile(std::string(100000, '[') + std::string(100000, ']'));
+    mf::config::init();
+    EXPECT_EQ(mf::GConfig.ServerTest, 0) << "JSON, but no object";
+}
+
 // In a process of its own: the version, once read, is kept for the process.
 TEST_F(ConfigTest, WithoutComponentInformationNoFileIsReadAndVersionZeroLogged) {
     inFreshProcess([this] {
