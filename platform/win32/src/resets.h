@@ -12,5 +12,7 @@ void resetMessageBoxes();
 void resetGeometry();
 void resetWindows();
 void resetMemory();
+void resetDesktop();
+void resetLocalTime();
 
 }  // namespace win32::detail

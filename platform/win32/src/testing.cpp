@@ -15,6 +15,8 @@ void reset() {
     detail::resetCommandLine();
     detail::resetModules();
     detail::resetMemory();
+    detail::resetDesktop();
+    detail::resetLocalTime();
 }
 
 }  // namespace win32::testing

@@ -176,6 +176,8 @@ TEST(Win32Reset, RestoresEveryControl) {
     wt::setThreadProcessId(0x40001234);
     wt::setTotalPhysicalMemory(1024);
     wt::setMemoryStatusFails(true);
+    wt::setDesktop(RECT{0, 0, 1, 1}, {7});
+    wt::setLocalTime(SYSTEMTIME{2001, 1, 1, 1, 0, 0, 0, 0});
 
     wt::reset();
 
@@ -222,6 +224,21 @@ TEST(Win32Reset, RestoresEveryControl) {
     EXPECT_EQ(WindowFromPoint(POINT{505, 505}), over) << "the newest on top again";
     EXPECT_TRUE(wt::messageFilterCalls().empty());
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+    HDC screen = GetDC(nullptr);
+    HDC context = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(context, bitmap);
+    EXPECT_FALSE(BitBlt(context, 0, 0, 1, 1, screen, 0, 0, SRCCOPY)) << "no desktop";
+    SelectObject(context, nullptr);
+    DeleteObject(bitmap);
+    DeleteDC(context);
+    ReleaseDC(nullptr, screen);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_GT(now.wYear, 2001) << "the host's clock again";
     DestroyWindow(w);
     DestroyWindow(under);
     DestroyWindow(over);

@@ -18,8 +18,9 @@ namespace win32::testing {
 // message boxes shown or answers queued; no processes recorded, real processes started,
 // no start hook; no keys down, metrics, version or window positions recorded, no focus,
 // foreground window or stacking order; no message filter calls; the calling thread back
-// in this process. The tick count keeps its advance (time only moves forward), and kernel
-// objects and windows (with their observers) stay with whoever holds them.
+// in this process; no desktop picture; the host's local time. The tick count keeps its
+// advance (time only moves forward), and kernel objects, windows (with their observers),
+// device contexts and bitmaps stay with whoever holds them.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -237,6 +238,20 @@ struct Monitor {
 };
 // The monitors from now on; the first is the primary one. An empty list leaves none.
 void setMonitors(const std::vector<Monitor>& monitors);
+
+// ---- Screen pictures ----------------------------------------------------------------
+
+// The desktop's pixels in screen coordinates: `area` (right and bottom edges exclusive)
+// holds its rows one after the other, each pixel 0x00RRGGBB. Until set there is no
+// desktop, and a transfer from the screen fails.
+void setDesktop(const RECT& area, std::vector<uint32_t> pixels);
+// Device contexts and bitmaps made and not yet released or deleted.
+int liveGdiObjects();
+
+// ---- Local time ---------------------------------------------------------------------
+
+// GetLocalTime answers this moment from now on; until set, the host's local time.
+void setLocalTime(const SYSTEMTIME& time);
 
 // ---- Memory -------------------------------------------------------------------------
 
