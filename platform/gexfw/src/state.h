@@ -23,5 +23,7 @@ void resetHighDpi();
 void resetTasks();
 void resetHotkeys();
 void resetSettings();
+void resetHttp();
+void resetDrawing();
 
 }  // namespace gexfw::detail

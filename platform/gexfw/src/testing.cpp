@@ -14,6 +14,8 @@ void reset() {
     detail::resetTasks();
     detail::resetHotkeys();
     detail::resetSettings();
+    detail::resetHttp();
+    detail::resetDrawing();
 }
 
 }  // namespace gexfw::testing
