@@ -11,5 +11,6 @@ std::wstring homeFolder();
 void resetFolders();
 void resetFilterRequests();
 void resetMachine();
+void resetTempFiles();
 
 }  // namespace kzutility::detail

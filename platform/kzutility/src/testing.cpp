@@ -9,6 +9,7 @@ void reset() {
     detail::resetFilterRequests();
     detail::resetFolders();
     detail::resetMachine();
+    detail::resetTempFiles();
 }
 
 }  // namespace kzutility::testing

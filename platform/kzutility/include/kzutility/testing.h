@@ -9,7 +9,7 @@
 namespace kzutility::testing {
 
 // Restores the stand-in's state: the default folders and machine, no filter requests
-// recorded.
+// recorded, no temporary files (those still there are removed).
 void reset();
 
 // ---- Application-data folders -------------------------------------------------------
@@ -47,5 +47,10 @@ void setCpu(const std::wstring& name, unsigned cores);
 // What ufile::getTestConfigFilePath answers; empty goes back to the default under the
 // home folder.
 void setTestConfigFilePath(const std::wstring& path);
+
+// ---- Files --------------------------------------------------------------------------
+
+// The temporary files ufile::GetLumoTempFile made, in order.
+std::vector<std::wstring> lumoTempFiles();
 
 }  // namespace kzutility::testing

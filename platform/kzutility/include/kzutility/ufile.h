@@ -8,4 +8,7 @@ namespace kzutility::ufile {
 // The client's test configuration file (an INI file; it need not exist).
 std::wstring getTestConfigFilePath();
 
+// A new, empty temporary file of a name no other has; empty when none could be made.
+std::wstring GetLumoTempFile();
+
 }  // namespace kzutility::ufile
