@@ -35,6 +35,7 @@
 #include "client/commonservice.h"
 #include "client/comstore.h"
 #include "client/configcenter.h"
+#include "client/imageservices.h"
 #include "client/opconnection.h"
 #include "client/propbag.h"
 #include "client/report.h"
@@ -858,6 +859,68 @@ private:
 // Puts the connection maker on "com.lumo.serviceconnection" (it answers before an
 // interface put there) and gives the back-ends. Install a client first.
 BackEnds& installBackEnds();
+
+// ---- Pictures -----------------------------------------------------------------------
+
+// Records "saveAs(fromPath,parent,text,name)", the parent shown as "parent" or "null";
+// `parents` keeps each call's parent.
+class ImageSaver final : public Object<ILumoUtilityEx> {
+public:
+    void saveImageAs(const QString& fromPath, QWidget* parent, const QString& text,
+                     const QString& name) override;
+    std::vector<const QWidget*> parents;  // compare them, never follow them
+    Calls calls;
+};
+
+// The capture tool: records "connect(signal,method,type)", "disconnect(signal,method)",
+// "start" and "capturedFile"; answers `file` as the last capture's file. Tests end a
+// capture with succeed(), fail() or cancel().
+class ScreenCapture final : public Object<ILumoScreenCapture> {
+    Q_OBJECT
+public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
+    bool disconnectSignal(const char* signal, QObject* receiver, const char* method) override;
+    void startCapture() override;
+    void capturedFile(QString& path) override;
+
+    void succeed() { emit screenCaptureSuccess(); }
+    void fail() { emit screenCaptureFailed(); }
+    void cancel() { emit screenCaptureCancel(); }
+    // The connections of the signal (as SIGNAL() gives it) now.
+    int connections(const char* signal) const { return receivers(signal); }
+
+    QString file;
+    Calls calls;
+
+signals:
+    void screenCaptureSuccess();
+    void screenCaptureFailed();
+    void screenCaptureCancel();
+};
+
+// Records "fromFile(path)" and "fromBytes(bytes)" (bytes as UTF-8); answers the codes and
+// the address and file set here.
+class ChatImages final : public Object<ILumoChannelUserChatImage> {
+public:
+    int imageFromFile(const std::wstring& path, std::wstring& url, std::wstring& file) override;
+    int imageFromBytes(const std::string& bytes, std::wstring& url, std::wstring& file) override;
+    int fileResult = 0;
+    int bytesResult = 0;
+    std::wstring url = L"https://img.lumo.example/chat/1.png";
+    std::wstring file = L"/lumo/cache/chat/1.png";
+    std::string lastBytes;
+    Calls calls;
+};
+
+// The save dialog and the capture tool on the common service, the chat's pictures on the
+// channel service.
+struct ImageServices {
+    comptr<ImageSaver> saver;
+    comptr<ScreenCapture> capture;
+    comptr<ChatImages> chatImages;
+};
+ImageServices installImageServices();
 
 // ---- The service table --------------------------------------------------------------
 
