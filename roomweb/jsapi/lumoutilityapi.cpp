@@ -65,8 +65,11 @@ LumoUtilityApi::LumoUtilityApi(QObject* parent)
             &LumoUtilityApi::registerSettingTagChanged);
 }
 
-// The hot keys go first (each withdraws its registration), the lock last.
-LumoUtilityApi::~LumoUtilityApi() = default;
+// What still waits ends first; then the hot keys go (each withdraws its registration),
+// the lock last.
+LumoUtilityApi::~LumoUtilityApi() {
+    _endTransfers();
+}
 
 // ---- Thin members ----------------------------------------------------------------------
 
