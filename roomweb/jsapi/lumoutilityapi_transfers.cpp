@@ -254,17 +254,15 @@ quint32 LumoUtilityApi::sendUploadRequest(const QByteArray& content, const QStri
                                           const QString& bucket) {
     if (bucket.isEmpty())
         return 0;
-    if (bucket.contains(QLatin1Char('\r')) || bucket.contains(QLatin1Char('\n')) ||
-        bucket.contains(QLatin1String(kUploadBoundary))) {
+    if (!isUploadBucketAccepted(bucket)) {
         LUMO_LOG(kTransferTag, 1) << "bucket refused, bucket=" << bucket;
         return 0;
     }
-    if (content.contains(kUploadBoundary)) {
+    if (!isUploadContentAccepted(content)) {
         LUMO_LOG(kTransferTag, 1) << "content holds the form boundary, name=" << name;
         return 0;
     }
-    QString stored = name;
-    stored.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('"'));
+    QString stored = cleanStoredName(name);
     if (stored.isEmpty())
         stored = defaultStoredName(nullptr);
 

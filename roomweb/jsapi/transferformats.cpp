@@ -41,6 +41,21 @@ void appendPart(QByteArray& body, const QString& name, const QString& text,
 
 }  // namespace
 
+bool isUploadBucketAccepted(const QString& bucket) {
+    return !bucket.isEmpty() && !bucket.contains(QLatin1Char('\r')) &&
+           !bucket.contains(QLatin1Char('\n')) && !bucket.contains(QLatin1String(kUploadBoundary));
+}
+
+bool isUploadContentAccepted(const QByteArray& content) {
+    return !content.contains(kUploadBoundary);
+}
+
+QString cleanStoredName(const QString& name) {
+    QString clean = name;
+    clean.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('"'));
+    return clean;
+}
+
 QByteArray uploadForm(const QString& bucket, quint64 uid, const QString& storedName,
                       const QByteArray& content) {
     QByteArray body;

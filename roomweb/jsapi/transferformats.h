@@ -11,11 +11,20 @@ namespace utility_detail {
 // The form's boundary; the delimiters in the body are "--" followed by it.
 inline constexpr char kUploadBoundary[] = "--MFCefBoundarykmyQFSh7f9SoshX4--";
 
+// Whether a page's bucket may go into the form: not empty, without line breaks or the
+// boundary.
+bool isUploadBucketAccepted(const QString& bucket);
+// Whether a file may go into the form: the boundary inside would make the server cut it
+// there.
+bool isUploadContentAccepted(const QByteArray& content);
+// A page's name for the stored file without line breaks and double quotes, which would
+// end its header.
+QString cleanStoredName(const QString& name);
+
 // The upload form's body: the text fields "bucket" and "uid", then the file part with the
 // stored name and the content, closed by the final delimiter (no line break after it).
-// Texts become bytes through Latin-1 (other characters become "?"). A field or name
-// holding a line break, a quote or the boundary would change the form: callers refuse
-// or clean such texts first.
+// Texts become bytes through Latin-1 (other characters become "?"). Only texts and
+// contents that the checks above accept keep the form as it is meant.
 QByteArray uploadForm(const QString& bucket, quint64 uid, const QString& storedName,
                       const QByteArray& content);
 
