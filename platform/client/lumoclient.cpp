@@ -24,6 +24,7 @@
 #include <string>
 
 #include "client/testing.h"
+#include "lumoclient_transfers.h"
 #include "farobject/testing.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/testing.h"
@@ -738,6 +739,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUtility(client, utility);
     walkChannel(client, pages);
     playFriendServices(lumoRoot());
+    walkTransfers(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()
