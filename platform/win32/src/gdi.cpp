@@ -156,9 +156,9 @@ BOOL DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
-// Partly emulated: SRCCOPY (with or without CAPTUREBLT) from the screen into the bitmap of
-// a memory context. Fails while no desktop is set; parts of the source outside the desktop
-// come out black, parts outside the bitmap are left out.
+// Fails while no desktop is set; parts of the source outside the desktop come out black,
+// parts outside the bitmap are left out.
+// Partly emulated: only SRCCOPY (CAPTUREBLT allowed) from the screen into a memory context.
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop) {
     GdiState& s = gdi();
