@@ -127,6 +127,12 @@ QVariantMap refusedCapture(const QString& path) {
     return {{QStringLiteral("ret"), false}, {QStringLiteral("path"), path}};
 }
 
+// The result of a picture member that failed: "code" stays -1, "msg" says why.
+QVariantMap failed(QVariantMap result, const char* message) {
+    result[QStringLiteral("msg")] = QString::fromLatin1(message);
+    return result;
+}
+
 // The picture of a local file, its format told by the content.
 QPixmap readPicture(const QString& file) {
     QImageReader reader(file);
@@ -460,10 +466,8 @@ void LumoUtilityApi::_endTransfers() {
 QVariantMap LumoUtilityApi::lmrFormatNinePatchsImgProcess(QString localImgFile) {
     QVariantMap result{{QStringLiteral("code"), -1}};
     const QPixmap picture = readPicture(localImgFile);
-    if (picture.isNull()) {
-        result[QStringLiteral("msg")] = QStringLiteral("open img error");
-        return result;
-    }
+    if (picture.isNull())
+        return failed(result, "open img error");
     const bool ninePatch = GexDrawUtil::isNinePatchsPixmap(picture, 0);
     result[QStringLiteral("isNinePatchsImg")] = ninePatch;
     if (ninePatch) {
@@ -472,10 +476,8 @@ QVariantMap LumoUtilityApi::lmrFormatNinePatchsImgProcess(QString localImgFile) 
         const qint64 right = margins.right();
         const qint64 width = picture.width();
         const qint64 height = picture.height();
-        if (left < 1 || right < 1 || height < 1 || width - left - right - 2 < 1) {
-            result[QStringLiteral("msg")] = QStringLiteral("margins error");
-            return result;
-        }
+        if (left < 1 || right < 1 || height < 1 || width - left - right - 2 < 1)
+            return failed(result, "margins error");
         const QString leftFile = localImgFile + QStringLiteral("_left.png");
         const QString midFile = localImgFile + QStringLiteral("_mid.png");
         const QString rightFile = localImgFile + QStringLiteral("_right.png");
@@ -486,10 +488,8 @@ QVariantMap LumoUtilityApi::lmrFormatNinePatchsImgProcess(QString localImgFile) 
                 saved;
         saved =
             picture.copy(int(width - right), 0, int(right), int(height)).save(rightFile) && saved;
-        if (!saved) {
-            result[QStringLiteral("msg")] = QStringLiteral("save img error");
-            return result;
-        }
+        if (!saved)
+            return failed(result, "save img error");
         result[QStringLiteral("file")] = QVariantMap{{QStringLiteral("left"), leftFile},
                                                      {QStringLiteral("mid"), midFile},
                                                      {QStringLiteral("right"), rightFile}};
@@ -501,20 +501,14 @@ QVariantMap LumoUtilityApi::lmrFormatNinePatchsImgProcess(QString localImgFile) 
 QVariantMap LumoUtilityApi::processPic10(QString localImgFile) {
     QVariantMap result{{QStringLiteral("code"), -1}};
     const QPixmap picture = readPicture(localImgFile);
-    if (picture.isNull()) {
-        result[QStringLiteral("msg")] = QStringLiteral("open img error");
-        return result;
-    }
+    if (picture.isNull())
+        return failed(result, "open img error");
     const int half = picture.width() / 2;
-    if (half <= 1 || picture.height() <= 0) {
-        result[QStringLiteral("msg")] = QStringLiteral("img empty");
-        return result;
-    }
+    if (half <= 1 || picture.height() <= 0)
+        return failed(result, "img empty");
     const QString path = localImgFile + QStringLiteral("_left.png");
-    if (!picture.copy(0, 0, half - 1, picture.height()).save(path)) {
-        result[QStringLiteral("msg")] = QStringLiteral("save img error");
-        return result;
-    }
+    if (!picture.copy(0, 0, half - 1, picture.height()).save(path))
+        return failed(result, "save img error");
     result[QStringLiteral("file")] = path;
     result[QStringLiteral("code")] = 0;
     return result;
