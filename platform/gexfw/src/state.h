@@ -23,5 +23,6 @@ void resetHighDpi();
 void resetTasks();
 void resetHotkeys();
 void resetSettings();
+void resetTextUtils();
 
 }  // namespace gexfw::detail

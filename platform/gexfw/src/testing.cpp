@@ -14,6 +14,7 @@ void reset() {
     detail::resetTasks();
     detail::resetHotkeys();
     detail::resetSettings();
+    detail::resetTextUtils();
 }
 
 }  // namespace gexfw::testing

@@ -19,8 +19,9 @@ namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
 // bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
-// (registrations accepted), no settings stored or written. Frame windows stay with their owners,
-// and widget classes that libraries registered when they loaded stay registered.
+// (registrations accepted), no settings stored or written, names formatted as they are.
+// Frame windows stay with their owners, and widget classes that libraries registered when
+// they loaded stay registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
@@ -124,5 +125,11 @@ struct SettingWrite {
 };
 // Every setTagValue, in order.
 QList<SettingWrite> settingWrites();
+
+// ---- Text helpers -------------------------------------------------------------------
+
+// gextextutils::formatName gives what `format` makes of the name (an empty function: the
+// name as it is).
+void setNameFormat(std::function<QString(const QString&)> format);
 
 }  // namespace gexfw::testing
