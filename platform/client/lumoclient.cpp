@@ -35,6 +35,7 @@
 #include "win32/testing.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_friend.h"
+#include "lumoclient_users.h"
 
 namespace {
 
@@ -737,6 +738,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkLumo(pages);
     walkUtility(client, utility);
     walkChannel(client, pages);
+    walkUsers(client, *services.channelWindow, kMyUid);
     playFriendServices(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
