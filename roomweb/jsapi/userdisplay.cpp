@@ -31,6 +31,16 @@ constexpr uint8_t kVipLevel9SortTips = 7;
 // The annual subscription's value of "dwVipChannelTop".
 constexpr uint32_t kAnnualVipChannelTop = 2;
 
+// Runs `act` with the channel's user list (as the permission checker hands it out) and
+// the member's record; nothing without either.
+template <typename Act>
+void withMemberRecord(uint64_t uid, Act act) {
+    comptr<ILumoChannelUserList> list = rulerUserList();
+    comptr<IPropBagWrapper> bag = list ? list->getUserInfo(uid) : comptr<IPropBagWrapper>();
+    if (bag)
+        act(list.get(), bag);
+}
+
 }  // namespace
 
 // ---- Names ----
@@ -183,30 +193,22 @@ uint32_t userSpeakerVolume(const comptr<IPropBagWrapper>& bag) {
 }
 
 uint32_t userSpeakerVolumeByUid(uint64_t uid) {
-    comptr<ILumoChannelUserList> list = rulerUserList();
-    if (!list)
-        return kVolumeWithoutRecord;
-    comptr<IPropBagWrapper> bag = list->getUserInfo(uid);
-    return bag ? userSpeakerVolume(bag) : kVolumeWithoutRecord;
+    uint32_t volume = kVolumeWithoutRecord;
+    withMemberRecord(uid, [&](ILumoChannelUserList*, const comptr<IPropBagWrapper>& bag) {
+        volume = userSpeakerVolume(bag);
+    });
+    return volume;
 }
 
 void setUserSpeakerVolume(uint64_t uid, uint32_t volume) {
-    comptr<ILumoChannelUserList> list = rulerUserList();
-    if (!list)
-        return;
-    comptr<IPropBagWrapper> bag = list->getUserInfo(uid);
-    if (!bag)
-        return;
-    bag->setSideValue(nameid::bIsIgnoreVoice, volume);
-    list->setUserSpeakerVolume(uid, volume);
+    withMemberRecord(uid, [&](ILumoChannelUserList* list, const comptr<IPropBagWrapper>& bag) {
+        bag->setSideValue(nameid::bIsIgnoreVoice, volume);
+        list->setUserSpeakerVolume(uid, volume);
+    });
 }
 
 void toggleUserVoiceIgnore(uint64_t uid) {
-    comptr<ILumoChannelUserList> list = rulerUserList();
-    if (!list)
-        return;
-    comptr<IPropBagWrapper> bag = list->getUserInfo(uid);
-    if (!bag)
-        return;
-    list->setIgnoreVoice(uid, !PropBagReader(bag.get()).getBool(nameid::bIsIgnoreVoice));
+    withMemberRecord(uid, [&](ILumoChannelUserList* list, const comptr<IPropBagWrapper>& bag) {
+        list->setIgnoreVoice(uid, !PropBagReader(bag.get()).getBool(nameid::bIsIgnoreVoice));
+    });
 }
