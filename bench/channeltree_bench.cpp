@@ -68,6 +68,7 @@ public:
     int hasSideValue(const NAME_ID&) override { return 0; }
     uint32_t getSideValue(const NAME_ID&) override { return 0; }
     void setSideValue(const NAME_ID&, uint32_t) override {}
+    const wchar_t* getTextByKey(const wchar_t*) override { return nullptr; }
 
 private:
     std::wstring m_nick;

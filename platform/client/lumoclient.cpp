@@ -36,6 +36,7 @@
 #include "win32/testing.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_friend.h"
+#include "lumoclient_users.h"
 
 namespace {
 
@@ -738,6 +739,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkLumo(pages);
     walkUtility(client, utility);
     walkChannel(client, pages);
+    walkUsers(client, *services.channelWindow, kMyUid);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
     char library[MAX_PATH] = {};

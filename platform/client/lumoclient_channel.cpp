@@ -30,17 +30,6 @@ public slots:
     }
 };
 
-QObject* entryRoot() {
-    farobject::testing::NodeInfo entry;
-    if (!farobject::testing::findNode("roomweb", &entry))
-        return nullptr;
-    for (QObject* o : entry.objects) {
-        if (o && o->objectName() == QLatin1String("Lumo"))
-            return o;
-    }
-    return nullptr;
-}
-
 QString shown(const QVariant& value) {
     if (value.type() == QVariant::Map) {
         QStringList parts;
@@ -97,6 +86,17 @@ void roundTrip(QObject* links) {
 }
 
 }  // namespace
+
+QObject* entryRoot() {
+    farobject::testing::NodeInfo entry;
+    if (!farobject::testing::findNode("roomweb", &entry))
+        return nullptr;
+    for (QObject* o : entry.objects) {
+        if (o && o->objectName() == QLatin1String("Lumo"))
+            return o;
+    }
+    return nullptr;
+}
 
 void walkChannel(const client::testing::Client& client,
                  const client::testing::PageServices& pages) {

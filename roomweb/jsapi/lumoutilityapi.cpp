@@ -19,6 +19,7 @@
 #include "roomweb/jsapi/lumokzsettings.h"
 #include "roomweb/jsapi/lumoutilityapi_p.h"
 #include "roomweb/jsapi/userdisplay.h"
+#include "roomweb/lumoutils.h"
 #include "roomweb/pageuid.h"
 #include "roomweb/processcounter.h"
 
@@ -29,20 +30,6 @@ namespace {
 constexpr quint32 kNoComponentVersion = 0xFFFFFFFFu;
 
 }  // namespace
-
-bool utility_detail::parseDecimal(const QString& text, quint32& out) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 10);
-    if (ok)
-        out = value;
-    return ok;
-}
 
 LumoUtilityApi::LumoUtilityApi(QObject* parent)
     : QObject(parent), m_identity(lumo::nextCounterValue()) {
@@ -83,7 +70,8 @@ quint32 LumoUtilityApi::getFromId() {
     if (!config)
         return 0;
     quint32 fromId = 0;
-    return parseDecimal(QString::fromStdWString(config->getText(L"FromId")), fromId) ? fromId : 0;
+    return lumo::parseDecimal(QString::fromStdWString(config->getText(L"FromId")), fromId) ? fromId
+                                                                                           : 0;
 }
 
 quint32 LumoUtilityApi::getCurrentSubChannelId() {

@@ -217,7 +217,7 @@ TEST(ClientUtility, UtilityServicesAnswerFromWhatTestsSet) {
                             .install();
     ct::UtilityServices services = ct::installUtilityServices(client);
     ct::EntryServices entry = ct::installEntryServices();
-    entry.channelWindow->nickColours[kOtherUid] = 0xFF112233u;
+    entry.channelWindow->nickColours[{3, kOtherUid}] = 0xFF112233u;
     uint32_t colour = 0;
     entry.channelWindow->request(0, QVariantList{3, QVariant::fromValue<quint64>(kOtherUid),
                                                  QVariant::fromValue(static_cast<void*>(&colour))});
@@ -332,6 +332,17 @@ TEST(ClientInterfaces, OperationsSitInTheirSlots) {
         {"WindowContextMenu",    slotOf(&ILumoChannelWindow::createContextMenu),        5},
         {"WindowRequest",        slotOf(&ILumoChannelWindow::request),                  22},
         {"BagSideValue",         slotOf(&IPropBagWrapper::getSideValue),                20},
+        {"UsersSubSid",          slotOf(&ILumoChannelUserList::getUserSubSid),          7},
+        {"UsersAllLoaded",       slotOf(&ILumoChannelUserList::allUsersLoaded),         15},
+        {"UsersSelfComplete",    slotOf(&ILumoChannelUserList::selfInfoCompleted),      16},
+        {"UsersChanged",         slotOf(&ILumoChannelUserList::usersInfoChanged),       17},
+        {"UsersVolume",          slotOf(&ILumoChannelUserList::setUserSpeakerVolume),   34},
+        {"ChangeHasRecord",      slotOf(&IUserInfoChange::hasRecord),                   4},
+        {"ChangeRecord",         slotOf(&IUserInfoChange::record),                      7},
+        {"AuthLoginType",        slotOf(&ILumoAuthentication::loginType),               17},
+        {"OfficialUid",          slotOf(&ILumoCheckOfficialUser::isOfficialUid),        4},
+        {"OfficialNumber",       slotOf(&ILumoCheckOfficialUser::isOfficialNumber),     5},
+        {"AudioSetting",         slotOf(&IChannelAudioLogic::audioSetting),             11},
         {"WriterSetText",        slotOf(&IPropBagWriter::setText),                      6},
     };
     // clang-format on
@@ -388,6 +399,72 @@ TEST_F(ClientTest, BackEndsMakeAConnectionPerLookupPlayedByAppId) {
     ct::reset();
     EXPECT_TRUE(backEnds.connections().empty());
     EXPECT_EQ(backEnds.openAnswer, 1u);
+}
+
+// The user services: the user list's signals, forms and nicks, the managers handed out
+// with a reference per receiver, who speaks, texts by key and official accounts.
+TEST_F(ClientTest, UserServicesAnswerFromWhatTestsSet) {
+    struct Receiver : sigslot::has_slots {
+        void onManagers(int kind, IPropBagList* list, IUnk* other) {
+            kinds.push_back(kind);
+            comptr<IPropBagList> l;
+            l.attach(list);
+            comptr<IUnk> o;
+            o.attach(other);
+        }
+        void onSpeaking(QList<uint64_t> uids) { speaking = uids; }
+        std::vector<int> kinds;
+        QList<uint64_t> speaking;
+    };
+    ct::UserServices services = ct::installUserServices();
+    client.users->addUser(7).setString(L"strNickname", L"Mo").setUInt32(L"dwPid", 5);
+    EXPECT_EQ(client.users->getUserSubSid(7), 5u);
+    EXPECT_EQ(client.users->getUserSubSid(8), 0u);
+    EXPECT_EQ(client.users->getNickText(7), L"Mo");
+    EXPECT_EQ(client.users->getNickText(8), L"");
+    EXPECT_TRUE(client.users->getUserData(7, 1));
+    EXPECT_TRUE(client.users->getUserData(7, 2));
+    EXPECT_FALSE(client.users->getUserData(7, 3));
+    EXPECT_EQ(client.users->userDataForms.calls(), (std::vector<int>{1, 2, 3}));
+
+    Receiver a, b;
+    client.channel->managerListChanged().connect(&a, &Receiver::onManagers);
+    client.channel->managerListChanged().connect(&b, &Receiver::onManagers);
+    comptr<ct::PropBagList> list = ct::make<ct::PropBagList>();
+    list->add().setUInt64(L"dwUid", 7);
+    comptr<ct::PropBagList> other = ct::make<ct::PropBagList>();
+    client.channel->deliverManagerListChanged(2, list.get(), other.get());
+    EXPECT_EQ(a.kinds, (std::vector<int>{2}));
+    EXPECT_EQ(b.kinds, (std::vector<int>{2}));
+    EXPECT_EQ(list->refCount(), 1u) << "each receiver gave its reference back";
+    EXPECT_EQ(other->refCount(), 1u);
+    client.channel->deliverManagerListChanged(1, list.get(), nullptr);
+    EXPECT_EQ(list->refCount(), 1u);
+    EXPECT_FALSE(client.channel->currentManagerList());
+    client.channel->managers = list;
+    EXPECT_EQ(client.channel->currentManagerList().get(), list.get());
+
+    client.voice->speakingUsersChanged().connect(&a, &Receiver::onSpeaking);
+    client.voice->deliverSpeaking({7, 9});
+    EXPECT_EQ(a.speaking, (QList<uint64_t>{7, 9}));
+    EXPECT_TRUE(client.voice->isUserSpeaking(9));
+    EXPECT_FALSE(client.voice->isUserSpeaking(8));
+    EXPECT_EQ(client.voice->speakingUsers(), (QList<uint64_t>{7, 9}));
+
+    services.myInfo->setKeyText(L"customHeadPhotoURL", L"u");
+    comptr<IUnk> common;
+    comMgr()->getService("com.lumo.commonservice", common);
+    void* mine = nullptr;
+    ASSERT_TRUE(common->QueryInterface(kz_interface_id<IPropBagWrapper>::text(), &mine));
+    EXPECT_EQ(mine, static_cast<IPropBagWrapper*>(services.myInfo.get()));
+    services.myInfo->Release();
+    EXPECT_STREQ(services.myInfo->getTextByKey(L"customHeadPhotoURL"), L"u");
+    EXPECT_EQ(services.myInfo->getTextByKey(L"other"), nullptr);
+    services.official->uids = {7};
+    services.official->numbers = {900};
+    EXPECT_TRUE(services.official->isOfficialUid(7));
+    EXPECT_FALSE(services.official->isOfficialUid(900));
+    EXPECT_TRUE(services.official->isOfficialNumber(900));
 }
 
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {

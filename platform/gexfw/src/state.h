@@ -25,5 +25,6 @@ void resetHotkeys();
 void resetSettings();
 void resetHttp();
 void resetDrawing();
+void resetTextUtils();
 
 }  // namespace gexfw::detail

@@ -16,6 +16,7 @@ void reset() {
     detail::resetSettings();
     detail::resetHttp();
     detail::resetDrawing();
+    detail::resetTextUtils();
 }
 
 }  // namespace gexfw::testing

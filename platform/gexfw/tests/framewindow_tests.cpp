@@ -13,6 +13,7 @@
 #include "gexfw/hotkey.h"
 #include "gexfw/settings.h"
 #include "gexfw/testing.h"
+#include "gexfw/textutils.h"
 
 namespace gt = gexfw::testing;
 
@@ -189,9 +190,12 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     ASSERT_EQ(gt::busSignals().size(), 1);
     EXPECT_EQ(gt::busSignals()[0].signal, "channelMinimizedBubbleNotify");
     gexApp()->appendTask(nullptr);
+    gt::setNameFormat([](const QString& name) { return name + "!"; });
+    EXPECT_EQ(gextextutils::formatName("a"), "a!");
 
     gt::reset();
 
+    EXPECT_EQ(gextextutils::formatName("a"), "a");
     EXPECT_TRUE(gt::busSignals().isEmpty());
     EXPECT_TRUE(gt::appendedTasks().isEmpty());
     EXPECT_TRUE(GexWinAPI::IsCompositionEnabled());

@@ -1,6 +1,7 @@
 // Interfaces of the client's channel service ("com.lumo.channelservice").
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -84,18 +85,41 @@ public:
     KZ_UNUSED_SLOT(74)
     // slot 75: the client found the user already in that channel and sub-channel.
     virtual sigslot::signal2<uint32_t, uint32_t>& inChannelAlready() = 0;
+    // The channel's managers, one bag each ("dwUid"). (The slots of these operations are
+    // not known; they are kept after the known ones.)
+    // The current list; null outside a channel.
+    virtual comptr<IPropBagList> currentManagerList() = 0;
+    // The list changed: the kind (0 added, 1 removed, 2 changed, 3 reset), the managers
+    // concerned and, for kind 2, a further object. Each receiver is handed one reference
+    // on each object that is not null and releases it once done with it.
+    virtual sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
 };
 KZ_INTERFACE_ID(ILumoChannelInfomation)
 
+// One change of users' records, as the user list's change signal hands it out (alive for
+// the call).
+class IUserInfoChange : public IUnk {
+public:
+    virtual int hasRecord() = 0;  // slot 4: non-zero when the change carries a record
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    virtual comptr<IPropBagWrapper> record() = 0;  // slot 7: the changed user's bag
+
+protected:
+    ~IUserInfoChange() = default;
+};
+KZ_INTERFACE_ID(IUserInfoChange)
+
 class ILumoChannelUserList : public IUnk {
 public:
     KZ_UNUSED_SLOT(4)
     KZ_UNUSED_SLOT(5)
     KZ_UNUSED_SLOT(6)
-    KZ_UNUSED_SLOT(7)
+    // slot 7: the sub-channel the user is in, 0 for a user not in the channel.
+    virtual uint32_t getUserSubSid(uint64_t uid) = 0;
     // slot 8: the user's bag, null for a user not in the channel.
     virtual comptr<IPropBagWrapper> getUserInfo(uint64_t uid) = 0;
     KZ_UNUSED_SLOT(9)
@@ -105,9 +129,10 @@ public:
     // slot 13: the number of users in the sub-channel.
     virtual uint32_t getUserCount(uint32_t subSid) = 0;
     KZ_UNUSED_SLOT(14)
-    KZ_UNUSED_SLOT(15)
-    KZ_UNUSED_SLOT(16)
-    KZ_UNUSED_SLOT(17)
+    virtual sigslot::signal0& allUsersLoaded() = 0;     // slot 15: every user's record is in
+    virtual sigslot::signal0& selfInfoCompleted() = 0;  // slot 16: the own record is complete
+    // slot 17: users' records changed.
+    virtual sigslot::signal1<IUserInfoChange*>& usersInfoChanged() = 0;
     KZ_UNUSED_SLOT(18)
     KZ_UNUSED_SLOT(19)
     // slot 20: whether the user's voice is left unheard here ("bIsIgnoreVoice").
@@ -131,6 +156,12 @@ public:
     // The channel the client relates to a sub-channel; the two arguments after it are 0.
     // (The slot of this operation is not known; it is kept after the known ones.)
     virtual uint32_t relatedChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) = 0;
+    // The user's bag in the client's first or second form (`form` 1 or 2); null for a user
+    // not in the channel. (Slot not known, as above.)
+    virtual comptr<IPropBagWrapper> getUserData(uint64_t uid, int form) = 0;
+    // The user's nick as the list shows it; empty for a user not in the channel. (Slot not
+    // known, as above.)
+    virtual std::wstring getNickText(uint64_t uid) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;
@@ -209,6 +240,11 @@ public:
     // slot 4 (its slot is not fixed by what plug-ins rely on): the user's voice is now
     // left unheard here, or heard again.
     virtual void setUserVoiceIgnored(uint64_t uid, bool ignored) = 0;
+    // Who speaks now (the slots of these are not known either): the uids, the question
+    // for one uid, and the signal with the new uids whenever they change.
+    virtual QList<uint64_t> speakingUsers() = 0;
+    virtual bool isUserSpeaking(uint64_t uid) = 0;
+    virtual sigslot::signal1<QList<uint64_t>>& speakingUsersChanged() = 0;
 
 protected:
     ~ILumoChannelVoiceInfo() = default;

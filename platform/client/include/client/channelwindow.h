@@ -36,9 +36,10 @@ public:
     KZ_UNUSED_SLOT(19)
     KZ_UNUSED_SLOT(20)
     KZ_UNUSED_SLOT(21)
-    // slot 22: a request to the channel window by code; code 0 takes [what (int), ...].
-    // What 3 (a chat nick's colour) takes [3, uid (unsigned 64-bit), the address of the
-    // 32-bit ARGB colour as a void pointer], and may write the colour.
+    // slot 22: a request to the channel window by code. Code 0 asks for a nick's colour:
+    // [purpose (int: 0 the microphone queue, 1 the manager list, 2 the channel tree, 3 a
+    // chat line), uid (unsigned 64-bit), the address of the 32-bit ARGB colour as a void
+    // pointer]; the window may write the colour.
     virtual void request(int code, const QVariantList& args) = 0;
 
 protected:

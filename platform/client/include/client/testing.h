@@ -128,6 +128,9 @@ public:
     int isChanged(const NAME_ID& id) override;
     // Marks a field as changed, as the bag of an update does.
     PropBag& markChanged(const wchar_t* name);
+    // Texts kept under keys of their own, apart from the fields.
+    PropBag& setKeyText(const wchar_t* key, const std::wstring& text);
+    const wchar_t* getTextByKey(const wchar_t* key) override;
 
     // Side values, kept apart from the fields of the same name.
     PropBag& setSide(const wchar_t* name, uint32_t value);
@@ -149,6 +152,7 @@ private:
     std::map<std::wstring, Value> m_values;
     std::map<std::wstring, uint32_t> m_sides;
     std::set<std::wstring> m_changed;
+    std::map<std::wstring, std::wstring> m_keyTexts;
 };
 
 // A settings bag being filled; keeps what was written, in order.
@@ -171,8 +175,19 @@ class Authentication final : public Object<ILumoAuthentication> {
 public:
     uint64_t myUid() override { return uid; }
     int64_t serverTime() override { return time; }
+    int loginType() override { return login; }
     uint64_t uid = 0;
     int64_t time = 0;
+    int login = 0;
+};
+
+// Official while listed.
+class CheckOfficialUser final : public Object<ILumoCheckOfficialUser> {
+public:
+    bool isOfficialUid(uint64_t uid) override { return uids.count(uid) != 0; }
+    bool isOfficialNumber(uint64_t number) override { return numbers.count(number) != 0; }
+    std::set<uint64_t> uids;
+    std::set<uint64_t> numbers;
 };
 
 class Config final : public Object<ILumoConfig> {
@@ -241,10 +256,27 @@ signals:
 
 // ---- The channel service ------------------------------------------------------------
 
-// Setting a user's ignore-voice state also sets "bIsIgnoreVoice" in the user's bag.
+// One change of users' records for the user list's change signal.
+class UserInfoChange final : public Object<IUserInfoChange> {
+public:
+    int hasRecord() override { return bag ? 1 : 0; }
+    comptr<IPropBagWrapper> record() override;
+    comptr<PropBag> bag;
+};
+
+// Setting a user's ignore-voice state also sets "bIsIgnoreVoice" in the user's bag. A
+// user's sub-channel and nick are those of its bag ("dwPid", "strNickname"). Tests raise
+// the client's signals by calling them: `users->allUsersLoaded()()`.
 class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
     comptr<IPropBagWrapper> getUserInfo(uint64_t uid) override;
+    uint32_t getUserSubSid(uint64_t uid) override;
+    sigslot::signal0& allUsersLoaded() override { return m_allUsersLoaded; }
+    sigslot::signal0& selfInfoCompleted() override { return m_selfInfoCompleted; }
+    sigslot::signal1<IUserInfoChange*>& usersInfoChanged() override { return m_usersInfoChanged; }
+    // The user's bag for form 1 or 2, null for any other form; records the form asked for.
+    comptr<IPropBagWrapper> getUserData(uint64_t uid, int form) override;
+    std::wstring getNickText(uint64_t uid) override;
     int getUserRole(uint64_t uid, uint32_t channelId) override;
     void setIgnoreVoice(uint64_t uid, bool ignore) override;
     void setUserSpeakerVolume(uint64_t uid, uint32_t volume) override;
@@ -264,13 +296,21 @@ public:
     std::vector<std::string> voiceCalls;
     uint32_t relatedChannelAnswer = 0;
     platform::Recorder<uint32_t> relatedChannelQueries;
+    platform::Recorder<int> userDataForms;
+
+private:
+    sigslot::signal0 m_allUsersLoaded;
+    sigslot::signal0 m_selfInfoCompleted;
+    sigslot::signal1<IUserInfoChange*> m_usersInfoChanged;
 };
 
-// Records of channels as a channel signal hands them out.
+// Records of channels or users as a channel signal hands them out.
 class PropBagList final : public Object<IPropBagList> {
 public:
     uint32_t count() override { return static_cast<uint32_t>(records.size()); }
     comptr<IPropBagWrapper> record(uint32_t index) override;
+    // A new record at the end.
+    PropBag& add();
     std::vector<comptr<PropBag>> records;
 };
 
@@ -297,6 +337,10 @@ public:
     comptr<IPropBagWrapper> currentChannel() override;
     void getChannelManager(comptr<ILumoChannelManager>& out) override { out = manager; }
     sigslot::signal2<uint32_t, uint32_t>& inChannelAlready() override { return m_inChannelAlready; }
+    comptr<IPropBagList> currentManagerList() override;
+    sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() override {
+        return m_managerListChanged;
+    }
 
     // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -305,6 +349,10 @@ public:
     void deliverLeaveReady(bool ready) { m_leaveReady(ready); }
     size_t willLeaveReceivers() const { return m_willLeave.connectionCount(); }
     size_t leaveReadyReceivers() const { return m_leaveReady.connectionCount(); }
+    // A change of the manager list as the client raises it: one reference on each object
+    // per receiver, which each receiver gives back.
+    void deliverManagerListChanged(int kind, IPropBagList* list, IUnk* other);
+    size_t managerListReceivers() const { return m_managerListChanged.connectionCount(); }
 
     uint32_t sid = 0;
     uint32_t subSid = 0;
@@ -315,6 +363,7 @@ public:
     comptr<PropBag> current;           // the current channel's flags, as side values
     comptr<ChannelUserList> userList;  // null: the query for the user list fails
     comptr<ILumoChannelManager> manager;
+    comptr<PropBagList> managers;  // the current manager list; null: none
     bool leaveByWindowClose = false;
 
 protected:
@@ -327,6 +376,7 @@ private:
     sigslot::signal3<uint32_t, uint32_t, int> m_styleChanged;
     sigslot::signal3<int, IPropBagList*, IUnk*> m_channelInfoChanged;
     sigslot::signal2<uint32_t, uint32_t> m_inChannelAlready;
+    sigslot::signal3<int, IPropBagList*, IUnk*> m_managerListChanged;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
@@ -342,7 +392,8 @@ public:
 };
 
 // Records "request(code,[args])", a colour's address shown as "colour"; writes the
-// colour of `nickColours` for a nick-colour request about a uid found there. Context
+// colour of `nickColours` for a nick-colour request about a (purpose, uid) found there,
+// else leaves it. Context
 // menus hold one action per name of `menuActions`, in order; records
 // "menu(name,key=value,...)" per menu made and "triggered(action)" per action triggered
 // (while the menu lives).
@@ -352,7 +403,7 @@ public:
     GexMenu* createContextMenu(const QString& name, const QVariantMap& info) override;
     void request(int code, const QVariantList& args) override;
     GexFrameWindow* frame = nullptr;  // not owned
-    std::map<uint64_t, uint32_t> nickColours;
+    std::map<std::pair<int, uint64_t>, uint32_t> nickColours;
     QStringList menuActions;
     Calls calls;
 };
@@ -425,8 +476,19 @@ public:
 class ChannelVoiceInfo final : public Object<ILumoChannelVoiceInfo> {
 public:
     void setUserVoiceIgnored(uint64_t uid, bool ignored) override;
+    QList<uint64_t> speakingUsers() override { return speaking; }
+    bool isUserSpeaking(uint64_t uid) override { return speaking.contains(uid); }
+    sigslot::signal1<QList<uint64_t>>& speakingUsersChanged() override { return m_speakingChanged; }
+    // Who speaks changes to `uids`, as the client tells it.
+    void deliverSpeaking(const QList<uint64_t>& uids);
+    size_t speakingReceivers() const { return m_speakingChanged.connectionCount(); }
+
     // "setUserVoiceIgnored(uid, 0|1)", in order.
     std::vector<std::string> calls;
+    QList<uint64_t> speaking;
+
+private:
+    sigslot::signal1<QList<uint64_t>> m_speakingChanged;
 };
 
 class ChannelAudioLogic final : public Object<IChannelAudioLogic> {
@@ -921,6 +983,20 @@ struct ImageServices {
     comptr<ChatImages> chatImages;
 };
 ImageServices installImageServices();
+// ---- What pages are shown of users ---------------------------------------------------
+
+// The services behind the channel's user objects and display functions, each on its
+// usual service: the official-account check, the own user's bag and the user-information
+// query on the common service; the audio settings and the channel window on the channel
+// service. Install a client first.
+struct UserServices {
+    comptr<CheckOfficialUser> official;
+    comptr<PropBag> myInfo;
+    comptr<UserInfoQuery> userInfoQuery;
+    comptr<ChannelAudioLogic> audio;
+    comptr<ChannelWindow> channelWindow;
+};
+UserServices installUserServices();
 
 // ---- The service table --------------------------------------------------------------
 

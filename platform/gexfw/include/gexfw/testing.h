@@ -28,8 +28,8 @@ namespace gexfw::testing {
 // bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
 // (registrations accepted), no settings stored or written, no HTTP requests recorded or
 // answered in the call (responses not yet deleted are deleted), the stand-in's own
-// nine-patch rule. Frame windows stay with their owners, and widget classes that
-// libraries registered when they loaded stay registered.
+// nine-patch rule, names formatted as they are. Frame windows stay with their owners, and
+// widget classes that libraries registered when they loaded stay registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
@@ -174,5 +174,10 @@ void setHttpAnswerInCall(std::function<HttpAnswer(const HttpCall&)> answer);
 // row close the left and right borders (the first marker's column and the columns after
 // the last marker), markers down the first column the top and bottom ones.
 void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule);
+// ---- Text helpers -------------------------------------------------------------------
+
+// gextextutils::formatName gives what `format` makes of the name (an empty function: the
+// name as it is).
+void setNameFormat(std::function<QString(const QString&)> format);
 
 }  // namespace gexfw::testing
