@@ -86,10 +86,9 @@ QString WindowsApi::appdataPath() {
     return folder;
 }
 
-// A page names the file, so the file is held to the one folder that is the user's own
-// application data; otherwise a page could write lines into any file the user may write.
-bool WindowsApi::_profileFile(const QString& fileName, QString& path) {
-    const QString folder = appdataPath();
+namespace lumo {
+
+bool fileInsideFolder(const QString& folder, const QString& fileName, QString& path) {
     if (folder.isEmpty())
         return false;
     const auto clean = [](QString p) {
@@ -98,6 +97,14 @@ bool WindowsApi::_profileFile(const QString& fileName, QString& path) {
     const QString root = clean(folder) + QLatin1Char('/');
     path = clean(fileName);
     return path.startsWith(root) && path.size() > root.size();
+}
+
+}  // namespace lumo
+
+// A page names the file, so the file is held to the one folder that is the user's own
+// application data; otherwise a page could write lines into any file the user may write.
+bool WindowsApi::_profileFile(const QString& fileName, QString& path) {
+    return lumo::fileInsideFolder(appdataPath(), fileName, path);
 }
 
 bool WindowsApi::writePrivateProfileString(QString appName, QString keyName, QString strValue,

@@ -34,7 +34,14 @@ public:
     Q_INVOKABLE bool setSystemVolum(int level);
 
 private:
-    // The profile file as it is written: inside the application-data folder, with '/'
-    // separators and "." and ".." resolved; false for any other.
+    // The profile file as it is written: inside the application-data folder; false for any
+    // other.
     bool _profileFile(const QString& fileName, QString& path);
 };
+
+namespace lumo {
+// True when `fileName` names a file inside `folder` once '\\' is read as '/' and "." and
+// ".." are resolved; `path` is then that file's path in this clean form. An empty folder
+// holds nothing.
+bool fileInsideFolder(const QString& folder, const QString& fileName, QString& path);
+}  // namespace lumo

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "wide.h"
 
 namespace {
@@ -56,20 +57,6 @@ std::vector<std::string> readLines(const std::string& content) {
         lines.push_back(line);
     }
     return lines;
-}
-
-DWORD errorOf(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return ERROR_ACCESS_DENIED;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
 }
 
 }  // namespace
@@ -153,7 +140,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR value,
         out += line + "\r\n";
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        SetLastError(errorOf(errno));
+        SetLastError(win32::detail::errorOfMaking(errno));
         return FALSE;
     }
     size_t done = 0;
@@ -162,7 +149,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR value,
         if (n < 0) {
             const int error = errno;
             close(fd);
-            SetLastError(errorOf(error));
+            SetLastError(win32::detail::errorOfMaking(error));
             return FALSE;
         }
         done += static_cast<size_t>(n);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "errors.h"
 #include "resets.h"
 #include "win32/testing.h"
 #include "wide.h"
@@ -33,22 +34,6 @@ std::wstring defaultFolder(int csidl) {
         return std::wstring();
     const char* home = std::getenv("HOME");
     return win32::detail::fromUtf8(home ? home : "") + L"/.lumo/AppData/Roaming";
-}
-
-DWORD errorOf(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EEXIST:
-            return ERROR_FILE_EXISTS;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return ERROR_ACCESS_DENIED;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
 }
 
 int failWith(DWORD error) {
@@ -125,7 +110,7 @@ int SHCreateDirectoryExW(HWND, LPCWSTR path, const SECURITY_ATTRIBUTES*) {
     for (size_t cut = p.find('/', 1);; cut = p.find('/', cut + 1)) {
         const std::string part = p.substr(0, cut);
         if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return failWith(errorOf(errno));
+            return failWith(win32::detail::errorOfMaking(errno));
         if (cut == std::string::npos)
             break;
     }

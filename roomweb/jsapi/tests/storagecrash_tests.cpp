@@ -38,6 +38,16 @@ TEST_F(StorageCrash, Child) {
     }
 }
 
+// The last round that the child's complete output lines report.
+int lastReported(const QByteArray& out) {
+    int round = 0;
+    for (const QByteArray& line : out.left(out.lastIndexOf('\n') + 1).split('\n')) {
+        if (line.startsWith("committed "))
+            round = std::max(round, line.mid(10).toInt());
+    }
+    return round;
+}
+
 // A process is killed while it commits, again and again: what it reported committed is
 // found again, and the database stays sound.
 TEST_F(StorageCrash, CommittedItemsSurviveAKill) {
@@ -56,22 +66,14 @@ TEST_F(StorageCrash, CommittedItemsSurviveAKill) {
         while (reported < until && child.state() == QProcess::Running) {
             child.waitForReadyRead(30000);
             out += child.readAllStandardOutput();
-            for (int n = out.lastIndexOf("committed "); n >= 0; n = -1) {
-                const int end = out.indexOf('\n', n);
-                if (end > n)
-                    reported = std::max(reported, out.mid(n + 10, end - n - 10).toInt());
-            }
+            reported = std::max(reported, lastReported(out));
         }
         ASSERT_GE(reported, until) << child.readAllStandardError().toStdString();
         QThread::usleep(std::uniform_int_distribution<int>(0, 20000)(random));
         child.kill();
         child.waitForFinished(30000);
         out += child.readAllStandardOutput();
-        for (int n = out.lastIndexOf("committed "); n >= 0; n = -1) {
-            const int end = out.indexOf('\n', n);
-            if (end > n)
-                reported = std::max(reported, out.mid(n + 10, end - n - 10).toInt());
-        }
+        reported = std::max(reported, lastReported(out));
 
         RawDatabase raw(database);
         EXPECT_EQ(raw.rows("PRAGMA integrity_check"), QStringList{"ok"});
