@@ -36,12 +36,18 @@ AudioState& audio() {
     return *s;
 }
 
+// Runs `f` on the state under its lock.
+template <typename F>
+auto withAudio(F&& f) {
+    AudioState& s = audio();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return f(s);
+}
+
 // Records the call; false when tests made its step fail.
 bool step(AudioStep which, const std::string& call) {
-    AudioState& s = audio();
-    s.calls.record(call);
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.failing.count(which) == 0;
+    audio().calls.record(call);
+    return withAudio([&](AudioState& s) { return s.failing.count(which) == 0; });
 }
 
 std::string number(double value) {
@@ -89,9 +95,7 @@ public:
             return E_FAIL;
         if (!(level >= 0.0f && level <= 1.0f))
             return E_INVALIDARG;
-        AudioState& s = audio();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.level = level;
+        withAudio([&](AudioState& s) { s.level = level; });
         return S_OK;
     }
     HRESULT GetMasterVolumeLevelScalar(float* level) override {
@@ -99,17 +103,13 @@ public:
             return E_FAIL;
         if (!level)
             return E_POINTER;
-        AudioState& s = audio();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        *level = s.level;
+        *level = withAudio([](AudioState& s) { return s.level; });
         return S_OK;
     }
     HRESULT SetMute(BOOL mute, LPCGUID) override {
         if (!step(AudioStep::SetMute, "SetMute " + std::to_string(mute ? 1 : 0)))
             return E_FAIL;
-        AudioState& s = audio();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.muted = mute != FALSE;
+        withAudio([&](AudioState& s) { s.muted = mute != FALSE; });
         return S_OK;
     }
 };
@@ -204,12 +204,12 @@ namespace win32::detail {
 
 // Live objects stay with whoever holds them.
 void resetAudio() {
-    AudioState& s = audio();
-    s.calls.reset();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.level = 0.6f;
-    s.muted = false;
-    s.failing.clear();
+    audio().calls.reset();
+    withAudio([](AudioState& s) {
+        s.level = 0.6f;
+        s.muted = false;
+        s.failing.clear();
+    });
 }
 
 }  // namespace win32::detail
@@ -217,33 +217,23 @@ void resetAudio() {
 namespace win32::testing {
 
 void setAudioVolume(float level) {
-    AudioState& s = audio();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.level = level;
+    withAudio([&](AudioState& s) { s.level = level; });
 }
 
 float audioVolume() {
-    AudioState& s = audio();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.level;
+    return withAudio([](AudioState& s) { return s.level; });
 }
 
 void setAudioMuted(bool muted) {
-    AudioState& s = audio();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.muted = muted;
+    withAudio([&](AudioState& s) { s.muted = muted; });
 }
 
 bool audioMuted() {
-    AudioState& s = audio();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.muted;
+    return withAudio([](AudioState& s) { return s.muted; });
 }
 
 void failAudioStep(AudioStep which) {
-    AudioState& s = audio();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.failing.insert(which);
+    withAudio([&](AudioState& s) { s.failing.insert(which); });
 }
 
 std::vector<std::string> audioCalls() {
