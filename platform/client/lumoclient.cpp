@@ -4,16 +4,19 @@
 // the exports, the remote-object nodes and the stand-ins. It also starts the OSR host
 // program as a second process, as the client's host executable would run, and shows
 // windows of the two processes talking.
+#include <shlobj.h>
 #include <windows.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFuture>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <cmath>
@@ -30,6 +33,7 @@
 #include "gexfw/testing.h"
 #include "kzbase/nameid.h"
 #include "kzbase/testing.h"
+#include "kzutility/testing.h"
 #include "lumocefcore/testing.h"
 #include "lumocefv8bind2/v8bindapp.h"
 #include "weftrpc/testing.h"
@@ -275,16 +279,22 @@ private:
 
 namespace {
 
-// The root object "Lumo" of the entry, as published on the node "roomweb"; null outside
-// an entry.
-QObject* lumoRoot() {
+// The object of that name published on the entry's node "roomweb"; null outside an
+// entry.
+QObject* entryObject(const char* name) {
     farobject::testing::NodeInfo entry;
-    QObject* lumo = nullptr;
-    if (farobject::testing::findNode("roomweb", &entry)) {
-        for (QObject* o : entry.objects)
-            lumo = o && o->objectName() == QLatin1String("Lumo") ? o : lumo;
+    if (!farobject::testing::findNode("roomweb", &entry))
+        return nullptr;
+    for (QObject* o : entry.objects) {
+        if (o && o->objectName() == QLatin1String(name))
+            return o;
     }
-    return lumo;
+    return nullptr;
+}
+
+// The root object "Lumo" of the entry.
+QObject* lumoRoot() {
+    return entryObject("Lumo");
 }
 
 // The OSR host program, its printed lines shown as they come.
@@ -533,16 +543,18 @@ public slots:
 };
 
 // A page's call of a method that answers an object (a shared pointer of one), kept in
-// `holder` as the page's reference.
-QObject* callForObject(QObject* target, const char* name, QVariant& holder) {
+// `holder` as the page's reference; `argument`, when given, is its one text argument.
+QObject* callForObject(QObject* target, const char* name, QVariant& holder,
+                       const QString* argument = nullptr) {
     const QMetaObject* meta = target->metaObject();
     for (int i = 0; i < meta->methodCount(); ++i) {
         QMetaMethod method = meta->method(i);
-        if (method.name() != name || method.parameterCount() != 0)
+        if (method.name() != name || method.parameterCount() != (argument ? 1 : 0))
             continue;
         holder = QVariant(QMetaType::type(method.typeName()), nullptr);
         method.invoke(target, Qt::DirectConnection,
-                      QGenericReturnArgument(method.typeName(), holder.data()));
+                      QGenericReturnArgument(method.typeName(), holder.data()),
+                      argument ? Q_ARG(QString, *argument) : QGenericArgument());
         return holder.value<QObject*>();
     }
     return nullptr;
@@ -707,14 +719,72 @@ void walkUtility(const client::testing::Client& client,
         services.userInfoQuery->lastContext);
 }
 
+// A page keeps an item in its site's storage, which the client flushes; the next entry's
+// storage reads it back from the database. A page also writes a profile entry under the
+// user's application-data folder.
+void showLocalStorage(HMODULE roomweb, const client::testing::Client& client,
+                      client::testing::EntrySharedMemories& memories) {
+    auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
+    auto initCefWeb = exportOf<void (*)()>(roomweb, "initCefWeb");
+    const QString host = QStringLiteral("web.lumo.example");
+    QObject* storage = entryObject("lumoLocalStorage");
+    QVariant held;
+    QObject* site = storage ? callForObject(storage, "getStorage", held, &host) : nullptr;
+    if (!site)
+        return;
+    std::printf("lumoclient: the page sets \"greeting\" on the storage of %s\n", qPrintable(host));
+    site->setProperty("greeting", QStringLiteral("hello again"));
+    std::printf("lumoclient: flushStorage answered %s\n", flushStorage() ? "true" : "false");
+    held.clear();
+
+    std::printf("lumoclient: the channel is left and entered again\n");
+    client::testing::fireChannelLeft(*client.debus, kSid, kSid);
+    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
+    initCefWeb();
+    client::testing::fireChannelJoined(*client.debus, kSid, 520);
+    storage = entryObject("lumoLocalStorage");
+    site = storage ? callForObject(storage, "getStorage", held, &host) : nullptr;
+    if (site) {
+        std::printf("  the new entry's site object: greeting = \"%s\"\n",
+                    qPrintable(site->property("greeting").toString()));
+    }
+
+    QObject* lumo = lumoRoot();
+    QObject* windowsApi = lumo ? lumo->property("WindowsApi").value<QObject*>() : nullptr;
+    if (!windowsApi)
+        return;
+    QString folder;
+    QMetaObject::invokeMethod(windowsApi, "appdataPath", Q_RETURN_ARG(QString, folder));
+    const QString file = folder + QStringLiteral("\\Lumo\\demo.ini");
+    bool written = false;
+    QMetaObject::invokeMethod(windowsApi, "writePrivateProfileString", Q_RETURN_ARG(bool, written),
+                              Q_ARG(QString, QStringLiteral("page")),
+                              Q_ARG(QString, QStringLiteral("greeting")),
+                              Q_ARG(QString, QStringLiteral("hello")), Q_ARG(QString, file));
+    std::printf(
+        "lumoclient: the page writes [page] greeting=hello into <appdata>\\Lumo\\demo.ini: %s\n",
+        written ? "true" : "false");
+    QFile ini(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (ini.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : ini.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                std::printf("  %s\n", line.trimmed().constData());
+        }
+    }
+}
+
 // The client's calls, in the client's order.
 void callExports(HMODULE roomweb, const client::testing::Client& client) {
     auto initCef = exportOf<bool (*)()>(roomweb, "initCef");
     auto setPerfomeMonitorInfo =
         exportOf<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(roomweb, "setPerfomeMonitorInfo");
     auto isUsedCefWeb = exportOf<bool (*)()>(roomweb, "isUsedCefWeb");
-    auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
     auto uninitCef = exportOf<void (*)()>(roomweb, "uninitCef");
+
+    // The client's cache and the user's application-data folder: folders of the run's own.
+    QTemporaryDir folders;
+    kzutility::testing::setCachePath(folders.filePath("cache").toStdWString());
+    win32::testing::setShellFolder(CSIDL_APPDATA, folders.filePath("roaming").toStdWString());
 
     // The client writes the entry's shared memories for this process, then enters the
     // channel given on its command line.
@@ -753,8 +823,8 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     setPerfomeMonitorInfo(kMyUid, 131330, 850, 0);
     showReports();
     std::printf("lumoclient: isUsedCefWeb answered %s\n", isUsedCefWeb() ? "true" : "false");
-    std::printf("lumoclient: flushStorage answered %s\n", flushStorage() ? "true" : "false");
     showWindowObject(client, main, frame);
+    showLocalStorage(roomweb, client, memories);
     std::printf("lumoclient: uninitCef()\n");
     uninitCef();
     services.channelWindow->frame = nullptr;

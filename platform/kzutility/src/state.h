@@ -12,5 +12,6 @@ void resetFolders();
 void resetFilterRequests();
 void resetMachine();
 void resetTempFiles();
+void resetLibraries();
 
 }  // namespace kzutility::detail

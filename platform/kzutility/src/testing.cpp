@@ -6,6 +6,7 @@
 namespace kzutility::testing {
 
 void reset() {
+    detail::resetLibraries();
     detail::resetFilterRequests();
     detail::resetFolders();
     detail::resetMachine();

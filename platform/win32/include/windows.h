@@ -18,3 +18,4 @@
 #include "win32/memory.h"
 #include "win32/gdi.h"
 #include "win32/localtime.h"
+#include "win32/profile.h"

@@ -15,8 +15,11 @@
 #include <set>
 #include <string>
 
+#include "errors.h"
 #include "handles.h"
 #include "wide.h"
+
+using win32::detail::errorOf;
 
 namespace {
 
@@ -59,23 +62,6 @@ private:
     int m_fd;
     std::string m_heldPath;
 };
-
-DWORD errorOf(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EEXIST:
-            return ERROR_FILE_EXISTS;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return ERROR_ACCESS_DENIED;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
-}
 
 bool exists(const std::string& path) {
     struct stat st {};

@@ -14,5 +14,7 @@ void resetWindows();
 void resetMemory();
 void resetDesktop();
 void resetLocalTime();
+void resetShellFolders();
+void resetAudio();
 
 }  // namespace win32::detail

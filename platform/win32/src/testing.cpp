@@ -6,6 +6,8 @@
 namespace win32::testing {
 
 void reset() {
+    detail::resetAudio();
+    detail::resetShellFolders();
     detail::resetWindows();
     detail::resetGeometry();
     detail::resetMessageBoxes();

@@ -15,4 +15,8 @@ bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages);
 std::wstring getCPUName();
 unsigned getCoreNumber();
 
+// Loads a library by name with the loader's search flags (LOAD_LIBRARY_SEARCH_*); null
+// when it cannot be loaded.
+HMODULE loadLibraryEx(const std::wstring& name, DWORD flags);
+
 }  // namespace kzutility::system

@@ -18,9 +18,10 @@ namespace win32::testing {
 // message boxes shown or answers queued; no processes recorded, real processes started,
 // no start hook; no keys down, metrics, version or window positions recorded, no focus,
 // foreground window or stacking order; no message filter calls; the calling thread back
-// in this process; no desktop picture; the host's local time. The tick count keeps its
-// advance (time only moves forward), and kernel objects, windows (with their observers),
-// device contexts and bitmaps stay with whoever holds them.
+// in this process; no desktop picture; the host's local time; the default shell folders;
+// the audio endpoint at level 0.6, not muted, no failing steps or calls. The tick count
+// keeps its advance (time only moves forward), and kernel objects, windows (with their
+// observers), device contexts and bitmaps stay with whoever holds them.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -259,5 +260,41 @@ void setLocalTime(const SYSTEMTIME& time);
 void setTotalPhysicalMemory(uint64_t bytes);
 // GlobalMemoryStatusEx fails while set.
 void setMemoryStatusFails(bool fails);
+
+// ---- Shell folders ------------------------------------------------------------------
+
+// SHGetFolderPathW answers `path` for `csidl` (CSIDL_APPDATA); empty goes back to the
+// default under the home folder.
+void setShellFolder(int csidl, const std::wstring& path);
+// While on, SHGetFolderPathW fails with E_FAIL.
+void failShellFolders(bool fail);
+
+// ---- Audio endpoint -----------------------------------------------------------------
+
+// The default output device of the audio endpoint fake (mmdeviceapi.h): its master level
+// (0.0 to 1.0, 0.6 after a reset) and mute state.
+void setAudioVolume(float level);
+float audioVolume();
+void setAudioMuted(bool muted);
+bool audioMuted();
+// The steps of reaching the device and using it; a failing step answers E_FAIL (until
+// the reset) and changes nothing.
+enum class AudioStep {
+    CreateEnumerator,
+    DefaultEndpoint,
+    ActivateVolume,
+    ActivateClient,
+    GetVolume,
+    SetVolume,
+    SetMute,
+};
+void failAudioStep(AudioStep step);
+// The calls made on the fake, in order: "CoCreateInstance MMDeviceEnumerator",
+// "GetDefaultAudioEndpoint render multimedia", "Activate IAudioEndpointVolume",
+// "Activate IAudioClient", "GetMasterVolumeLevelScalar",
+// "SetMasterVolumeLevelScalar 0.5", "SetMute 1".
+std::vector<std::string> audioCalls();
+// Objects of the fake that are not yet released.
+int liveAudioObjects();
 
 }  // namespace win32::testing
