@@ -17,22 +17,29 @@
 
 namespace bench {
 
-template <typename Path, typename Bound>
-void sideBySide(benchmark::State& state, size_t batch, Path&& path, Bound&& bound) {
+// For paths that change what they work on: path(op) and bound(op) are given the index of
+// the operation (counting on across batches), and undo(round) runs after each pair of
+// batches, untimed, to put back what both changed. sideBySide below is the plain form.
+template <typename Path, typename Bound, typename Undo>
+void sideBySideRounds(benchmark::State& state, size_t batch, Path&& path, Bound&& bound,
+                      Undo&& undo) {
     using Clock = std::chrono::steady_clock;
     Clock::duration pathTime{};
     Clock::duration boundTime{};
     uint64_t allocs = 0;
+    size_t round = 0;
     for (auto _ : state) {
+        const size_t first = round * batch;
         const uint64_t before = allocations();
         const auto a = Clock::now();
         for (size_t i = 0; i < batch; ++i)
-            path();
+            path(first + i);
         const auto b = Clock::now();
         allocs += allocations() - before;
         for (size_t i = 0; i < batch; ++i)
-            bound();
+            bound(first + i);
         const auto c = Clock::now();
+        undo(round++);
         pathTime += b - a;
         boundTime += c - b;
         state.SetIterationTime(std::chrono::duration<double>(b - a).count());
@@ -45,6 +52,12 @@ void sideBySide(benchmark::State& state, size_t batch, Path&& path, Bound&& boun
     state.counters["bound_ns"] = ns(boundTime) / ops;
     state.counters["ratio"] = boundTime.count() ? ns(pathTime) / ns(boundTime) : 0.0;
     state.counters["allocs_per_op"] = double(allocs) / ops;
+}
+
+template <typename Path, typename Bound>
+void sideBySide(benchmark::State& state, size_t batch, Path&& path, Bound&& bound) {
+    sideBySideRounds(
+        state, batch, [&](size_t) { path(); }, [&](size_t) { bound(); }, [](size_t) {});
 }
 
 }  // namespace bench

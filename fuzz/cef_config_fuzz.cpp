@@ -1,10 +1,12 @@
 // The readers of any "h5.ini": LumoCefConfig over the file beside the web-component
-// library, and the landing page's "cfg/mainurl" over the file beside roomweb.
+// library, the landing page's "cfg/mainurl" over the file beside roomweb, and the
+// right-hand panel's "cfg/rightpanelurl" over the file beside the running program.
 // Input: the file's bytes.
 // Promises: for a plain-number component version every key of every group becomes a
 // property named by the key, holding the value as text, the group read last winning; the
 // page reads each through getVaule and getConfigData; a dotted version reads nothing; the
-// main URL is the value of "cfg/mainurl" as text.
+// main URL is the value of "cfg/mainurl" as text; the panel's address is the value of
+// "cfg/rightpanelurl" as text, or the default template page when that is empty.
 #include <windows.h>
 
 #include <QDateTime>
@@ -16,6 +18,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
+#include "roomweb/jsapi/lumochannel.h"
 #include "roomweb/landingurl.h"
 #include "roomweb/lumocefconfig.h"
 #include "roomweb/roomwebapp.h"
@@ -50,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            (folder->path() + "/lumoquarn2.dll").toStdString());
     win32::testing::overrideModuleFileName(kRoomweb,
                                            (folder->path() + "/roomweb.dll").toStdString());
+    win32::testing::overrideModuleFileName(nullptr, (folder->path() + "/lumo.exe").toStdString());
     RoomwebApp::setModuleHandle(kRoomweb);
     const QString file = folder->path() + QStringLiteral("/h5.ini");
     {
@@ -86,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString mainUrl =
         QSettings(file, QSettings::IniFormat).value(QStringLiteral("cfg/mainurl")).toString();
     FUZZ_CHECK(readIniMainUrl() == mainUrl, "the main URL reads otherwise");
+    const QString panel =
+        QSettings(file, QSettings::IniFormat).value(QStringLiteral("cfg/rightpanelurl")).toString();
+    const QString panelRead = LumoChannel::rightPanelUrl();
+    FUZZ_CHECK(panel.isEmpty() ? panelRead.endsWith("/channel_template_pc201910/index.html")
+                               : panelRead == panel,
+               "the panel's address reads \"" << panelRead.toStdString() << "\"");
 
     kzbase::testing::clearLog();
     return 0;

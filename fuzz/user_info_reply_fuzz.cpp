@@ -11,6 +11,7 @@
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/jsapi/lumoutilityapi_p.h"
 #include "roomweb/jsonhelper.h"
+#include "roomweb/lumoutils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     quint32 identity = 7;
     const QString contextText = QString::fromStdString(context);
-    const bool isIdentity = utility_detail::parseDecimal(contextText, identity);
+    const bool isIdentity = lumo::parseDecimal(contextText, identity);
     bool digits = !context.empty();
     for (char c : context)
         digits = digits && c >= '0' && c <= '9';

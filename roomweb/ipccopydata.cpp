@@ -57,7 +57,7 @@ void IpcCopydata::destroyClientWindow() {
 }
 
 bool IpcCopydata::sendMessageIpc(const std::string& msg) {
-    LUMO_LOG(kTag, 1) << "_sendMessageToLumoAnchor, msg=" << QString::fromStdString(msg);
+    LUMO_LOG(kTag, 1) << "_sendMessageToLumoAnchor, msg length=" << quint64(msg.size());
     HWND remote = FindWindowW(m_remoteClassName.c_str(),
                               m_remoteWindowName.empty() ? nullptr : m_remoteWindowName.c_str());
     if (!remote) {
@@ -76,6 +76,15 @@ bool IpcCopydata::sendMessageIpc(const std::string& msg) {
     return true;
 }
 
+// Window classes compare without regard to case, as the system's do.
+bool IpcCopydata::_isFromRemoteClass(HWND sender) const {
+    wchar_t name[257] = {};
+    const int length = sender ? GetClassNameW(sender, name, 257) : 0;
+    return length > 0 &&
+           QString::fromWCharArray(name, length)
+                   .compare(QString::fromStdWString(m_remoteClassName), Qt::CaseInsensitive) == 0;
+}
+
 LRESULT CALLBACK IpcCopydata::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA && lParam) {
         auto* self = reinterpret_cast<IpcCopydata*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -83,7 +92,9 @@ LRESULT CALLBACK IpcCopydata::windowProc(HWND window, UINT message, WPARAM wPara
         // Any process may send here: a size that QString cannot take is dropped, and
         // malformed UTF-8 decodes to replacement characters.
         if (self && cds->dwData == self->m_format && cds->cbData <= INT_MAX &&
-            (cds->lpData || cds->cbData == 0)) {
+            (cds->lpData || cds->cbData == 0) &&
+            (!self->m_checkSenderClass ||
+             self->_isFromRemoteClass(reinterpret_cast<HWND>(wParam)))) {
             emit self->signalAcceptMessage(QString::fromUtf8(static_cast<const char*>(cds->lpData),
                                                              static_cast<int>(cds->cbData)));
         }

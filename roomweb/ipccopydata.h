@@ -5,7 +5,9 @@
 //
 // GUI thread only: the window belongs to the thread that calls createClientWindow, and
 // the signal is emitted there. Received texts come from any process that finds the
-// window and are untrusted.
+// window and are untrusted; a link may also require that the sending window (the
+// message's wParam) has the remote class. Sent texts may carry secrets: only their
+// length is logged.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +31,8 @@ public:
     void setRemoteClassName(const std::wstring& name) { m_remoteClassName = name; }
     void setRemoteWindowName(const std::wstring& name) { m_remoteWindowName = name; }
     void setCopydataFormat(uint32_t format) { m_format = format; }
+    // Off until set: texts are then taken only from a window of the remote class.
+    void setSenderClassChecked(bool checked) { m_checkSenderClass = checked; }
 
     void createClientWindow();
     void destroyClientWindow();
@@ -42,6 +46,7 @@ signals:
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool _isFromRemoteClass(HWND sender) const;
 
     HWND m_hwnd = nullptr;
     uint32_t m_format = 0;
@@ -50,5 +55,6 @@ private:
     std::wstring m_remoteClassName;
     std::wstring m_remoteWindowName;
     bool m_classRegistered = false;
+    bool m_checkSenderClass = false;
     QMetaObject::Connection m_parentConnection;
 };

@@ -184,6 +184,20 @@ QString toHalfWidth(const QString& text) {
 
 namespace lumo {
 
+bool parseDecimal(const QString& text, quint32& out) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    bool ok = false;
+    const quint32 value = text.toUInt(&ok, 10);
+    if (ok)
+        out = value;
+    return ok;
+}
+
 QString joinPath(std::initializer_list<QString> parts) {
     QString out;
     for (const QString& part : parts) {

@@ -47,6 +47,10 @@ namespace lumo {
 // built from the name must have exactly that host: no IP address in any form, and no
 // last label that URL parsers read as a number.
 bool isHostName(const QString& name);
+// A decimal unsigned number that fits in 32 bits, digits only (leading zeros allowed):
+// the texts that the client hands back as ids of our requests, and its "FromId". False
+// for anything else, `out` then untouched.
+bool parseDecimal(const QString& text, quint32& out);
 // Joins path parts with single separators. Windows accepts '/' as well, so one form
 // serves both platforms; a part's own trailing separator is not doubled.
 QString joinPath(std::initializer_list<QString> parts);

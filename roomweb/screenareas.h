@@ -1,7 +1,8 @@
 // Where the mouse pointer is and the screens around it, for windows placed at the
-// pointer. Screen pixels, GUI thread.
+// pointer, and pictures of what the screens show. Screen pixels, GUI thread.
 #pragma once
 
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 
@@ -15,5 +16,10 @@ struct ScreenAreas {
 QPoint cursorPosition();
 // The screen that holds `point`, or the nearest one; empty rectangles without a screen.
 ScreenAreas screenAreasAt(const QPoint& point);
+// What the desktop shows over the area at (x, y) of width x height (parts beyond every
+// screen come out black). A null picture for an empty area, an area wider or taller than
+// 32767 pixels or of more than 2^27 pixels (beyond any desktop; pages name these numbers),
+// an area whose edges do not fit in an int, or when the screen cannot be read.
+QPixmap grabDesktop(int x, int y, int width, int height);
 
 }  // namespace lumo

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "client/testing.h"
+#include "lumoclient_transfers.h"
 #include "farobject/testing.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/testing.h"
@@ -37,6 +38,10 @@
 #include "lumocefv8bind2/v8bindapp.h"
 #include "weftrpc/testing.h"
 #include "win32/testing.h"
+#include "lumoclient_channel.h"
+#include "lumoclient_files.h"
+#include "lumoclient_friend.h"
+#include "lumoclient_users.h"
 
 namespace {
 
@@ -275,16 +280,22 @@ private:
 
 namespace {
 
-// The root object "Lumo" of the entry, as published on the node "roomweb"; null outside
-// an entry.
-QObject* lumoRoot() {
+// The object of that name published on the entry's node "roomweb"; null outside an
+// entry.
+QObject* entryObject(const char* name) {
     farobject::testing::NodeInfo entry;
-    QObject* lumo = nullptr;
-    if (farobject::testing::findNode("roomweb", &entry)) {
-        for (QObject* o : entry.objects)
-            lumo = o && o->objectName() == QLatin1String("Lumo") ? o : lumo;
+    if (!farobject::testing::findNode("roomweb", &entry))
+        return nullptr;
+    for (QObject* o : entry.objects) {
+        if (o && o->objectName() == QLatin1String(name))
+            return o;
     }
-    return lumo;
+    return nullptr;
+}
+
+// The root object "Lumo" of the entry.
+QObject* lumoRoot() {
+    return entryObject("Lumo");
 }
 
 // The OSR host program, its printed lines shown as they come.
@@ -533,16 +544,18 @@ public slots:
 };
 
 // A page's call of a method that answers an object (a shared pointer of one), kept in
-// `holder` as the page's reference.
-QObject* callForObject(QObject* target, const char* name, QVariant& holder) {
+// `holder` as the page's reference; `argument`, when given, is its one text argument.
+QObject* callForObject(QObject* target, const char* name, QVariant& holder,
+                       const QString* argument = nullptr) {
     const QMetaObject* meta = target->metaObject();
     for (int i = 0; i < meta->methodCount(); ++i) {
         QMetaMethod method = meta->method(i);
-        if (method.name() != name || method.parameterCount() != 0)
+        if (method.name() != name || method.parameterCount() != (argument ? 1 : 0))
             continue;
         holder = QVariant(QMetaType::type(method.typeName()), nullptr);
         method.invoke(target, Qt::DirectConnection,
-                      QGenericReturnArgument(method.typeName(), holder.data()));
+                      QGenericReturnArgument(method.typeName(), holder.data()),
+                      argument ? Q_ARG(QString, *argument) : QGenericArgument());
         return holder.value<QObject*>();
     }
     return nullptr;
@@ -707,68 +720,58 @@ void walkUtility(const client::testing::Client& client,
         services.userInfoQuery->lastContext);
 }
 
-// The page service "Utility" with local files and client commands: a file written and
-// read back in the application-data folder beside a write that climbs out of it, the
-// test INI file as pages get it, a link opened with the account jump over the bus and a
-// "file:" link refused.
-void walkUtilityFiles() {
-    QObject* lumo = lumoRoot();
-    QObject* utility = lumo ? lumo->property("Utility").value<QObject*>() : nullptr;
-    QTemporaryDir folders;
-    if (!utility || !folders.isValid())
+// A page keeps an item in its site's storage, which the client flushes; the next entry's
+// storage reads it back from the database. A page also writes a profile entry under the
+// user's application-data folder.
+void showLocalStorage(HMODULE roomweb, const client::testing::Client& client,
+                      client::testing::EntrySharedMemories& memories) {
+    auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
+    auto initCefWeb = exportOf<void (*)()>(roomweb, "initCefWeb");
+    const QString host = QStringLiteral("web.lumo.example");
+    QObject* storage = entryObject("lumoLocalStorage");
+    QVariant held;
+    QObject* site = storage ? callForObject(storage, "getStorage", held, &host) : nullptr;
+    if (!site)
         return;
-    // The run's own folders: the roaming one, and the system's temporary one below it
-    // (where pages may write too), so that a file beside them is outside.
-    win32::testing::setShellFolder(CSIDL_APPDATA, (folders.path() + "/Roaming").toStdWString());
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", (folders.path() + "/Temp").toUtf8());
-    std::printf("lumoclient: a page writes a file in the application-data folder\n");
-    QString appdata;
-    QMetaObject::invokeMethod(utility, "getAppPath", Q_RETURN_ARG(QString, appdata),
-                              Q_ARG(QString, "appdata"));
-    std::printf("  getAppPath(\"appdata\") = \"%s\"\n", qPrintable(appdata));
-    for (const QString& file : {appdata + "notes/today.txt", appdata + "../escape.txt"}) {
-        bool written = false;
-        QMetaObject::invokeMethod(utility, "writeBinaryFile", Q_RETURN_ARG(bool, written),
-                                  Q_ARG(QString, file), Q_ARG(QByteArray, "hello"),
-                                  Q_ARG(QString, "w"));
-        QByteArray read;
-        QMetaObject::invokeMethod(utility, "readBinaryFile", Q_RETURN_ARG(QByteArray, read),
-                                  Q_ARG(QString, file));
-        std::printf("  writeBinaryFile(\"%s\", \"hello\") = %s, readBinaryFile gives \"%s\"\n",
-                    qPrintable(file), written ? "true" : "false", read.constData());
+    std::printf("lumoclient: the page sets \"greeting\" on the storage of %s\n", qPrintable(host));
+    site->setProperty("greeting", QStringLiteral("hello again"));
+    std::printf("lumoclient: flushStorage answered %s\n", flushStorage() ? "true" : "false");
+    held.clear();
+
+    std::printf("lumoclient: the channel is left and entered again\n");
+    client::testing::fireChannelLeft(*client.debus, kSid, kSid);
+    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
+    initCefWeb();
+    client::testing::fireChannelJoined(*client.debus, kSid, 520);
+    storage = entryObject("lumoLocalStorage");
+    site = storage ? callForObject(storage, "getStorage", held, &host) : nullptr;
+    if (site) {
+        std::printf("  the new entry's site object: greeting = \"%s\"\n",
+                    qPrintable(site->property("greeting").toString()));
     }
 
-    std::printf("lumoclient: a page reads the client's test INI file\n");
-    const QString ini = folders.path() + "/test.ini";
-    QFile file(ini);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("[net]\nhost=test.lumo.example\nids=1,2,3\n[ui]\ntheme=dark\n");
-    file.close();
-    kzutility::testing::setTestConfigFilePath(ini.toStdWString());
-    QString all;
-    QMetaObject::invokeMethod(utility, "getTestIniAllInfo", Q_RETURN_ARG(QString, all));
-    std::printf("  getTestIniAllInfo() = %s\n", qPrintable(all));
-
-    std::printf("lumoclient: a page opens a link with the account jump, then a \"file:\" link\n");
-    QMetaObject::invokeMethod(
-        utility, "openUrl", Q_ARG(QString, "https://shop.lumo.example/?a=1+2"), Q_ARG(bool, true));
-    const QList<gexfw::testing::BusCall> calls = gexfw::testing::busCalls();
-    if (!calls.isEmpty()) {
-        const gexfw::testing::BusCall& call = calls.last();
-        std::printf("  bus call %s/%s/%s [\"%s\", %s]\n", qPrintable(call.service),
-                    qPrintable(call.iface), qPrintable(call.method),
-                    qPrintable(call.args.value(0).toString()),
-                    qPrintable(call.args.value(1).toString()));
+    QObject* lumo = lumoRoot();
+    QObject* windowsApi = lumo ? lumo->property("WindowsApi").value<QObject*>() : nullptr;
+    if (!windowsApi)
+        return;
+    QString folder;
+    QMetaObject::invokeMethod(windowsApi, "appdataPath", Q_RETURN_ARG(QString, folder));
+    const QString file = folder + QStringLiteral("\\Lumo\\demo.ini");
+    bool written = false;
+    QMetaObject::invokeMethod(windowsApi, "writePrivateProfileString", Q_RETURN_ARG(bool, written),
+                              Q_ARG(QString, QStringLiteral("page")),
+                              Q_ARG(QString, QStringLiteral("greeting")),
+                              Q_ARG(QString, QStringLiteral("hello")), Q_ARG(QString, file));
+    std::printf(
+        "lumoclient: the page writes [page] greeting=hello into <appdata>\\Lumo\\demo.ini: %s\n",
+        written ? "true" : "false");
+    QFile ini(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (ini.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : ini.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                std::printf("  %s\n", line.trimmed().constData());
+        }
     }
-    QMetaObject::invokeMethod(utility, "openUrl", Q_ARG(QString, "file:///C:/Users/u/run.exe"),
-                              Q_ARG(bool, false));
-    std::printf("  addresses the system opened: %zu\n", kzutility::testing::openedUrls().size());
-    win32::testing::setShellFolder(CSIDL_APPDATA, std::wstring());
-    if (tmpdir.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", tmpdir);
 }
 
 // The client's calls, in the client's order.
@@ -777,8 +780,12 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     auto setPerfomeMonitorInfo =
         exportOf<void (*)(uint64_t, uint32_t, int64_t, int64_t)>(roomweb, "setPerfomeMonitorInfo");
     auto isUsedCefWeb = exportOf<bool (*)()>(roomweb, "isUsedCefWeb");
-    auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
     auto uninitCef = exportOf<void (*)()>(roomweb, "uninitCef");
+
+    // The client's cache and the user's application-data folder: folders of the run's own.
+    QTemporaryDir folders;
+    kzutility::testing::setCachePath(folders.filePath("cache").toStdWString());
+    win32::testing::setShellFolder(CSIDL_APPDATA, folders.filePath("roaming").toStdWString());
 
     // The client writes the entry's shared memories for this process, then enters the
     // channel given on its command line.
@@ -802,7 +809,11 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     LumoCefBrowser* main = showDocking(client, frame);
     walkLumo(pages);
     walkUtility(client, utility);
-    walkUtilityFiles();
+    walkUtilityFiles(lumoRoot());
+    walkChannel(client, pages);
+    walkUsers(client, *services.channelWindow, kMyUid);
+    playFriendServices(lumoRoot());
+    walkTransfers(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()
@@ -814,8 +825,8 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     setPerfomeMonitorInfo(kMyUid, 131330, 850, 0);
     showReports();
     std::printf("lumoclient: isUsedCefWeb answered %s\n", isUsedCefWeb() ? "true" : "false");
-    std::printf("lumoclient: flushStorage answered %s\n", flushStorage() ? "true" : "false");
     showWindowObject(client, main, frame);
+    showLocalStorage(roomweb, client, memories);
     std::printf("lumoclient: uninitCef()\n");
     uninitCef();
     services.channelWindow->frame = nullptr;

@@ -19,7 +19,9 @@
 #include "roomweb/jsapi/lumokzsettings.h"
 #include "roomweb/jsapi/lumoutilityapi_p.h"
 #include "roomweb/jsapi/userdisplay.h"
+#include "roomweb/lumoutils.h"
 #include "roomweb/pageuid.h"
+#include "roomweb/processcounter.h"
 
 using namespace utility_detail;
 
@@ -27,32 +29,10 @@ namespace {
 
 constexpr quint32 kNoComponentVersion = 0xFFFFFFFFu;
 
-// Identity numbers count up for the process, skipping 0, so that a reply meant for a
-// destroyed object never reaches a newer one that took its address. GUI thread only.
-quint32 nextIdentity() {
-    static quint32 last = 0;
-    if (++last == 0)
-        ++last;
-    return last;
-}
-
 }  // namespace
 
-bool utility_detail::parseDecimal(const QString& text, quint32& out) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 10);
-    if (ok)
-        out = value;
-    return ok;
-}
-
-LumoUtilityApi::LumoUtilityApi(QObject* parent) : QObject(parent), m_identity(nextIdentity()) {
+LumoUtilityApi::LumoUtilityApi(QObject* parent)
+    : QObject(parent), m_identity(lumo::nextCounterValue()) {
     setObjectName(QStringLiteral("Utility"));
     if (parent)
         parent->setProperty("Utility", QVariant::fromValue<QObject*>(this));
@@ -72,8 +52,11 @@ LumoUtilityApi::LumoUtilityApi(QObject* parent) : QObject(parent), m_identity(ne
             &LumoUtilityApi::registerSettingTagChanged);
 }
 
-// The hot keys go first (each withdraws its registration), the lock last.
-LumoUtilityApi::~LumoUtilityApi() = default;
+// What still waits ends first; then the hot keys go (each withdraws its registration),
+// the lock last.
+LumoUtilityApi::~LumoUtilityApi() {
+    _endTransfers();
+}
 
 // ---- Thin members ----------------------------------------------------------------------
 
@@ -87,7 +70,8 @@ quint32 LumoUtilityApi::getFromId() {
     if (!config)
         return 0;
     quint32 fromId = 0;
-    return parseDecimal(QString::fromStdWString(config->getText(L"FromId")), fromId) ? fromId : 0;
+    return lumo::parseDecimal(QString::fromStdWString(config->getText(L"FromId")), fromId) ? fromId
+                                                                                           : 0;
 }
 
 quint32 LumoUtilityApi::getCurrentSubChannelId() {

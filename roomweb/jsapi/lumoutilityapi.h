@@ -31,12 +31,14 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "kzbase/sigslot.h"
 
+class KZHttpResponse;
 class LumoKzSettings;
 
 // The receiver of one registered hot key, called by the client by slot name; its
@@ -165,6 +167,28 @@ private:
     // The client's reply to a user-information query, for this object or another.
     void _on_userInfoReplied(uint32_t res, const std::string& json, const std::string& context);
 
+    // ---- Transfers and captures (lumoutilityapi_transfers.cpp) ----
+    // Sends `content` as the file part of an upload form; the upload's id, or 0 when
+    // nothing was sent.
+    quint32 sendUploadRequest(const QByteArray& content, const QString& name,
+                              const QString& bucket);
+    // Asks the HTTP manager through `call`; `values` go onto the response as dynamic
+    // properties, and stand for them while the manager answers inside the call.
+    KZHttpResponse* _requestHttp(const QVariantMap& values,
+                                 const std::function<KZHttpResponse*()>& call);
+    // The response's property `name`, or the value meant for it when it answers inside
+    // the call that made it.
+    QVariant _responseValue(const QObject* response, const char* name) const;
+    // Where screenCapture and areaCapture write: the page's path, or the default capture
+    // file for an empty one; `usable` is false for a page's path outside the allowed
+    // folders and the capture folder, and for the default without an application-data
+    // folder.
+    QString _capturePath(const QString& savePath, bool& usable);
+    // Ends the pending interactive capture with `result`; nothing when none is pending.
+    void _finishCapture(const QString& result);
+    // Ends everything still waiting: downloads with "", a capture with "Canceled".
+    void _endTransfers();
+
     // A Windows critical section for the life of the object; declared first, so that it
     // goes last.
     class CriticalSection {
@@ -188,6 +212,9 @@ private:
     // The notifier of a Utility made without a parent, which nothing else would delete.
     std::unique_ptr<LumoKzSettings> m_ownedSettingsNotifier;
     QFutureInterface<QString> m_pendingCapture;
+    // The dynamic properties meant for the response of the HTTP request being made now:
+    // the manager may answer inside the call, before they are set on the response.
+    QVariantMap m_requestInCall;
     // Registered hot keys by (modifier << 32) | virtual key; each value owns its FHotkey.
     QMap<quint64, QSharedPointer<QObject>> m_hotkeys;
     const quint32 m_identity;

@@ -28,9 +28,6 @@ comptr<T> clientInterface(const char* name) {
     return getServiceInterface<T>(appComRoot(), name);
 }
 
-// A decimal unsigned number that fits in 32 bits, digits only; false for anything else.
-bool parseDecimal(const QString& text, quint32& out);
-
 // The JSON of a user-information reply as pages get it: the text (UTF-8) unchanged when it
 // parses as JSON; otherwise un-escaped once, every pair of backslashes made one, then every
 // backslash before a double quote dropped.

@@ -21,6 +21,7 @@
 #include "roomweb/jsapi/lumoutilityapi_p.h"
 #include "roomweb/jsonhelper.h"
 #include "roomweb/logrecord.h"
+#include "roomweb/lumoutils.h"
 #include "roomweb/pageuid.h"
 
 using namespace utility_detail;
@@ -225,7 +226,8 @@ void LumoUtilityApi::_on_userInfoReplied(uint32_t res, const std::string& json,
                                          const std::string& context) {
     lumo::guarded("LumoUtilityApi::_on_userInfoReplied", [&] {
         quint32 identity = 0;
-        if (!parseDecimal(QString::fromStdString(context), identity) || identity != m_identity)
+        if (!lumo::parseDecimal(QString::fromStdString(context), identity) ||
+            identity != m_identity)
             return;
         emit userInfoArrived(res, userInfoForPage(json));
     });

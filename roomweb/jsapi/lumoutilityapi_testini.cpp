@@ -13,6 +13,7 @@
 #include "roomweb/jsapi/lumoutilityapi_p.h"
 #include "roomweb/jsonhelper.h"
 #include "roomweb/logrecord.h"
+#include "roomweb/lumoutils.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ quint32 capabilityValue(const KZXmlDocument& document, const QString& device, co
     if (text.isEmpty())
         text = QLatin1String(fallback);
     quint32 value = 0;
-    return utility_detail::parseDecimal(text, value) ? value : 0;
+    return lumo::parseDecimal(text, value) ? value : 0;
 }
 
 // The answer for "d3d9" or "d3d11", logged under the asking member's name. A missing or

@@ -147,10 +147,11 @@ TEST_F(AppInit, LeavingTheChannelTearsTheEntryDownAndSignals) {
     RoomwebApp* app = this->app();
     ASSERT_TRUE(app->init(false));
     QSignalSpy left(app, &RoomwebApp::channelLeftSignal);
-    // The app and the root's Tarrow connection hear it.
+    // The app, the root's Tarrow connection, the channel and the channel's five objects
+    // that wait for the join hear it.
     EXPECT_EQ(client.debus->fire("ChannelService", "channelBeenJoined",
                                  {88001u, QString("Hall"), 520u, 3u, 1u, QString(), false, 2}),
-              2);
+              8);
     EXPECT_TRUE(app->isChannelJoined());
     client.debus->fire("ChannelService", "channelBeenLeft", {0, 88001u, 88002u});
     EXPECT_EQ(left.count(), 1);

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "client/testing.h"
+#include <QTemporaryDir>
+
 #include "farobject/testing.h"
 #include "gexfw/testing.h"
 #include "kzbase/testing.h"
+#include "kzutility/testing.h"
 #include "lumocefcore/testing.h"
 #include "roomweb/friend/common/base/comroot.h"
 #include "roomweb/roomwebapp.h"
@@ -24,6 +27,8 @@ protected:
     AppTest() {
         client::testing::setServiceInterface<ILumoConfigCenter>("com.lumo.commonservice",
                                                                 configCenter);
+        // Channel entries keep the pages' storage beside the client's cache: the test's own.
+        kzutility::testing::setCachePath(cacheDir.filePath("cache").toStdWString());
     }
     ~AppTest() override {
         RoomwebApp::destroy();
@@ -35,4 +40,5 @@ protected:
 
     comptr<client::testing::ConfigCenter> configCenter =
         client::testing::make<client::testing::ConfigCenter>();
+    QTemporaryDir cacheDir;
 };

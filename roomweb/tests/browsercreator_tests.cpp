@@ -318,6 +318,8 @@ TEST_F(BrowserCreator, CrashCallbackSuppressesRepeatedCrashes) {
 class BrowserWindows : public BrowserCreator {
 protected:
     BrowserWindows() {
+        // The entry's storage lies beside the cache, in a folder of the test's own.
+        kzutility::testing::setCachePath(cacheDir.filePath("cache").toStdWString());
         EXPECT_TRUE(makeApp()->init(false));
         appCreator = makeApp()->browserCreator();
     }

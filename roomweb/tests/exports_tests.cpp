@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "roomweb/exports.h"
 #include "farobject/testing.h"
 #include "kzbase/testing.h"
+#include "kzutility/testing.h"
 #include "tests/support/clientfixture.h"
 #include "lumocefcore/testing.h"
 #include "win32/testing.h"
@@ -33,7 +35,9 @@ Fn resolve(HMODULE module, const char* name) {
 
 class Exports : public ClientTest {
 protected:
-    Exports() : ClientTest(ct::ClientBuilder().channel(88001).me(50001)) {}
+    Exports() : ClientTest(ct::ClientBuilder().channel(88001).me(50001)) {
+        kzutility::testing::setCachePath(cacheDir.filePath("cache").toStdWString());
+    }
     void SetUp() override {
         roomweb = LoadLibraryW(L"roomweb.dll");
         ASSERT_NE(roomweb, nullptr);
@@ -55,6 +59,7 @@ protected:
             FreeLibrary(roomweb);
     }
 
+    QTemporaryDir cacheDir;
     HMODULE roomweb = nullptr;
     decltype(&::initCef) initCef = nullptr;
     decltype(&::preloadCef) preloadCef = nullptr;

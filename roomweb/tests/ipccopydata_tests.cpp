@@ -40,18 +40,6 @@ std::unique_ptr<IpcCopydata> makeLink(LinkOwner& owner, const std::wstring& cls)
     return link;
 }
 
-bool sendFrom(wt::PeerProcess& peer, HWND to, ULONG_PTR dwData, const std::string& bytes) {
-    LRESULT sent = 0;
-    peer.run([&] {
-        COPYDATASTRUCT cds{dwData, static_cast<DWORD>(bytes.size()),
-                           const_cast<char*>(bytes.data())};
-        DWORD_PTR result = 0;
-        sent = SendMessageTimeoutW(to, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds),
-                                   SMTO_ABORTIFHUNG, 3000, &result);
-    });
-    return sent != 0;
-}
-
 TEST(IpcCopydata, CreatesItsWindowAndReceivesTextsOfItsFormat) {
     LogCapture log;
     LinkOwner owner;
@@ -86,8 +74,42 @@ TEST(IpcCopydata, CreatesItsWindowAndReceivesTextsOfItsFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         owner.texts.clear();
-        EXPECT_TRUE(sendFrom(peer, window, c.dwData, c.bytes));
+        EXPECT_TRUE(peer.sendCopyData(window, c.dwData, c.bytes));
         EXPECT_EQ(owner.texts, c.expected);
+    }
+}
+
+TEST(IpcCopydata, SenderClassCheckTakesOnlyTextsFromTheRemoteClass) {
+    LinkOwner owner;
+    auto link = makeLink(owner, L"LinkSender");
+    wt::PeerProcess peer;
+    HWND remote = peer.createWindow(L"RemoteApp", L"Remote", nullptr);
+    HWND remoteOtherCase = peer.createWindow(L"remoteapp", L"Remote2", nullptr);
+    HWND other = peer.createWindow(L"OtherApp", L"Other", nullptr);
+
+    struct Case {
+        const char* name;
+        bool checked;
+        HWND sender;
+        bool taken;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"UncheckedTakesAnySender",    false, other,           true},
+        {"UncheckedTakesNoSender",     false, nullptr,         true},
+        {"RemoteClass",                true,  remote,          true},
+        {"RemoteClassOtherCase",       true,  remoteOtherCase, true},
+        {"OtherClass",                 true,  other,           false},
+        {"NoSender",                   true,  nullptr,         false},
+        {"SenderNotAWindow",           true,  reinterpret_cast<HWND>(0x7777), false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.texts.clear();
+        link->setSenderClassChecked(c.checked);
+        EXPECT_TRUE(peer.sendCopyData(link->clientWindow(), kFormat, "hi", c.sender));
+        EXPECT_EQ(owner.texts, c.taken ? QStringList{"hi"} : QStringList());
     }
 }
 
@@ -122,7 +144,9 @@ TEST(IpcCopydata, SendsToTheRemoteWindow) {
         EXPECT_EQ(got[0].dwData, kFormat);
         EXPECT_EQ(got[0].data, text);
         EXPECT_EQ(got[0].wParam, reinterpret_cast<WPARAM>(link->clientWindow()));
-        EXPECT_EQ(log.texts(), (std::vector<std::string>{"_sendMessageToLumoAnchor, msg=" + text,
+        // The text may carry a ticket: only its length is written.
+        EXPECT_EQ(log.texts(), (std::vector<std::string>{"_sendMessageToLumoAnchor, msg length=" +
+                                                             std::to_string(text.size()),
                                                          "WM_COPYDATA message sent"}));
     }
 }
@@ -154,7 +178,7 @@ TEST(IpcCopydata, SecondLinkOfOneClassHasNoWindowAndLeavesTheFirstAlone) {
     EXPECT_EQ(second->clientWindow(), nullptr);
     second.reset();
     wt::PeerProcess peer;
-    EXPECT_TRUE(sendFrom(peer, first->clientWindow(), kFormat, "still here"));
+    EXPECT_TRUE(peer.sendCopyData(first->clientWindow(), kFormat, "still here"));
     EXPECT_EQ(owner.texts, QStringList{"still here"});
 }
 
@@ -165,7 +189,7 @@ TEST(IpcCopydata, DestructionEndsTheWindow) {
     link.reset();
     EXPECT_FALSE(IsWindow(window));
     wt::PeerProcess peer;
-    EXPECT_FALSE(sendFrom(peer, window, kFormat, "late"));
+    EXPECT_FALSE(peer.sendCopyData(window, kFormat, "late"));
     EXPECT_TRUE(owner.texts.isEmpty());
     // The class went with it: a new link of that name works.
     link = makeLink(owner, L"LinkGone");

@@ -46,6 +46,16 @@ const PropBag::Value* PropBag::find(NAME_ID id) const {
     return it == m_values.end() ? nullptr : &it->second;
 }
 
+int PropBag::isChanged(const NAME_ID& id) {
+    const wchar_t* name = query_name(id);
+    return name && m_changed.count(name) ? 1 : 0;
+}
+
+PropBag& PropBag::markChanged(const wchar_t* name) {
+    m_changed.insert(name);
+    return *this;
+}
+
 int PropBag::has(const NAME_ID& id) {
     return find(id) ? 1 : 0;
 }
@@ -106,6 +116,11 @@ comptr<IPropBagWrapper> ChannelUserList::getUserInfo(uint64_t uid) {
 int ChannelUserList::getUserRole(uint64_t uid, uint32_t channelId) {
     auto it = roles.find({uid, channelId});
     return it == roles.end() ? 0 : it->second;
+}
+
+uint32_t ChannelUserList::relatedChannel(uint32_t subSid, uint32_t, uint32_t) {
+    relatedChannelQueries.record(subSid);
+    return relatedChannelAnswer;
 }
 
 PropBag& ChannelUserList::addUser(uint64_t uid) {

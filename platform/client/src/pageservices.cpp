@@ -48,6 +48,7 @@ bool connectQtSignal(QObject* sender, const char* signal, QObject* receiver, con
 
 void ServiceConnection::send(uint32_t connection, const std::string& bytes) {
     calls.record(QStringLiteral("send(%1,%2)").arg(connection).arg(bytesText(bytes)));
+    sentBytes.record(bytes);
     if (echo)
         m_data(m_lastOpened, bytes);
 }
@@ -79,12 +80,12 @@ uint32_t ServiceConnection::id() {
 
 bool ServiceConnection::joinGroup(uint32_t high, uint64_t low) {
     calls.record(QStringLiteral("joinGroup(%1,%2)").arg(high).arg(low));
-    return true;
+    return groupAnswer;
 }
 
 bool ServiceConnection::leaveGroup(uint32_t high, uint64_t low) {
     calls.record(QStringLiteral("leaveGroup(%1,%2)").arg(high).arg(low));
-    return true;
+    return groupAnswer;
 }
 
 void ServiceConnection::setDefaultSendOption(uint32_t option) {

@@ -1,8 +1,10 @@
 // The stand-in client's service table, its component root and component manager.
+#include <cwchar>
+#include <functional>
 #include <map>
 #include <mutex>
-#include <cwchar>
 #include <string>
+#include <utility>
 
 #include "client/testing.h"
 #include "kzbase/testing.h"
@@ -14,18 +16,30 @@ namespace {
 
 using Interfaces = std::map<std::string, comptr<IUnk>>;
 
-// A service: an object answering the interfaces put on it by id text.
+// A service: an object answering the interfaces put on it by id text, and those that its
+// makers make anew for each query.
 class Service final : public Object<IUnk> {
 public:
     Interfaces interfaces;
+    std::map<std::string, std::function<comptr<IUnk>()>> makers;
+
+    bool empty() const { return interfaces.empty() && makers.empty(); }
 
 protected:
     IUnk* queryMore(const char* id) override {
+        comptr<IUnk> object;
+        auto made = makers.find(id);
+        if (made != makers.end()) {
+            object = made->second();
+        } else {
+            auto it = interfaces.find(id);
+            if (it != interfaces.end())
+                object = it->second;
+        }
         // The object itself answers, so that an interface that is not its first base
         // comes back at its own address (only the address travels in the result).
-        auto it = interfaces.find(id);
         void* raw = nullptr;
-        if (it == interfaces.end() || !it->second->QueryInterface(id, &raw))
+        if (!object || !object->QueryInterface(id, &raw))
             return nullptr;
         return static_cast<IUnk*>(raw);
     }
@@ -127,22 +141,40 @@ const bool g_managerInstalled = [] {
 
 }  // namespace
 
-void setServiceInterface(const std::string& service, const std::string& idText, IUnk* object) {
+namespace {
+
+// Puts `value` into the map that `slot` picks on `service`'s entry (made when missing), or,
+// for an empty value, takes the id text out of it and drops an entry left empty.
+template <typename Value, typename Slot>
+void putOnService(const std::string& service, const std::string& idText, Value value, Slot slot) {
     State& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (object) {
+    if (value) {
         comptr<Service>& entry = s.services[service];
         if (!entry)
             entry = make<Service>();
-        entry->interfaces[idText] = object;
+        slot(*entry)[idText] = std::move(value);
         return;
     }
     auto it = s.services.find(service);
     if (it == s.services.end())
         return;
-    it->second->interfaces.erase(idText);
-    if (it->second->interfaces.empty())
+    slot(*it->second).erase(idText);
+    if (it->second->empty())
         s.services.erase(it);
+}
+
+}  // namespace
+
+void setServiceInterface(const std::string& service, const std::string& idText, IUnk* object) {
+    putOnService(service, idText, comptr<IUnk>(object),
+                 [](Service& entry) -> Interfaces& { return entry.interfaces; });
+}
+
+void setServiceMaker(const std::string& service, const std::string& idText,
+                     std::function<comptr<IUnk>()> maker) {
+    putOnService(
+        service, idText, std::move(maker), [](Service & entry) -> auto& { return entry.makers; });
 }
 
 void removeService(const std::string& service) {
@@ -168,6 +200,7 @@ void setRootInterface(const std::string& idText, IUnk* object) {
 void reset() {
     stopServiceCentre();
     installOpConnection(nullptr);
+    BackEnds::instance().clear();
     std::map<std::string, comptr<Service>> services;  // released outside the lock
     Interfaces rootInterfaces;
     State& s = state();
@@ -187,6 +220,8 @@ Client installClient() {
     c.users = c.channel->userList;
     c.ruler = make<ChannelRulerChecker>();
     c.ruler->userList = c.users;
+    c.manager = make<ChannelManager>();
+    c.messages = make<ChannelMessageList>();
     c.voice = make<ChannelVoiceInfo>();
     c.templates = make<TemplateInfo>();
     c.auth = make<Authentication>();
@@ -200,6 +235,8 @@ Client installClient() {
     setServiceInterface<ILumoChannelInfomation>(channelService, c.channel);
     setServiceInterface<ILumoChannelUserList>(channelService, c.users);
     setServiceInterface<ILumoChannelRulerChecker>(channelService, c.ruler);
+    setServiceInterface<ILumoChannelManager>(channelService, c.manager);
+    setServiceInterface<ILumoChannelMessageList>(channelService, c.messages);
     setServiceInterface<ILumoChannelVoiceInfo>(channelService, c.voice);
     setServiceInterface<ILumoTemplateInfo>(channelService, c.templates);
     setServiceInterface<ILumoAuthentication>(commonService, c.auth);

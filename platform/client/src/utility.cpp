@@ -48,10 +48,9 @@ uint32_t ChannelUserList::getUserCount(uint32_t subSid) {
 
 void ChannelWindow::request(int code, const QVariantList& args) {
     calls.record(QStringLiteral("request(%1,%2)").arg(code).arg(argumentText(args)));
-    if (code != 0 || args.size() < 3 || args[0].toInt() != 3 ||
-        args[2].userType() != QMetaType::VoidStar)
+    if (code != 0 || args.size() < 3 || args[2].userType() != QMetaType::VoidStar)
         return;
-    auto it = nickColours.find(args[1].toULongLong());
+    auto it = nickColours.find({args[0].toInt(), args[1].toULongLong()});
     auto* colour = static_cast<uint32_t*>(args[2].value<void*>());
     if (it != nickColours.end() && colour)
         *colour = it->second;
@@ -173,7 +172,7 @@ UtilityServices installUtilityServices(const Client& client) {
     s.vipMisc = make<VipMisc>();
     s.urlChecker = make<UrlChecker>();
     s.userInfoQuery = make<UserInfoQuery>();
-    s.channelManager = make<ChannelManager>();
+    s.channelManager = client.manager ? client.manager : make<ChannelManager>();
     s.keywordFilter = make<KeywordFilter>();
     s.vipFace = make<VipFace>();
     s.gameSmilies = make<GameSmilies>();

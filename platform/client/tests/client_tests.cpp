@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <cstring>
 
 #include "client/testing.h"
 
@@ -54,6 +55,25 @@ TEST_F(ClientTest, BagsAnswerTypedValuesByNameId) {
     EXPECT_EQ(bytes[1], 1);
     bag->remove(L"strNickname");
     EXPECT_EQ(bag->has(nick), 0);
+    // An update's bag marks what changed, present or not.
+    EXPECT_EQ(bag->isChanged(uid), 0);
+    bag->markChanged(L"dwUid").markChanged(L"strNickname");
+    EXPECT_EQ(bag->isChanged(uid), 1);
+    EXPECT_EQ(bag->isChanged(nick), 1);
+    EXPECT_EQ(bag->isChanged(raw), 0);
+}
+
+TEST_F(ClientTest, TheUserListAnswersTheRelatedChannelAndRecordsTheQuestion) {
+    comptr<ILumoChannelUserList> users;
+    comptr<IUnk> service;
+    comMgr()->getService("com.lumo.channelservice", service);
+    void* raw = nullptr;
+    ASSERT_TRUE(service->QueryInterface("ILumoChannelUserList_UUID", &raw));
+    users.attach(static_cast<ILumoChannelUserList*>(raw));
+    EXPECT_EQ(users->relatedChannel(88002, 0, 0), 0u);
+    client.users->relatedChannelAnswer = 88010;
+    EXPECT_EQ(users->relatedChannel(88003, 0, 0), 88010u);
+    EXPECT_EQ(client.users->relatedChannelQueries.calls(), (std::vector<uint32_t>{88002, 88003}));
 }
 
 TEST_F(ClientTest, SideValuesStayApartFromTheFieldOfTheSameName) {
@@ -197,7 +217,7 @@ TEST(ClientUtility, UtilityServicesAnswerFromWhatTestsSet) {
                             .install();
     ct::UtilityServices services = ct::installUtilityServices(client);
     ct::EntryServices entry = ct::installEntryServices();
-    entry.channelWindow->nickColours[kOtherUid] = 0xFF112233u;
+    entry.channelWindow->nickColours[{3, kOtherUid}] = 0xFF112233u;
     uint32_t colour = 0;
     entry.channelWindow->request(0, QVariantList{3, QVariant::fromValue<quint64>(kOtherUid),
                                                  QVariant::fromValue(static_cast<void*>(&colour))});
@@ -276,6 +296,194 @@ TEST(ClientCommands, UrlHelperAndMessageLogicRecordWhatReachesThem) {
     EXPECT_EQ(services.urlHelper->calls.calls(), QStringList{"open(https%3A%2F%2Fa,0,0)"});
     services.messageLogic->extraInfoSignal()(QStringLiteral("link:1"));
     EXPECT_EQ(services.messageLogic->calls.calls(), QStringList{"extraInfo(link:1)"});
+}
+
+// The position of a virtual operation in its interface's table. Under the Itanium C++ ABI
+// (GCC and Clang here) a pointer to a virtual member holds 1 plus the operation's byte
+// offset in the table.
+template <typename C, typename F>
+size_t slotOf(F C::*member) {
+    struct Raw {
+        uintptr_t ptr;
+        ptrdiff_t adjust;
+    };
+    static_assert(sizeof member == sizeof(Raw));
+    Raw raw;
+    std::memcpy(&raw, &member, sizeof raw);
+    return (raw.ptr - 1) / sizeof(void*);
+}
+
+// Slots that the plug-in's callers count on, as the headers declare them.
+TEST(ClientInterfaces, OperationsSitInTheirSlots) {
+    struct Case {
+        const char* name;
+        size_t slot;
+        size_t expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"InfoName",             slotOf(&ILumoChannelInfomation::getName),              8},
+        {"InfoStyle",            slotOf(&ILumoChannelInfomation::getStyle),             9},
+        {"InfoSubSidChanged",    slotOf(&ILumoChannelInfomation::subSidChanged),        10},
+        {"InfoStyleChanged",     slotOf(&ILumoChannelInfomation::styleChanged),         13},
+        {"InfoChanged",          slotOf(&ILumoChannelInfomation::channelInfoChanged),   25},
+        {"InfoCurrentChannel",   slotOf(&ILumoChannelInfomation::currentChannel),       33},
+        {"InfoChannelManager",   slotOf(&ILumoChannelInfomation::getChannelManager),    35},
+        {"InfoInChannelAlready", slotOf(&ILumoChannelInfomation::inChannelAlready),     75},
+        {"CheckerSubject",       slotOf(&ILumoChannelRulerChecker::setSubject),         4},
+        {"CheckerPush",          slotOf(&ILumoChannelRulerChecker::canPushToMultiMai),  10},
+        {"CheckerKick",          slotOf(&ILumoChannelRulerChecker::canKickFromMultiMai), 11},
+        {"CheckerDropUser",      slotOf(&ILumoChannelRulerChecker::canDropUser),        26},
+        {"CheckerDragUser",      slotOf(&ILumoChannelRulerChecker::canDragUser),        27},
+        {"CheckerDrag",          slotOf(&ILumoChannelRulerChecker::canDrag),            29},
+        {"CheckerDrop",          slotOf(&ILumoChannelRulerChecker::canDrop),            30},
+        {"CheckerLimit",         slotOf(&ILumoChannelRulerChecker::isLimitSeeAndAddFriend), 81},
+        {"ManagerBag",           slotOf(&ILumoChannelManager::getChannelBag),           4},
+        {"ManagerRole",          slotOf(&ILumoChannelManager::changeUserRole),          6},
+        {"ManagerMakeUserAs",    slotOf(&ILumoChannelManager::makeUserAs),              10},
+        {"ManagerStyle",         slotOf(&ILumoChannelManager::setChannelStyle),         12},
+        {"ManagerCreate",        slotOf(&ILumoChannelManager::createSubChannel),        13},
+        {"ManagerDestroy",       slotOf(&ILumoChannelManager::destroySubChannel),       14},
+        {"WindowFrame",          slotOf(&ILumoChannelWindow::getChannelFrameWindow),    4},
+        {"WindowContextMenu",    slotOf(&ILumoChannelWindow::createContextMenu),        5},
+        {"WindowRequest",        slotOf(&ILumoChannelWindow::request),                  22},
+        {"BagSideValue",         slotOf(&IPropBagWrapper::getSideValue),                20},
+        {"UsersSubSid",          slotOf(&ILumoChannelUserList::getUserSubSid),          7},
+        {"UsersAllLoaded",       slotOf(&ILumoChannelUserList::allUsersLoaded),         15},
+        {"UsersSelfComplete",    slotOf(&ILumoChannelUserList::selfInfoCompleted),      16},
+        {"UsersChanged",         slotOf(&ILumoChannelUserList::usersInfoChanged),       17},
+        {"UsersVolume",          slotOf(&ILumoChannelUserList::setUserSpeakerVolume),   34},
+        {"ChangeHasRecord",      slotOf(&IUserInfoChange::hasRecord),                   4},
+        {"ChangeRecord",         slotOf(&IUserInfoChange::record),                      7},
+        {"AuthLoginType",        slotOf(&ILumoAuthentication::loginType),               17},
+        {"OfficialUid",          slotOf(&ILumoCheckOfficialUser::isOfficialUid),        4},
+        {"OfficialNumber",       slotOf(&ILumoCheckOfficialUser::isOfficialNumber),     5},
+        {"AudioSetting",         slotOf(&IChannelAudioLogic::audioSetting),             11},
+        {"WriterSetText",        slotOf(&IPropBagWriter::setText),                      6},
+        {"UrlHelperOpen",        slotOf(&ILumoUrlhelper::openWebPage),                  20},
+        {"TicketHandle",         slotOf(&ILumoTicketSimulator::handleTicket),           5},
+        {"LogicExtraInfo",       slotOf(&ILumoChannelMessageLogic::extraInfoSignal),    19},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.slot, c.expected);
+    }
+}
+
+// Each lookup of the back-end connection makes a connection of its own, which serves the
+// app id set on it.
+TEST_F(ClientTest, BackEndsMakeAConnectionPerLookupPlayedByAppId) {
+    ct::PageServices pages = ct::installPageServices();
+    ct::BackEnds& backEnds = ct::installBackEnds();
+    backEnds.openAnswer = 7;
+    const auto lookUp = [] {
+        comptr<IUnk> service;
+        getComRoot()->getService("com.lumo.serviceconnection", service);
+        void* raw = nullptr;
+        EXPECT_TRUE(
+            service->QueryInterface(kz_interface_id<ILumoServiceConnectionEx>::text(), &raw));
+        comptr<ILumoServiceConnectionEx> connection;
+        connection.attach(static_cast<ILumoServiceConnectionEx*>(raw));
+        return connection;
+    };
+    comptr<ILumoServiceConnectionEx> first = lookUp(), second = lookUp();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(first.get(), static_cast<ILumoServiceConnectionEx*>(pages.innerConnection.get()));
+    first->setId(15444);
+    second->setId(15555);
+    EXPECT_EQ(first->open(1), 7u);
+
+    std::vector<std::string> sinkSaw;
+    backEnds.setSendSink([&](uint32_t appId, const std::string& bytes) {
+        sinkSaw.push_back(std::to_string(appId) + ":" + bytes);
+    });
+    first->send(7, std::string("a\0b", 3));
+    second->send(1, "c");
+    EXPECT_EQ(backEnds.sent(15444), std::vector<std::string>({std::string("a\0b", 3)}));
+    EXPECT_EQ(sinkSaw, std::vector<std::string>({std::string("15444:a\0b", 9), "15555:c"}));
+
+    struct Receiver : sigslot::has_slots {
+        void onData(uint32_t id, const std::string& bytes) {
+            seen.push_back(std::to_string(id) + ":" + bytes);
+        }
+        std::vector<std::string> seen;
+    } receiver;
+    first->dataSignal().connect(&receiver, &Receiver::onData);
+    EXPECT_TRUE(backEnds.deliver(15444, "x"));
+    EXPECT_FALSE(backEnds.deliver(1, "y")) << "no such service";
+    EXPECT_EQ(receiver.seen, std::vector<std::string>({"7:x"}));
+
+    ct::reset();
+    EXPECT_TRUE(backEnds.connections().empty());
+    EXPECT_EQ(backEnds.openAnswer, 1u);
+}
+
+// The user services: the user list's signals, forms and nicks, the managers handed out
+// with a reference per receiver, who speaks, texts by key and official accounts.
+TEST_F(ClientTest, UserServicesAnswerFromWhatTestsSet) {
+    struct Receiver : sigslot::has_slots {
+        void onManagers(int kind, IPropBagList* list, IUnk* other) {
+            kinds.push_back(kind);
+            comptr<IPropBagList> l;
+            l.attach(list);
+            comptr<IUnk> o;
+            o.attach(other);
+        }
+        void onSpeaking(QList<uint64_t> uids) { speaking = uids; }
+        std::vector<int> kinds;
+        QList<uint64_t> speaking;
+    };
+    ct::UserServices services = ct::installUserServices();
+    client.users->addUser(7).setString(L"strNickname", L"Mo").setUInt32(L"dwPid", 5);
+    EXPECT_EQ(client.users->getUserSubSid(7), 5u);
+    EXPECT_EQ(client.users->getUserSubSid(8), 0u);
+    EXPECT_EQ(client.users->getNickText(7), L"Mo");
+    EXPECT_EQ(client.users->getNickText(8), L"");
+    EXPECT_TRUE(client.users->getUserData(7, 1));
+    EXPECT_TRUE(client.users->getUserData(7, 2));
+    EXPECT_FALSE(client.users->getUserData(7, 3));
+    EXPECT_EQ(client.users->userDataForms.calls(), (std::vector<int>{1, 2, 3}));
+
+    Receiver a, b;
+    client.channel->managerListChanged().connect(&a, &Receiver::onManagers);
+    client.channel->managerListChanged().connect(&b, &Receiver::onManagers);
+    comptr<ct::PropBagList> list = ct::make<ct::PropBagList>();
+    list->add().setUInt64(L"dwUid", 7);
+    comptr<ct::PropBagList> other = ct::make<ct::PropBagList>();
+    client.channel->deliverManagerListChanged(2, list.get(), other.get());
+    EXPECT_EQ(a.kinds, (std::vector<int>{2}));
+    EXPECT_EQ(b.kinds, (std::vector<int>{2}));
+    EXPECT_EQ(list->refCount(), 1u) << "each receiver gave its reference back";
+    EXPECT_EQ(other->refCount(), 1u);
+    client.channel->deliverManagerListChanged(1, list.get(), nullptr);
+    EXPECT_EQ(list->refCount(), 1u);
+    EXPECT_FALSE(client.channel->currentManagerList());
+    client.channel->managers = list;
+    EXPECT_EQ(client.channel->currentManagerList().get(), list.get());
+
+    client.voice->speakingUsersChanged().connect(&a, &Receiver::onSpeaking);
+    client.voice->deliverSpeaking({7, 9});
+    EXPECT_EQ(a.speaking, (QList<uint64_t>{7, 9}));
+    EXPECT_TRUE(client.voice->isUserSpeaking(9));
+    EXPECT_FALSE(client.voice->isUserSpeaking(8));
+    EXPECT_EQ(client.voice->speakingUsers(), (QList<uint64_t>{7, 9}));
+
+    services.myInfo->setKeyText(L"customHeadPhotoURL", L"u");
+    comptr<IUnk> common;
+    comMgr()->getService("com.lumo.commonservice", common);
+    void* mine = nullptr;
+    ASSERT_TRUE(common->QueryInterface(kz_interface_id<IPropBagWrapper>::text(), &mine));
+    EXPECT_EQ(mine, static_cast<IPropBagWrapper*>(services.myInfo.get()));
+    services.myInfo->Release();
+    EXPECT_STREQ(services.myInfo->getTextByKey(L"customHeadPhotoURL"), L"u");
+    EXPECT_EQ(services.myInfo->getTextByKey(L"other"), nullptr);
+    services.official->uids = {7};
+    services.official->numbers = {900};
+    EXPECT_TRUE(services.official->isOfficialUid(7));
+    EXPECT_FALSE(services.official->isOfficialUid(900));
+    EXPECT_TRUE(services.official->isOfficialNumber(900));
 }
 
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {

@@ -24,5 +24,8 @@ void resetTasks();
 void resetHotkeys();
 void resetSettings();
 void resetMessageBoxes();
+void resetHttp();
+void resetDrawing();
+void resetTextUtils();
 
 }  // namespace gexfw::detail

@@ -15,6 +15,9 @@ void reset() {
     detail::resetHotkeys();
     detail::resetSettings();
     detail::resetMessageBoxes();
+    detail::resetHttp();
+    detail::resetDrawing();
+    detail::resetTextUtils();
 }
 
 }  // namespace gexfw::testing

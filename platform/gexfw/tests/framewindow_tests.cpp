@@ -14,6 +14,7 @@
 #include "gexfw/messagebox.h"
 #include "gexfw/settings.h"
 #include "gexfw/testing.h"
+#include "gexfw/textutils.h"
 
 namespace gt = gexfw::testing;
 
@@ -193,9 +194,12 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     GexMessageBox::warningAsync(nullptr, "t", "x", GexMessageBox::Ok, GexMessageBox::NoButton,
                                 nullptr, nullptr);
     ASSERT_EQ(gt::shownBoxes().size(), 1);
+    gt::setNameFormat([](const QString& name) { return name + "!"; });
+    EXPECT_EQ(gextextutils::formatName("a"), "a!");
 
     gt::reset();
 
+    EXPECT_EQ(gextextutils::formatName("a"), "a");
     EXPECT_TRUE(gt::busSignals().isEmpty());
     EXPECT_TRUE(gt::appendedTasks().isEmpty());
     EXPECT_TRUE(gt::shownBoxes().isEmpty());

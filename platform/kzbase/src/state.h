@@ -7,5 +7,6 @@ void resetLog();
 void resetPerf();
 void resetEventNotes();
 void resetComponents();
+void resetPool();
 
 }  // namespace kzbase::detail

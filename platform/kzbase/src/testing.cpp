@@ -10,6 +10,7 @@ void reset() {
     detail::resetEventNotes();
     detail::resetPerf();
     detail::resetLog();
+    detail::resetPool();
 }
 
 }  // namespace kzbase::testing

@@ -3,6 +3,7 @@
 #include "kzbase/commgr.h"
 #include "kzbase/eventstream.h"
 #include "kzbase/log.h"
+#include "kzbase/mempool.h"
 #include "kzbase/nameid.h"
 #include "kzbase/perf.h"
 #include "kzbase/testing.h"
@@ -38,6 +39,25 @@ TEST(KzbasePerf, StringTableGivesStableIds) {
     EXPECT_EQ(kt::perfString(a), "alpha");
 }
 
+TEST(KzbasePool, CountsLiveBlocksAndFailsOnRequest) {
+    const long before = kt::poolLiveBlocks();
+    void* a = mp_alloc(24);
+    void* b = mp_alloc(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(kt::poolLiveBlocks(), before + 2);
+    kt::failPoolAllocations(2);
+    EXPECT_EQ(mp_alloc(8), nullptr);
+    EXPECT_EQ(mp_alloc(8), nullptr);
+    void* c = mp_alloc(8);
+    EXPECT_NE(c, nullptr);
+    mp_free(a);
+    mp_free(b);
+    mp_free(c);
+    mp_free(nullptr);
+    EXPECT_EQ(kt::poolLiveBlocks(), before);
+}
+
 TEST(KzbaseReset, RestoresWhatTestsSetAndKeepsTheProcesssIds) {
     int sunk = 0;
     kt::setLogSink([&](const kt::LogLine&) { ++sunk; });
@@ -51,6 +71,7 @@ TEST(KzbaseReset, RestoresWhatTestsSetAndKeepsTheProcesssIds) {
     kt::setComponentFactory("com.lumo.reset", [] { return static_cast<IUnk*>(nullptr); });
     const NAME_ID name = insert_name_id(L"kzResetKept");
     const int nameCalls = kt::insertNameIdCalls();
+    kt::failPoolAllocations(1);
 
     kt::reset();
 
@@ -67,4 +88,7 @@ TEST(KzbaseReset, RestoresWhatTestsSetAndKeepsTheProcesssIds) {
     EXPECT_FALSE(coCreateComInstance("com.lumo.reset", nullptr, &out));
     EXPECT_EQ(insert_name_id(L"kzResetKept"), name);
     EXPECT_EQ(kt::insertNameIdCalls(), nameCalls + 1);
+    void* block = mp_alloc(8);
+    EXPECT_NE(block, nullptr) << "no allocation fails any more";
+    mp_free(block);
 }

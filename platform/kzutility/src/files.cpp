@@ -70,14 +70,6 @@ bool CheckDirectoryExist(const std::wstring& path) {
     return !path.empty() && std::filesystem::is_directory(platformPath(path), error);
 }
 
-bool CreateAllDirectory(const std::wstring& path) {
-    if (path.empty())
-        return false;
-    std::error_code error;
-    std::filesystem::create_directories(platformPath(path), error);
-    return std::filesystem::is_directory(platformPath(path), error);
-}
-
 }  // namespace kzutility::ufile
 
 namespace kzutility::zip {

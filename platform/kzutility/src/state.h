@@ -13,5 +13,7 @@ void resetFilterRequests();
 void resetMachine();
 void resetOpenedUrls();
 void resetExtraction();
+void resetTempFiles();
+void resetLibraries();
 
 }  // namespace kzutility::detail

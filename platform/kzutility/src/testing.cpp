@@ -6,11 +6,13 @@
 namespace kzutility::testing {
 
 void reset() {
+    detail::resetLibraries();
     detail::resetFilterRequests();
     detail::resetFolders();
     detail::resetMachine();
     detail::resetOpenedUrls();
     detail::resetExtraction();
+    detail::resetTempFiles();
 }
 
 }  // namespace kzutility::testing

@@ -1,6 +1,7 @@
 // The utility-library stand-in: Base64, the machine's facts and the one reset.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <string>
 
 #include "kzutility/appdatapath.h"
@@ -32,6 +33,20 @@ TEST(KzutilityText, Base64WithPadding) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(kzutility::text::toBase64String(c.bytes), c.text);
     }
+}
+
+TEST(KzutilityFiles, TemporaryFilesAreNewEmptyAndGoneAfterReset) {
+    const QString first = QString::fromStdWString(kzutility::ufile::GetLumoTempFile());
+    const QString second = QString::fromStdWString(kzutility::ufile::GetLumoTempFile());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFileInfo(first).isFile());
+    EXPECT_EQ(QFileInfo(first).size(), 0);
+    EXPECT_EQ(kt::lumoTempFiles(),
+              (std::vector<std::wstring>{first.toStdWString(), second.toStdWString()}));
+    kt::reset();
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(kt::lumoTempFiles().empty());
 }
 
 TEST(KzutilityReset, RestoresTheMachineAndTheFolders) {

@@ -16,3 +16,6 @@
 #include "win32/geometry.h"
 #include "win32/filemapping.h"
 #include "win32/memory.h"
+#include "win32/gdi.h"
+#include "win32/localtime.h"
+#include "win32/profile.h"

@@ -15,11 +15,14 @@
 #include <set>
 #include <string>
 
+#include "errors.h"
 #include "handles.h"
 #include "platform/recorder.h"
 #include "resets.h"
 #include "wide.h"
 #include "win32/testing.h"
+
+using win32::detail::errorOf;
 
 namespace {
 
@@ -62,23 +65,6 @@ private:
     int m_fd;
     std::string m_heldPath;
 };
-
-DWORD errorOf(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EEXIST:
-            return ERROR_FILE_EXISTS;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return ERROR_ACCESS_DENIED;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
-}
 
 platform::Recorder<std::string>& attributeQueries() {
     static auto* r = new platform::Recorder<std::string>;

@@ -13,6 +13,9 @@ void resetGeometry();
 void resetWindows();
 void resetMemory();
 void resetFiles();
+void resetDesktop();
+void resetLocalTime();
 void resetShellFolders();
+void resetAudio();
 
 }  // namespace win32::detail

@@ -1,49 +1,81 @@
-// The shell's special folders, as tests name them.
+// Shell folders that tests choose, and folder creation over the platform's mkdir.
 #include <shlobj.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "errors.h"
 #include "resets.h"
 #include "win32/testing.h"
+#include "wide.h"
 
 namespace {
 
-struct ShellFolders {
+struct ShellState {
     std::mutex mutex;
-    std::map<int, std::wstring> folders;
-    bool failing = false;
+    std::map<int, std::wstring> folders;  // set by tests
+    bool fail = false;
 };
 
-ShellFolders& shellFolders() {
-    static auto* s = new ShellFolders;
+ShellState& shell() {
+    static auto* s = new ShellState;
     return *s;
+}
+
+// The default folders sit under the home folder, as the client's own do.
+std::wstring defaultFolder(int csidl) {
+    if (csidl != CSIDL_APPDATA)
+        return std::wstring();
+    const char* home = std::getenv("HOME");
+    return win32::detail::fromUtf8(home ? home : "") + L"/.lumo/AppData/Roaming";
+}
+
+// The folder `csidl` names now (empty for one the system does not know); false while the
+// calls fail.
+bool currentFolder(int csidl, std::wstring& folder) {
+    ShellState& s = shell();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.fail)
+        return false;
+    auto it = s.folders.find(csidl);
+    folder = it != s.folders.end() ? it->second : defaultFolder(csidl);
+    return true;
+}
+
+// Into a buffer of MAX_PATH units; the folder fits.
+void copyFolder(const std::wstring& folder, LPWSTR path) {
+    std::copy(folder.begin(), folder.end(), path);
+    path[folder.size()] = L'\0';
+}
+
+int failWith(DWORD error) {
+    SetLastError(error);
+    return static_cast<int>(error);
 }
 
 }  // namespace
 
-extern "C" {
+namespace win32::detail {
 
-// Partly emulated: only folders that tests name exist; nothing is created.
-BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL) {
-    if (!path)
-        return FALSE;
-    ShellFolders& s = shellFolders();
+void resetShellFolders() {
+    ShellState& s = shell();
     std::lock_guard<std::mutex> lock(s.mutex);
-    const auto found = s.folders.find(csidl);
-    if (s.failing || found == s.folders.end() || found->second.size() >= MAX_PATH)
-        return FALSE;
-    path[found->second.copy(path, MAX_PATH - 1)] = L'\0';
-    return TRUE;
+    s.folders.clear();
+    s.fail = false;
 }
 
-}  // extern "C"
+}  // namespace win32::detail
 
 namespace win32::testing {
 
 void setShellFolder(int csidl, const std::wstring& path) {
-    ShellFolders& s = shellFolders();
+    ShellState& s = shell();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (path.empty())
         s.folders.erase(csidl);
@@ -52,20 +84,60 @@ void setShellFolder(int csidl, const std::wstring& path) {
 }
 
 void failShellFolders(bool fail) {
-    ShellFolders& s = shellFolders();
+    ShellState& s = shell();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.failing = fail;
+    s.fail = fail;
 }
 
 }  // namespace win32::testing
 
-namespace win32::detail {
+extern "C" {
 
-void resetShellFolders() {
-    ShellFolders& s = shellFolders();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.folders.clear();
-    s.failing = false;
+// Partly emulated: only CSIDL_APPDATA is known; the owner, token and flags are ignored.
+HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
+    if (!path)
+        return E_INVALIDARG;
+    std::wstring folder;
+    if (!currentFolder(csidl, folder))
+        return E_FAIL;
+    if (folder.empty())
+        return E_INVALIDARG;
+    if (folder.size() >= MAX_PATH)
+        return E_FAIL;
+    copyFolder(folder, path);
+    return S_OK;
 }
 
-}  // namespace win32::detail
+// Partly emulated: only CSIDL_APPDATA is known; nothing is created.
+BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL) {
+    std::wstring folder;
+    if (!path || !currentFolder(csidl, folder) || folder.empty() || folder.size() >= MAX_PATH)
+        return FALSE;
+    copyFolder(folder, path);
+    return TRUE;
+}
+
+// Partly emulated: a full path is one of this platform ('/' first); security is ignored.
+int SHCreateDirectoryExW(HWND, LPCWSTR path, const SECURITY_ATTRIBUTES*) {
+    std::string p = path ? win32::detail::toUtf8(path) : std::string();
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.empty() || p.front() != '/')
+        return failWith(ERROR_BAD_PATHNAME);
+    struct stat st {};
+    if (stat(p.c_str(), &st) == 0)
+        return failWith(S_ISDIR(st.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS);
+    // Each missing folder from the top down.
+    for (size_t cut = p.find('/', 1);; cut = p.find('/', cut + 1)) {
+        const std::string part = p.substr(0, cut);
+        if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return failWith(win32::detail::errorOfMaking(errno));
+        if (cut == std::string::npos)
+            break;
+    }
+    if (stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return failWith(ERROR_PATH_NOT_FOUND);
+    SetLastError(ERROR_SUCCESS);
+    return ERROR_SUCCESS;
+}
+
+}  // extern "C"

@@ -6,6 +6,8 @@
 namespace win32::testing {
 
 void reset() {
+    detail::resetAudio();
+    detail::resetShellFolders();
     detail::resetWindows();
     detail::resetGeometry();
     detail::resetMessageBoxes();
@@ -16,7 +18,8 @@ void reset() {
     detail::resetModules();
     detail::resetMemory();
     detail::resetFiles();
-    detail::resetShellFolders();
+    detail::resetDesktop();
+    detail::resetLocalTime();
 }
 
 }  // namespace win32::testing

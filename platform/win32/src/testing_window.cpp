@@ -218,6 +218,18 @@ void PeerProcess::post(const std::function<void()>& fn) {
         delete copy;
 }
 
+bool PeerProcess::sendCopyData(HWND to, ULONG_PTR dwData, const std::string& bytes, HWND from) {
+    LRESULT sent = 0;
+    run([&] {
+        COPYDATASTRUCT cds{dwData, static_cast<DWORD>(bytes.size()),
+                           const_cast<char*>(bytes.data())};
+        DWORD_PTR result = 0;
+        sent = SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
+                                   reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 3000, &result);
+    });
+    return sent != 0;
+}
+
 std::vector<ReceivedMessage> PeerProcess::received() const {
     return m_state->received.calls();
 }

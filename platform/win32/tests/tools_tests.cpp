@@ -28,19 +28,23 @@ TEST(Win32MessageBoxes, RecordedAndAnsweredInOrder) {
     EXPECT_EQ(shown[1].type, MB_YESNO | MB_ICONINFORMATION);
 }
 
-TEST(Win32ShellFolders, OnlyFoldersThatTestsName) {
-    wchar_t path[MAX_PATH] = {L'x'};
-    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
+// The older call answers what SHGetFolderPathW answers, as TRUE or FALSE.
+TEST(Win32ShellFolders, TheSpecialFolderIsTheFolderPathsFolder) {
+    wchar_t path[MAX_PATH] = {};
+    wchar_t expected[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, expected),
+              S_OK);
+    EXPECT_EQ(std::wstring(path), std::wstring(expected)) << "the default";
     wt::setShellFolder(CSIDL_APPDATA, L"C:\\Users\\u\\AppData\\Roaming");
     ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
     EXPECT_EQ(std::wstring(path), L"C:\\Users\\u\\AppData\\Roaming");
-    wt::failShellFolders(true);
-    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
-    wt::failShellFolders(false);
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x0005, FALSE)) << "an unknown folder";
     wt::setShellFolder(CSIDL_APPDATA, std::wstring(MAX_PATH, L'a'));
     EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE))
         << "a folder that does not fit the buffer";
-    wt::setShellFolder(CSIDL_APPDATA, L"");
+    wt::setShellFolder(CSIDL_APPDATA, L"/tmp/roaming");
+    wt::failShellFolders(true);
     EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
 }
 
@@ -215,8 +219,8 @@ TEST(Win32Reset, RestoresEveryControl) {
     wt::setThreadProcessId(0x40001234);
     wt::setTotalPhysicalMemory(1024);
     wt::setMemoryStatusFails(true);
-    wt::setShellFolder(CSIDL_APPDATA, L"C:\\roaming");
-    wt::failShellFolders(true);
+    wt::setDesktop(RECT{0, 0, 1, 1}, {7});
+    wt::setLocalTime(SYSTEMTIME{2001, 1, 1, 1, 0, 0, 0, 0});
 
     wt::reset();
 
@@ -258,10 +262,6 @@ TEST(Win32Reset, RestoresEveryControl) {
     EXPECT_EQ(SetWindowLongW(reinterpret_cast<HWND>(0x1234), GWL_HWNDPARENT, 0), 0)
         << "no owner kept";
     EXPECT_TRUE(wt::fileAttributeQueries().empty());
-    wchar_t folder[MAX_PATH] = {};
-    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE));
-    wt::setShellFolder(CSIDL_APPDATA, L"C:\\roaming");
-    EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE)) << "not failing";
     EXPECT_EQ(GetFocus(), nullptr);
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -271,6 +271,21 @@ TEST(Win32Reset, RestoresEveryControl) {
     EXPECT_EQ(WindowFromPoint(POINT{505, 505}), over) << "the newest on top again";
     EXPECT_TRUE(wt::messageFilterCalls().empty());
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+    HDC screen = GetDC(nullptr);
+    HDC context = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(context, bitmap);
+    EXPECT_FALSE(BitBlt(context, 0, 0, 1, 1, screen, 0, 0, SRCCOPY)) << "no desktop";
+    SelectObject(context, nullptr);
+    DeleteObject(bitmap);
+    DeleteDC(context);
+    ReleaseDC(nullptr, screen);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_GT(now.wYear, 2001) << "the host's clock again";
     DestroyWindow(w);
     DestroyWindow(under);
     DestroyWindow(over);

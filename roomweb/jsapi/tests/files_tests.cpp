@@ -43,34 +43,23 @@ QByteArray contentOf(const QString& path) {
 // folders, the system's temporary folder (TMPDIR) and a folder outside all of them.
 class FolderTest : public UtilityTest {
 protected:
-    FolderTest()
-        : m_oldTmpdir(qgetenv("TMPDIR")), m_hadTmpdir(qEnvironmentVariableIsSet("TMPDIR")) {
+    FolderTest() {
         for (const char* name : {"roaming", "clienttemp", "log", "cache", "systemp", "outside"})
             QDir(base.path()).mkpath(name);
         win32::testing::setShellFolder(CSIDL_APPDATA, path("roaming").toStdWString());
         kzutility::testing::setTempPath(path("clienttemp").toStdWString());
         kzutility::testing::setLogPath(path("log").toStdWString());
         kzutility::testing::setCachePath(path("cache").toStdWString());
-        qputenv("TMPDIR", path("systemp").toUtf8());
         appdata = path("roaming/kyzel/lumo");
         outside = path("outside");
-    }
-    ~FolderTest() override {
-        if (m_hadTmpdir)
-            qputenv("TMPDIR", m_oldTmpdir);
-        else
-            qunsetenv("TMPDIR");
     }
 
     QString path(const QString& name) const { return base.path() + "/" + name; }
 
     QTemporaryDir base;
+    SystemTempFolder systemTemp{path("systemp")};
     QString appdata;
     QString outside;
-
-private:
-    QByteArray m_oldTmpdir;
-    bool m_hadTmpdir;
 };
 
 TEST_F(FolderTest, TheClientsFoldersByExactName) {

@@ -92,7 +92,7 @@ TEST_F(UtilityTest, NickColoursAsTheClientChoosesThem) {
             c.window ? entry.channelWindow : comptr<ct::ChannelWindow>());
         entry.channelWindow->nickColours.clear();
         if (c.written)
-            entry.channelWindow->nickColours[kOtherUid] = c.written;
+            entry.channelWindow->nickColours[{3, kOtherUid}] = c.written;
         EXPECT_EQ(utility->getMessageNickColor(double(kOtherUid), c.isPublic), c.text);
     }
     EXPECT_EQ(entry.channelWindow->calls.calls().last(),

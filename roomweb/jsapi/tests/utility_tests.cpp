@@ -164,19 +164,6 @@ TEST_F(UtilityTest, LevelIconIndexOfTheClientsLevel) {
     }
 }
 
-TEST(LevelIconIndex, RisesAtEachLevelOfOneDigitFollowedByZerosInBaseFour) {
-    // clang-format off
-    const LevelCase cases[] = {
-        {0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {7, 3}, {8, 4}, {12, 5}, {15, 5}, {16, 6},
-        {63, 8}, {64, 9}, {4294967295u, 47},
-    };
-    // clang-format on
-    for (const LevelCase& c : cases) {
-        SCOPED_TRACE(c.level);
-        EXPECT_EQ(levelIconIndex(c.level), c.icon);
-    }
-}
-
 TEST_F(UtilityTest, ComponentVersionFromTheStoreWithoutAnApp) {
     LumoUtilityApi* utility = make();
     EXPECT_EQ(utility->curComVer(7), 4294967295u) << "no component store";

@@ -1,6 +1,8 @@
 // Interfaces of the client's channel service ("com.lumo.channelservice").
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -10,22 +12,36 @@
 
 class ILumoChannelManager;
 
+// The records that a channel signal hands out, read during the call.
+class IPropBagList : public IUnk {
+public:
+    virtual uint32_t count() = 0;  // slot 4
+    // slot 5: the record at `index`, null past the end.
+    virtual comptr<IPropBagWrapper> record(uint32_t index) = 0;
+
+protected:
+    ~IPropBagList() = default;
+};
+KZ_INTERFACE_ID(IPropBagList)
+
 class ILumoChannelInfomation : public IUnk {
 public:
-    // slot 4: the sub-channel's bag, null for an unknown sub-channel.
+    // slot 4: the bag of a channel or sub-channel, null for an unknown one.
     virtual comptr<IPropBagWrapper> getSubChannelInfo(uint32_t subSid) = 0;
     virtual uint32_t getAsid() = 0;    // slot 5: short (display) number of the channel
     virtual uint32_t getSid() = 0;     // slot 6: top channel id, 0 outside a channel
     virtual uint32_t getSubSid() = 0;  // slot 7: the own user's sub-channel
-    KZ_UNUSED_SLOT(8)
-    KZ_UNUSED_SLOT(9)
-    KZ_UNUSED_SLOT(10)
+    virtual QString getName() = 0;     // slot 8: the top channel's name
+    virtual int getStyle() = 0;        // slot 9: the channel's style number
+    // slot 10: the own user moved to another sub-channel (its id).
+    virtual sigslot::signal1<uint32_t>& subSidChanged() = 0;
     // Leaving the channel (their slots are not fixed by what plug-ins rely on):
     // slot 11: the client is ready to leave (true) or gave up leaving (false);
     virtual sigslot::signal1<bool>& leaveReadySignal() = 0;
     // slot 12: the channel will be left;
     virtual sigslot::signal0& willLeaveSignal() = 0;
-    KZ_UNUSED_SLOT(13)
+    // slot 13: the channel's style changed (channel, sub-channel, style number).
+    virtual sigslot::signal3<uint32_t, uint32_t, int>& styleChanged() = 0;
     // slots 14 and 15: whether the leave came from closing the channel window.
     virtual void setLeaveByWindowClose(bool byClose) = 0;
     virtual bool isLeaveByWindowClose() = 0;
@@ -38,7 +54,9 @@ public:
     KZ_UNUSED_SLOT(22)
     KZ_UNUSED_SLOT(23)
     KZ_UNUSED_SLOT(24)
-    KZ_UNUSED_SLOT(25)
+    // slot 25: information of channels changed (kind; for kind 2 the records of the
+    // channels concerned; a further object). The list lives for the call.
+    virtual sigslot::signal3<int, IPropBagList*, IUnk*>& channelInfoChanged() = 0;
     KZ_UNUSED_SLOT(26)
     KZ_UNUSED_SLOT(27)
     KZ_UNUSED_SLOT(28)
@@ -46,23 +64,62 @@ public:
     KZ_UNUSED_SLOT(30)
     KZ_UNUSED_SLOT(31)
     KZ_UNUSED_SLOT(32)
-    KZ_UNUSED_SLOT(33)
+    // slot 33: the current channel, whose side values hold its flags by field
+    // ("bHugeChannel"); null outside a channel.
+    virtual comptr<IPropBagWrapper> currentChannel() = 0;
     KZ_UNUSED_SLOT(34)
     // slot 35: the channel manager, which hands out channels' bags; `out` stays null
     // without one.
     virtual void getChannelManager(comptr<ILumoChannelManager>& out) = 0;
+    KZ_UNUSED_SLOT(36)
+    KZ_UNUSED_SLOT(37)
+    KZ_UNUSED_SLOT(38)
+    KZ_UNUSED_SLOT(39)
+    KZ_UNUSED_SLOT_DECADE(4)  // slots 40 to 49
+    KZ_UNUSED_SLOT_DECADE(5)  // slots 50 to 59
+    KZ_UNUSED_SLOT_DECADE(6)  // slots 60 to 69
+    KZ_UNUSED_SLOT(70)
+    KZ_UNUSED_SLOT(71)
+    KZ_UNUSED_SLOT(72)
+    KZ_UNUSED_SLOT(73)
+    KZ_UNUSED_SLOT(74)
+    // slot 75: the client found the user already in that channel and sub-channel.
+    virtual sigslot::signal2<uint32_t, uint32_t>& inChannelAlready() = 0;
+    // The channel's managers, one bag each ("dwUid"). (The slots of these operations are
+    // not known; they are kept after the known ones.)
+    // The current list; null outside a channel.
+    virtual comptr<IPropBagList> currentManagerList() = 0;
+    // The list changed: the kind (0 added, 1 removed, 2 changed, 3 reset), the managers
+    // concerned and, for kind 2, a further object. Each receiver is handed one reference
+    // on each object that is not null and releases it once done with it.
+    virtual sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
 };
 KZ_INTERFACE_ID(ILumoChannelInfomation)
 
+// One change of users' records, as the user list's change signal hands it out (alive for
+// the call).
+class IUserInfoChange : public IUnk {
+public:
+    virtual int hasRecord() = 0;  // slot 4: non-zero when the change carries a record
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    virtual comptr<IPropBagWrapper> record() = 0;  // slot 7: the changed user's bag
+
+protected:
+    ~IUserInfoChange() = default;
+};
+KZ_INTERFACE_ID(IUserInfoChange)
+
 class ILumoChannelUserList : public IUnk {
 public:
     KZ_UNUSED_SLOT(4)
     KZ_UNUSED_SLOT(5)
     KZ_UNUSED_SLOT(6)
-    KZ_UNUSED_SLOT(7)
+    // slot 7: the sub-channel the user is in, 0 for a user not in the channel.
+    virtual uint32_t getUserSubSid(uint64_t uid) = 0;
     // slot 8: the user's bag, null for a user not in the channel.
     virtual comptr<IPropBagWrapper> getUserInfo(uint64_t uid) = 0;
     KZ_UNUSED_SLOT(9)
@@ -72,9 +129,10 @@ public:
     // slot 13: the number of users in the sub-channel.
     virtual uint32_t getUserCount(uint32_t subSid) = 0;
     KZ_UNUSED_SLOT(14)
-    KZ_UNUSED_SLOT(15)
-    KZ_UNUSED_SLOT(16)
-    KZ_UNUSED_SLOT(17)
+    virtual sigslot::signal0& allUsersLoaded() = 0;     // slot 15: every user's record is in
+    virtual sigslot::signal0& selfInfoCompleted() = 0;  // slot 16: the own record is complete
+    // slot 17: users' records changed.
+    virtual sigslot::signal1<IUserInfoChange*>& usersInfoChanged() = 0;
     KZ_UNUSED_SLOT(18)
     KZ_UNUSED_SLOT(19)
     // slot 20: whether the user's voice is left unheard here ("bIsIgnoreVoice").
@@ -95,6 +153,15 @@ public:
     KZ_UNUSED_SLOT(33)
     // slot 34: how loud the user is heard here, 0 to 200 (100 unchanged).
     virtual void setUserSpeakerVolume(uint64_t uid, uint32_t volume) = 0;
+    // The channel the client relates to a sub-channel; the two arguments after it are 0.
+    // (The slot of this operation is not known; it is kept after the known ones.)
+    virtual uint32_t relatedChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) = 0;
+    // The user's bag in the client's first or second form (`form` 1 or 2); null for a user
+    // not in the channel. (Slot not known, as above.)
+    virtual comptr<IPropBagWrapper> getUserData(uint64_t uid, int form) = 0;
+    // The user's nick as the list shows it; empty for a user not in the channel. (Slot not
+    // known, as above.)
+    virtual std::wstring getNickText(uint64_t uid) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;
@@ -113,8 +180,56 @@ KZ_INTERFACE_ID(ILumoTemplateInfo)
 
 // ---- Voice of the channel's users ----
 
-// The channel's permission checker; the channel's user list is queried from it.
+// The channel's permission checker: questions about a subject set first (slot 4), each
+// set and read in one sequence; the channel's user list is queried from it.
 class ILumoChannelRulerChecker : public IUnk {
+public:
+    // slot 4: the channel or sub-channel and the user that the next answers are about.
+    virtual void setSubject(uint32_t channelId, uint64_t uid) = 0;
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    virtual bool canPushToMultiMai() = 0;    // slot 10: onto the multi-microphone
+    virtual bool canKickFromMultiMai() = 0;  // slot 11: off the multi-microphone
+    KZ_UNUSED_SLOT(12)
+    KZ_UNUSED_SLOT(13)
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    KZ_UNUSED_SLOT(17)
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    KZ_UNUSED_SLOT(20)
+    KZ_UNUSED_SLOT(21)
+    KZ_UNUSED_SLOT(22)
+    KZ_UNUSED_SLOT(23)
+    KZ_UNUSED_SLOT(24)
+    KZ_UNUSED_SLOT(25)
+    virtual bool canDropUser() = 0;  // slot 26: the user may be dropped into the channel
+    virtual bool canDragUser() = 0;  // slot 27: the user may be dragged
+    KZ_UNUSED_SLOT(28)
+    virtual bool canDrag() = 0;  // slot 29: the subject may be dragged
+    virtual bool canDrop() = 0;  // slot 30: the subject may be dropped
+    KZ_UNUSED_SLOT(31)
+    KZ_UNUSED_SLOT(32)
+    KZ_UNUSED_SLOT(33)
+    KZ_UNUSED_SLOT(34)
+    KZ_UNUSED_SLOT(35)
+    KZ_UNUSED_SLOT(36)
+    KZ_UNUSED_SLOT(37)
+    KZ_UNUSED_SLOT(38)
+    KZ_UNUSED_SLOT(39)
+    KZ_UNUSED_SLOT_DECADE(4)  // slots 40 to 49
+    KZ_UNUSED_SLOT_DECADE(5)  // slots 50 to 59
+    KZ_UNUSED_SLOT_DECADE(6)  // slots 60 to 69
+    KZ_UNUSED_SLOT_DECADE(7)  // slots 70 to 79
+    KZ_UNUSED_SLOT(80)
+    // slot 81: whether users of the sub-channel are limited in seeing and adding friends
+    // there (no subject).
+    virtual bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) = 0;
+
 protected:
     ~ILumoChannelRulerChecker() = default;
 };
@@ -125,6 +240,11 @@ public:
     // slot 4 (its slot is not fixed by what plug-ins rely on): the user's voice is now
     // left unheard here, or heard again.
     virtual void setUserVoiceIgnored(uint64_t uid, bool ignored) = 0;
+    // Who speaks now (the slots of these are not known either): the uids, the question
+    // for one uid, and the signal with the new uids whenever they change.
+    virtual QList<uint64_t> speakingUsers() = 0;
+    virtual bool isUserSpeaking(uint64_t uid) = 0;
+    virtual sigslot::signal1<QList<uint64_t>>& speakingUsersChanged() = 0;
 
 protected:
     ~ILumoChannelVoiceInfo() = default;

@@ -2,18 +2,24 @@
 // window and the channel template's properties.
 #pragma once
 
+#include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include "kzbase/unk.h"
 
 class GexFrameWindow;
+class GexMenu;
 
 class ILumoChannelWindow : public IUnk {
 public:
     // slot 4: the channel's frame window; null while the channel shows none.
     virtual GexFrameWindow* getChannelFrameWindow() = 0;
-    KZ_UNUSED_SLOT(5)
+    // slot 5 (its slot is not fixed by what plug-ins rely on): the channel window's native
+    // context menu for a menu name ("TreeFolderContextMenu", ...) and a context map
+    // ("sid", ...), not shown; the caller owns it. Null when the window makes none.
+    virtual GexMenu* createContextMenu(const QString& name, const QVariantMap& info) = 0;
     KZ_UNUSED_SLOT(6)
     KZ_UNUSED_SLOT(7)
     KZ_UNUSED_SLOT(8)
@@ -30,9 +36,10 @@ public:
     KZ_UNUSED_SLOT(19)
     KZ_UNUSED_SLOT(20)
     KZ_UNUSED_SLOT(21)
-    // slot 22: a request to the channel window by code; code 0 takes [what (int), ...].
-    // What 3 (a chat nick's colour) takes [3, uid (unsigned 64-bit), the address of the
-    // 32-bit ARGB colour as a void pointer], and may write the colour.
+    // slot 22: a request to the channel window by code. Code 0 asks for a nick's colour:
+    // [purpose (int: 0 the microphone queue, 1 the manager list, 2 the channel tree, 3 a
+    // chat line), uid (unsigned 64-bit), the address of the 32-bit ARGB colour as a void
+    // pointer]; the window may write the colour.
     virtual void request(int code, const QVariantList& args) = 0;
 
 protected:

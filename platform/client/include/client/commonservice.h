@@ -23,6 +23,10 @@ public:
     virtual uint64_t myUid() = 0;  // slot 11: 0 before login
     KZ_UNUSED_SLOT(12)
     virtual int64_t serverTime() = 0;  // slot 13: seconds since 1970 on the server's clock
+    KZ_UNUSED_SLOT(14)
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    virtual int loginType() = 0;  // slot 17: how the own user logged in
 
 protected:
     ~ILumoAuthentication() = default;
@@ -47,6 +51,17 @@ protected:
     ~ILumoConfig() = default;
 };
 KZ_INTERFACE_ID(ILumoConfig)
+
+// Official accounts of the client's operator.
+class ILumoCheckOfficialUser : public IUnk {
+public:
+    virtual bool isOfficialUid(uint64_t uid) = 0;        // slot 4
+    virtual bool isOfficialNumber(uint64_t number) = 0;  // slot 5: a public user number
+
+protected:
+    ~ILumoCheckOfficialUser() = default;
+};
+KZ_INTERFACE_ID(ILumoCheckOfficialUser)
 
 // Named events and late-bound calls by name.
 class ILumoDebusHelper : public IUnk {

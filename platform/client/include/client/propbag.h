@@ -36,6 +36,13 @@ public:
     KZ_UNUSED_SLOT(25)
     KZ_UNUSED_SLOT(26)
     virtual void setSideValue(const NAME_ID& id, uint32_t value) = 0;  // slot 27
+    // Non-zero when this bag, as it came with an update, marks the field as changed.
+    // (The slot of this operation is not known; it is kept after the known ones.)
+    virtual int isChanged(const NAME_ID& id) = 0;
+    // The text kept under a key of its own (the own user's bag of the common service:
+    // "customHeadPhotoURL"), owned by the bag; null when there is none. (Slot not known,
+    // as above.)
+    virtual const wchar_t* getTextByKey(const wchar_t* key) = 0;
 
 protected:
     ~IPropBagWrapper() = default;

@@ -21,18 +21,22 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "client/channellogic.h"
+#include "client/channelmessage.h"
 #include "client/channelservice.h"
 #include "client/channelwindow.h"
 #include "client/commonservice.h"
 #include "client/comstore.h"
 #include "client/configcenter.h"
 #include "client/linkservices.h"
+#include "client/imageservices.h"
 #include "client/opconnection.h"
 #include "client/propbag.h"
 #include "client/report.h"
@@ -122,6 +126,12 @@ public:
     uint8_t getByte(const NAME_ID& id) override;
     int getBool(const NAME_ID& id) override;
     const uint8_t* getRaw(const NAME_ID& id, uint32_t& length) override;
+    int isChanged(const NAME_ID& id) override;
+    // Marks a field as changed, as the bag of an update does.
+    PropBag& markChanged(const wchar_t* name);
+    // Texts kept under keys of their own, apart from the fields.
+    PropBag& setKeyText(const wchar_t* key, const std::wstring& text);
+    const wchar_t* getTextByKey(const wchar_t* key) override;
 
     // Side values, kept apart from the fields of the same name.
     PropBag& setSide(const wchar_t* name, uint32_t value);
@@ -142,6 +152,8 @@ private:
     const Value* find(NAME_ID id) const;
     std::map<std::wstring, Value> m_values;
     std::map<std::wstring, uint32_t> m_sides;
+    std::set<std::wstring> m_changed;
+    std::map<std::wstring, std::wstring> m_keyTexts;
 };
 
 // A settings bag being filled; keeps what was written, in order.
@@ -164,8 +176,19 @@ class Authentication final : public Object<ILumoAuthentication> {
 public:
     uint64_t myUid() override { return uid; }
     int64_t serverTime() override { return time; }
+    int loginType() override { return login; }
     uint64_t uid = 0;
     int64_t time = 0;
+    int login = 0;
+};
+
+// Official while listed.
+class CheckOfficialUser final : public Object<ILumoCheckOfficialUser> {
+public:
+    bool isOfficialUid(uint64_t uid) override { return uids.count(uid) != 0; }
+    bool isOfficialNumber(uint64_t number) override { return numbers.count(number) != 0; }
+    std::set<uint64_t> uids;
+    std::set<uint64_t> numbers;
 };
 
 class Config final : public Object<ILumoConfig> {
@@ -234,15 +257,34 @@ signals:
 
 // ---- The channel service ------------------------------------------------------------
 
-// Setting a user's ignore-voice state also sets "bIsIgnoreVoice" in the user's bag.
+// One change of users' records for the user list's change signal.
+class UserInfoChange final : public Object<IUserInfoChange> {
+public:
+    int hasRecord() override { return bag ? 1 : 0; }
+    comptr<IPropBagWrapper> record() override;
+    comptr<PropBag> bag;
+};
+
+// Setting a user's ignore-voice state also sets "bIsIgnoreVoice" in the user's bag. A
+// user's sub-channel and nick are those of its bag ("dwPid", "strNickname"). Tests raise
+// the client's signals by calling them: `users->allUsersLoaded()()`.
 class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
     comptr<IPropBagWrapper> getUserInfo(uint64_t uid) override;
+    uint32_t getUserSubSid(uint64_t uid) override;
+    sigslot::signal0& allUsersLoaded() override { return m_allUsersLoaded; }
+    sigslot::signal0& selfInfoCompleted() override { return m_selfInfoCompleted; }
+    sigslot::signal1<IUserInfoChange*>& usersInfoChanged() override { return m_usersInfoChanged; }
+    // The user's bag for form 1 or 2, null for any other form; records the form asked for.
+    comptr<IPropBagWrapper> getUserData(uint64_t uid, int form) override;
+    std::wstring getNickText(uint64_t uid) override;
     int getUserRole(uint64_t uid, uint32_t channelId) override;
     void setIgnoreVoice(uint64_t uid, bool ignore) override;
     void setUserSpeakerVolume(uint64_t uid, uint32_t volume) override;
     // The users whose bag names the sub-channel ("dwPid").
     uint32_t getUserCount(uint32_t subSid) override;
+    // Answers relatedChannelAnswer and records the sub-channel asked about.
+    uint32_t relatedChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) override;
 
     // The user's bag, made on first use.
     PropBag& addUser(uint64_t uid);
@@ -253,9 +295,28 @@ public:
     std::map<std::pair<uint64_t, uint32_t>, int> roles;
     // "setIgnoreVoice(uid, 0|1)" and "setUserSpeakerVolume(uid, volume)", in order.
     std::vector<std::string> voiceCalls;
+    uint32_t relatedChannelAnswer = 0;
+    platform::Recorder<uint32_t> relatedChannelQueries;
+    platform::Recorder<int> userDataForms;
+
+private:
+    sigslot::signal0 m_allUsersLoaded;
+    sigslot::signal0 m_selfInfoCompleted;
+    sigslot::signal1<IUserInfoChange*> m_usersInfoChanged;
 };
 
-// The channel the own user is in; hands out the channel's user list by query.
+// Records of channels or users as a channel signal hands them out.
+class PropBagList final : public Object<IPropBagList> {
+public:
+    uint32_t count() override { return static_cast<uint32_t>(records.size()); }
+    comptr<IPropBagWrapper> record(uint32_t index) override;
+    // A new record at the end.
+    PropBag& add();
+    std::vector<comptr<PropBag>> records;
+};
+
+// The channel the own user is in; hands out the channel's user list by query. Tests
+// raise the client's signals by calling them: `channel->styleChanged()(sid, subSid, 2)`.
 class ChannelInfo final : public Object<ILumoChannelInfomation> {
 public:
     ChannelInfo();
@@ -267,22 +328,43 @@ public:
     sigslot::signal0& willLeaveSignal() override { return m_willLeave; }
     void setLeaveByWindowClose(bool byClose) override { leaveByWindowClose = byClose; }
     bool isLeaveByWindowClose() override { return leaveByWindowClose; }
+    QString getName() override { return name; }
+    int getStyle() override { return style; }
+    sigslot::signal1<uint32_t>& subSidChanged() override { return m_subSidChanged; }
+    sigslot::signal3<uint32_t, uint32_t, int>& styleChanged() override { return m_styleChanged; }
+    sigslot::signal3<int, IPropBagList*, IUnk*>& channelInfoChanged() override {
+        return m_channelInfoChanged;
+    }
+    comptr<IPropBagWrapper> currentChannel() override;
     void getChannelManager(comptr<ILumoChannelManager>& out) override { out = manager; }
+    sigslot::signal2<uint32_t, uint32_t>& inChannelAlready() override { return m_inChannelAlready; }
+    comptr<IPropBagList> currentManagerList() override;
+    sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() override {
+        return m_managerListChanged;
+    }
 
-    // The sub-channel's bag, made on first use.
+    // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
     // The client's leave notices, as it raises them, and the receivers connected.
     void deliverWillLeave() { m_willLeave(); }
     void deliverLeaveReady(bool ready) { m_leaveReady(ready); }
     size_t willLeaveReceivers() const { return m_willLeave.connectionCount(); }
     size_t leaveReadyReceivers() const { return m_leaveReady.connectionCount(); }
+    // A change of the manager list as the client raises it: one reference on each object
+    // per receiver, which each receiver gives back.
+    void deliverManagerListChanged(int kind, IPropBagList* list, IUnk* other);
+    size_t managerListReceivers() const { return m_managerListChanged.connectionCount(); }
 
     uint32_t sid = 0;
     uint32_t subSid = 0;
     uint32_t asid = 0;
+    QString name;
+    int style = 0;
     std::map<uint32_t, comptr<PropBag>> subChannels;
+    comptr<PropBag> current;           // the current channel's flags, as side values
     comptr<ChannelUserList> userList;  // null: the query for the user list fails
     comptr<ILumoChannelManager> manager;
+    comptr<PropBagList> managers;  // the current manager list; null: none
     bool leaveByWindowClose = false;
 
 protected:
@@ -291,6 +373,11 @@ protected:
 private:
     sigslot::signal1<bool> m_leaveReady;
     sigslot::signal0 m_willLeave;
+    sigslot::signal1<uint32_t> m_subSidChanged;
+    sigslot::signal3<uint32_t, uint32_t, int> m_styleChanged;
+    sigslot::signal3<int, IPropBagList*, IUnk*> m_channelInfoChanged;
+    sigslot::signal2<uint32_t, uint32_t> m_inChannelAlready;
+    sigslot::signal3<int, IPropBagList*, IUnk*> m_managerListChanged;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
@@ -306,13 +393,19 @@ public:
 };
 
 // Records "request(code,[args])", a colour's address shown as "colour"; writes the
-// colour of `nickColours` for a nick-colour request about a uid found there.
+// colour of `nickColours` for a nick-colour request about a (purpose, uid) found there,
+// else leaves it. Context
+// menus hold one action per name of `menuActions`, in order; records
+// "menu(name,key=value,...)" per menu made and "triggered(action)" per action triggered
+// (while the menu lives).
 class ChannelWindow final : public Object<ILumoChannelWindow> {
 public:
     GexFrameWindow* getChannelFrameWindow() override { return frame; }
+    GexMenu* createContextMenu(const QString& name, const QVariantMap& info) override;
     void request(int code, const QVariantList& args) override;
     GexFrameWindow* frame = nullptr;  // not owned
-    std::map<uint64_t, uint32_t> nickColours;
+    std::map<std::pair<int, uint64_t>, uint32_t> nickColours;
+    QStringList menuActions;
     Calls calls;
 };
 
@@ -325,20 +418,78 @@ public:
     std::vector<std::pair<std::string, QVariant>> properties;
 };
 
-// Hands out the channel's user list by query while `userList` is set.
+// Hands out the channel's user list by query while `userList` is set. Answers a question
+// (by its slot) from `subjectAnswers` for the subject set last, else from `answers`, else
+// false; slot 81 from `answers`. Records "subject(channel,uid)", "ask(slot)" and
+// "limit(userCurSid,topSid)".
 class ChannelRulerChecker final : public Object<ILumoChannelRulerChecker> {
 public:
+    void setSubject(uint32_t channelId, uint64_t uid) override;
+    bool canPushToMultiMai() override { return ask(10); }
+    bool canKickFromMultiMai() override { return ask(11); }
+    bool canDropUser() override { return ask(26); }
+    bool canDragUser() override { return ask(27); }
+    bool canDrag() override { return ask(29); }
+    bool canDrop() override { return ask(30); }
+    bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) override;
+
     comptr<ChannelUserList> userList;
+    std::map<int, bool> answers;
+    std::map<std::tuple<int, uint32_t, uint64_t>, bool> subjectAnswers;  // (slot, channel, uid)
+    Calls calls;
 
 protected:
     IUnk* queryMore(const char* id) override;
+
+private:
+    bool ask(int slot);
+    uint32_t m_channelId = 0;
+    uint64_t m_uid = 0;
+};
+
+// Hands out the bags of the channels it knows, by channel id. Records
+// "bag(sid,subSid,scope)", "changeUserRole(uid,role,sid)", "makeUserAs(uid,role)",
+// "setChannelStyle(sid,style)", "createSubChannel(pid,key=value,...)" with the bag's texts
+// in order (or "createSubChannel(pid,null)"), and "destroySubChannel(subSid)".
+class ChannelManager final : public Object<ILumoChannelManager> {
+public:
+    void getChannelBag(comptr<IPropBagWrapper>& out, const ChannelBagKey& key) override;
+    void changeUserRole(uint64_t uid, uint32_t role, uint32_t sid) override;
+    void makeUserAs(uint64_t uid, uint32_t role) override;
+    void setChannelStyle(uint32_t sid, int style) override;
+    void createSubChannel(uint32_t parentId, IPropBagWriter* bag) override;
+    void destroySubChannel(uint32_t subSid) override;
+    // The channel's bag, made on first use.
+    PropBag& addChannel(uint32_t sid);
+    std::map<uint32_t, comptr<PropBag>> channels;
+    Calls calls;
+};
+
+// Records "appendEchoMessage(kind,text)" for an echo line and "method(n args)" for other
+// calls; answers `answer`.
+class ChannelMessageList final : public Object<ILumoChannelMessageList> {
+public:
+    QVariant callByName(const char* method, const QVariantList& args) override;
+    QVariant answer = true;
+    Calls calls;
 };
 
 class ChannelVoiceInfo final : public Object<ILumoChannelVoiceInfo> {
 public:
     void setUserVoiceIgnored(uint64_t uid, bool ignored) override;
+    QList<uint64_t> speakingUsers() override { return speaking; }
+    bool isUserSpeaking(uint64_t uid) override { return speaking.contains(uid); }
+    sigslot::signal1<QList<uint64_t>>& speakingUsersChanged() override { return m_speakingChanged; }
+    // Who speaks changes to `uids`, as the client tells it.
+    void deliverSpeaking(const QList<uint64_t>& uids);
+    size_t speakingReceivers() const { return m_speakingChanged.connectionCount(); }
+
     // "setUserVoiceIgnored(uid, 0|1)", in order.
     std::vector<std::string> calls;
+    QList<uint64_t> speaking;
+
+private:
+    sigslot::signal1<QList<uint64_t>> m_speakingChanged;
 };
 
 class ChannelAudioLogic final : public Object<IChannelAudioLogic> {
@@ -448,12 +599,17 @@ public:
     void deliverState(uint32_t connId, uint32_t state) { m_state(connId, state); }
     // Receivers connected to the data signal.
     size_t dataReceivers() const { return m_data.connectionCount(); }
+    // The id open answered last (0 before the first open).
+    uint32_t lastOpened() const { return m_lastOpened; }
 
     bool ready = true;
     uint32_t serviceId = 0;
     uint32_t nextConnection = 1;
     bool echo = false;
+    bool groupAnswer = true;  // what joinGroup and leaveGroup answer
     Calls calls;
+    // The bytes of every send, as they were given.
+    platform::Recorder<std::string> sentBytes;
 
 private:
     sigslot::signal0 m_ready;
@@ -681,16 +837,6 @@ private:
     sigslot::signal3<uint32_t, const std::string&, const std::string&> m_replied;
 };
 
-// The bags of the channels it knows, by channel id; records "bag(sid,subSid,scope)".
-class ChannelManager final : public Object<ILumoChannelManager> {
-public:
-    void getChannelBag(comptr<IPropBagWrapper>& out, const ChannelBagKey& key) override;
-    // The channel's bag, made on first use.
-    PropBag& addChannel(uint32_t sid);
-    std::map<uint32_t, comptr<PropBag>> channels;
-    Calls calls;
-};
-
 // Masks each of `words` in the text with as many "*"; records "filter(purpose,kind,text)".
 class KeywordFilter final : public Object<ILumoChannelKeywordFilter> {
 public:
@@ -716,7 +862,8 @@ public:
 };
 
 // The services that the utility object asks, each on its usual service; the channel
-// manager is handed out by the client's channel information.
+// manager (the client's own when it has one) is handed out by the client's channel
+// information.
 struct Client;
 struct UtilityServices {
     comptr<UserInfoFrames> userInfoFrames;
@@ -766,11 +913,135 @@ struct CommandServices {
 };
 CommandServices installCommandServices();
 
+// ---- Back-end services --------------------------------------------------------------
+
+// The back-end services behind "com.lumo.serviceconnection" as the friend module talks to
+// them: every lookup of the connection interface there makes a connection of its own (a
+// shared one would keep only the last app id set on it), and each connection serves the
+// app id set on it. Tests and the demonstration play a service by its app id.
+class BackEnds {
+public:
+    // The process's back-ends; the client's reset clears them.
+    static BackEnds& instance();
+
+    // Forgets the connections and the sink, and restores the settings.
+    void clear();
+
+    // What the connections made from now on answer: isReady, and open (0: no handle).
+    bool ready = true;
+    uint32_t openAnswer = 1;
+
+    // Every connection made, in order; the last one serving `appId`, or null.
+    std::vector<comptr<ServiceConnection>> connections() const;
+    comptr<ServiceConnection> connection(uint32_t appId) const;
+    // The bytes sent to `appId` (over all its connections), in order.
+    std::vector<std::string> sent(uint32_t appId) const;
+    // The client's data notice, or its ready notice, on the last connection of `appId`;
+    // false when it has none.
+    bool deliver(uint32_t appId, const std::string& bytes);
+    bool deliverReady(uint32_t appId);
+    // Sees every send as it happens, with the app id of its connection.
+    void setSendSink(std::function<void(uint32_t appId, const std::string& bytes)> sink);
+
+private:
+    BackEnds() = default;
+    comptr<ServiceConnection> make();
+
+    mutable std::recursive_mutex m_mutex;
+    std::vector<comptr<ServiceConnection>> m_connections;
+    std::function<void(uint32_t, const std::string&)> m_sink;
+
+    friend BackEnds& installBackEnds();
+};
+// Puts the connection maker on "com.lumo.serviceconnection" (it answers before an
+// interface put there) and gives the back-ends. Install a client first.
+BackEnds& installBackEnds();
+
+// ---- Pictures -----------------------------------------------------------------------
+
+// Records "saveAs(fromPath,parent,text,name)", the parent shown as "parent" or "null";
+// `parents` keeps each call's parent.
+class ImageSaver final : public Object<ILumoUtilityEx> {
+public:
+    void saveImageAs(const QString& fromPath, QWidget* parent, const QString& text,
+                     const QString& name) override;
+    std::vector<const QWidget*> parents;  // compare them, never follow them
+    Calls calls;
+};
+
+// The capture tool: records "connect(signal,method,type)", "disconnect(signal,method)",
+// "start" and "capturedFile"; answers `file` as the last capture's file. Tests end a
+// capture with succeed(), fail() or cancel().
+class ScreenCapture final : public Object<ILumoScreenCapture> {
+    Q_OBJECT
+public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
+    bool disconnectSignal(const char* signal, QObject* receiver, const char* method) override;
+    void startCapture() override;
+    void capturedFile(QString& path) override;
+
+    void succeed() { emit screenCaptureSuccess(); }
+    void fail() { emit screenCaptureFailed(); }
+    void cancel() { emit screenCaptureCancel(); }
+    // The connections of the signal (as SIGNAL() gives it) now.
+    int connections(const char* signal) const { return receivers(signal); }
+
+    QString file;
+    Calls calls;
+
+signals:
+    void screenCaptureSuccess();
+    void screenCaptureFailed();
+    void screenCaptureCancel();
+};
+
+// Records "fromFile(path)" and "fromBytes(bytes)" (bytes as UTF-8); answers the codes and
+// the address and file set here.
+class ChatImages final : public Object<ILumoChannelUserChatImage> {
+public:
+    int imageFromFile(const std::wstring& path, std::wstring& url, std::wstring& file) override;
+    int imageFromBytes(const std::string& bytes, std::wstring& url, std::wstring& file) override;
+    int fileResult = 0;
+    int bytesResult = 0;
+    std::wstring url = L"https://img.lumo.example/chat/1.png";
+    std::wstring file = L"/lumo/cache/chat/1.png";
+    std::string lastBytes;
+    Calls calls;
+};
+
+// The save dialog and the capture tool on the common service, the chat's pictures on the
+// channel service.
+struct ImageServices {
+    comptr<ImageSaver> saver;
+    comptr<ScreenCapture> capture;
+    comptr<ChatImages> chatImages;
+};
+ImageServices installImageServices();
+// ---- What pages are shown of users ---------------------------------------------------
+
+// The services behind the channel's user objects and display functions, each on its
+// usual service: the official-account check, the own user's bag and the user-information
+// query on the common service; the audio settings and the channel window on the channel
+// service. Install a client first.
+struct UserServices {
+    comptr<CheckOfficialUser> official;
+    comptr<PropBag> myInfo;
+    comptr<UserInfoQuery> userInfoQuery;
+    comptr<ChannelAudioLogic> audio;
+    comptr<ChannelWindow> channelWindow;
+};
+UserServices installUserServices();
+
 // ---- The service table --------------------------------------------------------------
 
 // Puts `object` on `service` under the interface id text (a reference is kept); a null
 // object removes the interface. A service exists while it has an interface.
 void setServiceInterface(const std::string& service, const std::string& idText, IUnk* object);
+// Makes a new object for every query of the interface on `service`; answers before an
+// object put there. An empty function removes the maker.
+void setServiceMaker(const std::string& service, const std::string& idText,
+                     std::function<comptr<IUnk>()> maker);
 template <typename T, typename O>
 void setServiceInterface(const std::string& service, const comptr<O>& object) {
     setServiceInterface(service, kz_interface_id<T>::text(), static_cast<T*>(object.get()));
@@ -785,13 +1056,15 @@ unsigned long rootReferences();
 
 // A client with every stand-in object on its usual service: the channel service with
 // the channel information, its user list (also through the permission checker), the
-// voice information and the template names; the common service
-// with authentication, configuration, the bus helper; the settings-bag component; the
-// component information on the root.
+// channel management, the message list, the voice information and the template names;
+// the common service with authentication, configuration, the bus helper; the
+// settings-bag component; the component information on the root.
 struct Client {
     comptr<ChannelInfo> channel;
     comptr<ChannelUserList> users;
     comptr<ChannelRulerChecker> ruler;
+    comptr<ChannelManager> manager;
+    comptr<ChannelMessageList> messages;
     comptr<ChannelVoiceInfo> voice;
     comptr<TemplateInfo> templates;
     comptr<Authentication> auth;

@@ -167,10 +167,23 @@ struct ChannelBagKey {
     uint32_t scope = 0;
 };
 
+// The channel's management: channels' bags, roles, style and sub-channels.
 class ILumoChannelManager : public IUnk {
 public:
     // slot 4: the channel's bag; `out` stays null for a channel the client does not know.
     virtual void getChannelBag(comptr<IPropBagWrapper>& out, const ChannelBagKey& key) = 0;
+    KZ_UNUSED_SLOT(5)
+    // slot 6: gives the user the role in that channel.
+    virtual void changeUserRole(uint64_t uid, uint32_t role, uint32_t sid) = 0;
+    KZ_UNUSED_SLOT(7)
+    KZ_UNUSED_SLOT(8)
+    KZ_UNUSED_SLOT(9)
+    virtual void makeUserAs(uint64_t uid, uint32_t role) = 0;  // slot 10
+    KZ_UNUSED_SLOT(11)
+    virtual void setChannelStyle(uint32_t sid, int style) = 0;  // slot 12
+    // slot 13: a new sub-channel under `parentId`, described by the bag's texts.
+    virtual void createSubChannel(uint32_t parentId, IPropBagWriter* bag) = 0;
+    virtual void destroySubChannel(uint32_t subSid) = 0;  // slot 14
 
 protected:
     ~ILumoChannelManager() = default;

@@ -3,7 +3,11 @@
 
 #include <windows.h>
 
+#include <QByteArray>
 #include <QList>
+#include <QMargins>
+#include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -11,8 +15,11 @@
 #include <QVariantList>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 class GexFrameWindow;
+class KZHttpResponse;
+class QImage;
 class QObject;
 class QWidget;
 
@@ -20,9 +27,11 @@ namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
 // bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
-// (registrations accepted), no settings stored or written, no message boxes shown. Frame
-// windows stay with their owners, and widget classes that libraries registered when they
-// loaded stay registered.
+// (registrations accepted), no settings stored or written, no message boxes shown, no
+// HTTP requests recorded or answered in the call (responses not yet deleted are deleted),
+// the stand-in's own nine-patch rule, names formatted as they are. Frame windows stay
+// with their owners, and widget classes that libraries registered when they loaded stay
+// registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
@@ -143,5 +152,52 @@ struct ShownBox {
 };
 // The boxes shown, in order.
 QList<ShownBox> shownBoxes();
+
+// ---- HTTP ---------------------------------------------------------------------------
+
+// A request the HTTP manager was given, with its response.
+struct HttpCall {
+    QString kind;  // "getCachedResponse" or "get"
+    QString url;
+    QString tag;
+    int cachePolicy = 0;
+    bool flag = false;   // get only
+    bool https = false;  // get only
+    QList<QPair<QString, QString>> headers;
+    QByteArray body;
+    const QObject* receiver = nullptr;  // compare it, never follow it
+    QString slot;                       // as given, SLOT() form
+    QPointer<KZHttpResponse> response;  // null once the response is deleted
+};
+// Every request since the last reset, in order.
+QList<HttpCall> httpCalls();
+
+struct HttpAnswer {
+    bool success = true;
+    QString cacheFile;  // what cacheFileName() gives
+    QByteArray body;    // what readAll() gives
+    QString url;        // what getUrl() gives; empty: the URL requested
+};
+// Answers the index-th request of httpCalls() now: its receiver's slot runs before this
+// returns. False when it was answered already or its response is gone.
+bool answerHttp(int index, const HttpAnswer& answer);
+// From now on every request is answered inside the call that makes it, before the manager
+// returns, with what `answer` gives for it; an empty function lets requests wait for
+// answerHttp again.
+void setHttpAnswerInCall(std::function<HttpAnswer(const HttpCall&)> answer);
+
+// ---- Drawing ------------------------------------------------------------------------
+
+// Decides from now on which pictures are nine-patch pictures (a value) and their borders;
+// an empty function goes back to the stand-in's own rule: opaque black markers in the top
+// row close the left and right borders (the first marker's column and the columns after
+// the last marker), markers down the first column the top and bottom ones.
+void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule);
+
+// ---- Text helpers -------------------------------------------------------------------
+
+// gextextutils::formatName gives what `format` makes of the name (an empty function: the
+// name as it is).
+void setNameFormat(std::function<QString(const QString&)> format);
 
 }  // namespace gexfw::testing

@@ -12,9 +12,10 @@ class IUnk;
 namespace kzbase::testing {
 
 // Restores the stand-in's state: no log lines, flushes, sink or disabled levels; no
-// performance records and level 0; no event notes; no components. What the process
-// keeps for its life stays: the property-name ids and the performance string ids (the
-// plug-in holds on to both), and the component manager installed by the client library.
+// performance records and level 0; no event notes; no components; no pool allocation
+// failing. What the process keeps for its life stays: the property-name ids and the
+// performance string ids (the plug-in holds on to both), the component manager installed
+// by the client library, and the count of pool blocks (they outlive tests).
 void reset();
 
 // ---- Log ----------------------------------------------------------------------------
@@ -76,6 +77,13 @@ void installComMgr(IKZComMgr* manager);
 // coCreateComInstance(componentId) returns what `factory` makes (a new object carrying
 // one reference); an empty function removes the component.
 void setComponentFactory(const std::string& componentId, std::function<IUnk*()> factory);
+
+// ---- Pooled memory ------------------------------------------------------------------
+
+// Blocks of mp_alloc not yet given back.
+long poolLiveBlocks();
+// The next `count` calls of mp_alloc fail.
+void failPoolAllocations(int count);
 
 // ---- Property-name ids --------------------------------------------------------------
 

@@ -8,6 +8,18 @@
 // off its declaration.
 #define KZ_UNUSED_SLOT(n) \
     virtual void unusedSlot##n() {}
+// Declares the ten unused slots n0 to n9 (KZ_UNUSED_SLOT_DECADE(4): slots 40 to 49).
+#define KZ_UNUSED_SLOT_DECADE(n) \
+    KZ_UNUSED_SLOT(n##0)         \
+    KZ_UNUSED_SLOT(n##1)         \
+    KZ_UNUSED_SLOT(n##2)         \
+    KZ_UNUSED_SLOT(n##3)         \
+    KZ_UNUSED_SLOT(n##4)         \
+    KZ_UNUSED_SLOT(n##5)         \
+    KZ_UNUSED_SLOT(n##6)         \
+    KZ_UNUSED_SLOT(n##7)         \
+    KZ_UNUSED_SLOT(n##8)         \
+    KZ_UNUSED_SLOT(n##9)
 
 // Interface base. Slots: 0 AddRef, 1 Release, 2 QueryInterface, 3 unused; the operations
 // of derived interfaces start at slot 4. Objects delete themselves on their last Release.

@@ -19,4 +19,8 @@ unsigned getCoreNumber();
 // associated program for anything else).
 bool openUrl(const std::wstring& url);
 
+// Loads a library by name with the loader's search flags (LOAD_LIBRARY_SEARCH_*); null
+// when it cannot be loaded.
+HMODULE loadLibraryEx(const std::wstring& name, DWORD flags);
+
 }  // namespace kzutility::system

@@ -9,7 +9,8 @@
 namespace kzutility::testing {
 
 // Restores the stand-in's state: the default folders and machine, no filter requests,
-// opened addresses or extractions recorded, extractions working.
+// opened addresses, extractions, library loads or statements recorded, extractions
+// working, no library substituted, no temporary files (those still there are removed).
 void reset();
 
 // ---- Application-data folders -------------------------------------------------------
@@ -69,5 +70,39 @@ void setCpu(const std::wstring& name, unsigned cores);
 // What ufile::getTestConfigFilePath answers; empty goes back to the default under the
 // home folder.
 void setTestConfigFilePath(const std::wstring& path);
+
+// ---- Files --------------------------------------------------------------------------
+
+// The temporary files ufile::GetLumoTempFile made, in order.
+std::vector<std::wstring> lumoTempFiles();
+
+// ---- Libraries ----------------------------------------------------------------------
+
+struct LibraryLoad {
+    std::wstring name;
+    DWORD flags = 0;
+};
+// Every loadLibraryEx call, in order.
+std::vector<LibraryLoad> libraryLoads();
+// loadLibraryEx of `name` (case ignored) loads `substitute` instead; an empty substitute
+// makes the library missing.
+void substituteLibrary(const std::wstring& name, const std::wstring& substitute);
+
+// ---- SQLite recording shim ----------------------------------------------------------
+
+// A library that stands for SQLite, passing every call on to the system's SQLite and
+// recording the statements it is given: substituteLibrary(L"sqlite3.DLL", kSqliteShim).
+inline constexpr wchar_t kSqliteShim[] = L"sqlite3shim.dll";
+
+struct SqlCall {
+    std::string function;  // "sqlite3_exec", "sqlite3_prepare_v2" or "sqlite3_step"
+    std::string sql;       // the statement's text (a step's is the prepared statement's)
+};
+// The shim's calls, in order.
+std::vector<SqlCall> sqlCalls();
+// Forgets the calls so far (for tests that look at what follows a point).
+void clearSqlCalls();
+// The shim's report of a call.
+void recordSqlCall(const std::string& function, const std::string& sql);
 
 }  // namespace kzutility::testing

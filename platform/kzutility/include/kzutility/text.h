@@ -1,4 +1,4 @@
-// Text encodings of the client's utility library.
+// Text encodings and digests of the client's utility library.
 #pragma once
 
 #include <string>
@@ -7,6 +7,8 @@ namespace kzutility::text {
 
 // Base64 of the bytes, standard alphabet with "=" padding.
 std::string toBase64String(const std::string& bytes);
+// The MD5 digest of the bytes as 32 lower-case hexadecimal digits.
+std::string getHashString(const std::string& bytes);
 
 // The text's UTF-8 bytes percent-encoded ("%2B", upper case), all but letters, digits
 // and "-", "_", ".", "~".

@@ -18,9 +18,11 @@ namespace win32::testing {
 // message boxes shown or answers queued; no processes recorded, real processes started,
 // no start hook; no keys down, metrics, version, window positions or owners recorded, no
 // focus, foreground window or stacking order; no message filter calls; no file
-// attributes asked for; the calling thread back in this process. The tick count keeps its
-// advance (time only moves forward), and kernel objects and windows (with their
-// observers) stay with whoever holds them.
+// attributes asked for; the calling thread back in this process; no desktop picture; the
+// host's local time; the default shell folders; the audio endpoint at level 0.6, not
+// muted, no failing steps or calls. The tick count keeps its advance (time only moves
+// forward), and kernel objects, windows (with their observers), device contexts and
+// bitmaps stay with whoever holds them.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -165,6 +167,10 @@ public:
     void run(const std::function<void()>& fn);
     // Runs `fn` on the peer's thread without waiting for it.
     void post(const std::function<void()>& fn);
+    // Sends WM_COPYDATA with `dwData` and `bytes` to `to` from the peer's thread, `from`
+    // being the sending window (wParam), as SendMessageTimeoutW with SMTO_ABORTIFHUNG and
+    // 3000 ms does; true when it was delivered.
+    bool sendCopyData(HWND to, ULONG_PTR dwData, const std::string& bytes, HWND from = nullptr);
 
     std::vector<ReceivedMessage> received() const;
     // The received messages numbered `message`.
@@ -247,13 +253,19 @@ void setMonitors(const std::vector<Monitor>& monitors);
 // The paths GetFileAttributesExW was asked about, in UTF-8, in order.
 std::vector<std::string> fileAttributeQueries();
 
-// ---- Shell folders ------------------------------------------------------------------
+// ---- Screen pictures ----------------------------------------------------------------
 
-// SHGetSpecialFolderPathW answers `path` for `csidl` (CSIDL_APPDATA, ...); an empty path
-// makes the system name no such folder again. No folder is named until set.
-void setShellFolder(int csidl, const std::wstring& path);
-// SHGetSpecialFolderPathW fails for every folder while set.
-void failShellFolders(bool fail);
+// The desktop's pixels in screen coordinates: `area` (right and bottom edges exclusive)
+// holds its rows one after the other, each pixel 0x00RRGGBB. Until set there is no
+// desktop, and a transfer from the screen fails.
+void setDesktop(const RECT& area, std::vector<uint32_t> pixels);
+// Device contexts and bitmaps made and not yet released or deleted.
+int liveGdiObjects();
+
+// ---- Local time ---------------------------------------------------------------------
+
+// GetLocalTime answers this moment from now on; until set, the host's local time.
+void setLocalTime(const SYSTEMTIME& time);
 
 // ---- Memory -------------------------------------------------------------------------
 
@@ -261,5 +273,41 @@ void failShellFolders(bool fail);
 void setTotalPhysicalMemory(uint64_t bytes);
 // GlobalMemoryStatusEx fails while set.
 void setMemoryStatusFails(bool fails);
+
+// ---- Shell folders ------------------------------------------------------------------
+
+// SHGetFolderPathW and SHGetSpecialFolderPathW answer `path` for `csidl` (CSIDL_APPDATA);
+// empty goes back to the default under the home folder.
+void setShellFolder(int csidl, const std::wstring& path);
+// While on, SHGetFolderPathW fails with E_FAIL and SHGetSpecialFolderPathW with FALSE.
+void failShellFolders(bool fail);
+
+// ---- Audio endpoint -----------------------------------------------------------------
+
+// The default output device of the audio endpoint fake (mmdeviceapi.h): its master level
+// (0.0 to 1.0, 0.6 after a reset) and mute state.
+void setAudioVolume(float level);
+float audioVolume();
+void setAudioMuted(bool muted);
+bool audioMuted();
+// The steps of reaching the device and using it; a failing step answers E_FAIL (until
+// the reset) and changes nothing.
+enum class AudioStep {
+    CreateEnumerator,
+    DefaultEndpoint,
+    ActivateVolume,
+    ActivateClient,
+    GetVolume,
+    SetVolume,
+    SetMute,
+};
+void failAudioStep(AudioStep step);
+// The calls made on the fake, in order: "CoCreateInstance MMDeviceEnumerator",
+// "GetDefaultAudioEndpoint render multimedia", "Activate IAudioEndpointVolume",
+// "Activate IAudioClient", "GetMasterVolumeLevelScalar",
+// "SetMasterVolumeLevelScalar 0.5", "SetMute 1".
+std::vector<std::string> audioCalls();
+// Objects of the fake that are not yet released.
+int liveAudioObjects();
 
 }  // namespace win32::testing

@@ -1,0 +1,108 @@
+// The stand-in client's channel side: the channel's signals and current channel, its
+// context menus, permission checker, management and message list.
+#include <QAction>
+#include <QStringList>
+
+#include "client/testing.h"
+#include "gexfw/menu.h"
+
+namespace client::testing {
+
+namespace {
+
+// "key=value" for each entry of a context map, by key.
+QString mapText(const QVariantMap& map) {
+    QStringList parts;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        parts << it.key() + QLatin1Char('=') + it.value().toString();
+    return parts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+comptr<IPropBagWrapper> PropBagList::record(uint32_t index) {
+    return index < records.size() ? comptr<IPropBagWrapper>(records[index].get())
+                                  : comptr<IPropBagWrapper>();
+}
+
+comptr<IPropBagWrapper> ChannelInfo::currentChannel() {
+    return current ? comptr<IPropBagWrapper>(current.get()) : comptr<IPropBagWrapper>();
+}
+
+// Each action keeps the window counted while its menu lives, for its record.
+GexMenu* ChannelWindow::createContextMenu(const QString& name, const QVariantMap& info) {
+    calls.record(QStringLiteral("menu(%1,%2)").arg(name, mapText(info)));
+    auto* menu = new GexMenu;
+    comptr<ChannelWindow> self(this);
+    for (const QString& actionName : menuActions) {
+        QAction* action = menu->addAction(actionName);
+        action->setObjectName(actionName);
+        QObject::connect(action, &QAction::triggered, menu, [self, actionName] {
+            self->calls.record(QStringLiteral("triggered(%1)").arg(actionName));
+        });
+    }
+    return menu;
+}
+
+void ChannelRulerChecker::setSubject(uint32_t channelId, uint64_t uid) {
+    calls.record(QStringLiteral("subject(%1,%2)").arg(channelId).arg(uid));
+    m_channelId = channelId;
+    m_uid = uid;
+}
+
+bool ChannelRulerChecker::ask(int slot) {
+    calls.record(QStringLiteral("ask(%1)").arg(slot));
+    auto subject = subjectAnswers.find({slot, m_channelId, m_uid});
+    if (subject != subjectAnswers.end())
+        return subject->second;
+    auto any = answers.find(slot);
+    return any != answers.end() && any->second;
+}
+
+bool ChannelRulerChecker::isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) {
+    calls.record(QStringLiteral("limit(%1,%2)").arg(userCurSid).arg(topSid));
+    auto it = answers.find(81);
+    return it != answers.end() && it->second;
+}
+
+void ChannelManager::changeUserRole(uint64_t uid, uint32_t role, uint32_t sid) {
+    calls.record(QStringLiteral("changeUserRole(%1,%2,%3)").arg(uid).arg(role).arg(sid));
+}
+
+void ChannelManager::makeUserAs(uint64_t uid, uint32_t role) {
+    calls.record(QStringLiteral("makeUserAs(%1,%2)").arg(uid).arg(role));
+}
+
+void ChannelManager::setChannelStyle(uint32_t sid, int style) {
+    calls.record(QStringLiteral("setChannelStyle(%1,%2)").arg(sid).arg(style));
+}
+
+void ChannelManager::createSubChannel(uint32_t parentId, IPropBagWriter* bag) {
+    QStringList texts;
+    if (auto* settings = dynamic_cast<SettingsBag*>(bag)) {
+        for (const auto& [key, value] : settings->entries)
+            texts << QString::fromStdWString(key) + QLatin1Char('=') +
+                         QString::fromStdWString(value);
+    } else {
+        texts << QStringLiteral("null");
+    }
+    calls.record(
+        QStringLiteral("createSubChannel(%1,%2)").arg(parentId).arg(texts.join(QLatin1Char(','))));
+}
+
+void ChannelManager::destroySubChannel(uint32_t subSid) {
+    calls.record(QStringLiteral("destroySubChannel(%1)").arg(subSid));
+}
+
+QVariant ChannelMessageList::callByName(const char* method, const QVariantList& args) {
+    const QString name = QString::fromLatin1(method ? method : "");
+    if (args.size() == 1 && args[0].canConvert<LumoEchoMessage>()) {
+        const LumoEchoMessage echo = args[0].value<LumoEchoMessage>();
+        calls.record(QStringLiteral("%1(%2,%3)").arg(name).arg(echo.kind).arg(echo.text));
+    } else {
+        calls.record(QStringLiteral("%1(%2 args)").arg(name).arg(args.size()));
+    }
+    return answer;
+}
+
+}  // namespace client::testing

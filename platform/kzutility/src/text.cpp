@@ -1,0 +1,14 @@
+#include "kzutility/text.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+namespace kzutility::text {
+
+std::string getHashString(const std::string& bytes) {
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray::fromRawData(bytes.data(), int(bytes.size())), QCryptographicHash::Md5);
+    return digest.toHex().toStdString();
+}
+
+}  // namespace kzutility::text

@@ -1,0 +1,4 @@
+#include "roomweb/jsapi/lumochannelbulletin.h"
+
+LumoChannelBulletin::LumoChannelBulletin(QObject* channel, IKZComRoot* comRoot)
+    : LumoChannelObject(channel, comRoot, "ChannelBulletin", Reach::DynamicProperty) {}

@@ -1,0 +1,6 @@
+#include "roomweb/jsapi/lumochannelmessage.h"
+
+LumoChannelMessage::LumoChannelMessage(QObject* channel, IKZComRoot* comRoot)
+    : LumoChannelObject(channel, comRoot, "ChannelMessage", Reach::DeclaredProperty) {
+    startWhenJoined();
+}
