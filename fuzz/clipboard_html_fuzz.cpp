@@ -6,7 +6,6 @@
 // address back by its picture's address gives the input again (so nothing but whole
 // picture addresses changed).
 #include <QFile>
-#include <QGuiApplication>
 #include <QMap>
 #include <QTemporaryDir>
 #include <string>
@@ -14,24 +13,8 @@
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/jsapi/lumoutilityapi_files_p.h"
 
-namespace {
-
-void ensureGuiApplication() {
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ensureGuiApplication();
+    fuzz::ensureWidgetsApplication();
     static QTemporaryDir* folder = new QTemporaryDir;
     const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
 
