@@ -357,29 +357,24 @@ void LumoChannelMicrophone::_on_reset(QList<UID_T> uids) {
 }
 
 void LumoChannelMicrophone::_on_controlled(UID_T admin) {
-    lumo::guarded("LumoChannelMicrophone::_on_controlled", [&] {
-        LUMO_LOG(kTag, 1) << "maixu controlled, admin=" << admin;
-        _refreshPermissions();
-    });
+    _on_managerAction("controlled", admin);
 }
 
 void LumoChannelMicrophone::_on_released(UID_T admin) {
-    lumo::guarded("LumoChannelMicrophone::_on_released", [&] {
-        LUMO_LOG(kTag, 1) << "maixu released, admin=" << admin;
-        _refreshPermissions();
-    });
+    _on_managerAction("released", admin);
 }
 
 void LumoChannelMicrophone::_on_allowed(UID_T admin) {
-    lumo::guarded("LumoChannelMicrophone::_on_allowed", [&] {
-        LUMO_LOG(kTag, 1) << "maixu allowed, admin=" << admin;
-        _refreshPermissions();
-    });
+    _on_managerAction("allowed", admin);
 }
 
 void LumoChannelMicrophone::_on_forbidden(UID_T admin) {
-    lumo::guarded("LumoChannelMicrophone::_on_forbidden", [&] {
-        LUMO_LOG(kTag, 1) << "maixu forbidden, admin=" << admin;
+    _on_managerAction("forbidden", admin);
+}
+
+void LumoChannelMicrophone::_on_managerAction(const char* action, UID_T admin) {
+    lumo::guarded("LumoChannelMicrophone::_on_managerAction", [&] {
+        LUMO_LOG(kTag, 1) << "maixu " << action << ", admin=" << admin;
         _refreshPermissions();
     });
 }

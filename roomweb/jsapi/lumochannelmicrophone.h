@@ -121,6 +121,8 @@ private:
     void _on_released(UID_T admin);
     void _on_allowed(UID_T admin);
     void _on_forbidden(UID_T admin);
+    // A manager controlled, released, allowed or forbade the queue.
+    void _on_managerAction(const char* action, UID_T admin);
     void _on_queueTime(quint32 time);
 
     QPointer<LumoChannelMicrophoneList> m_queueModel;

@@ -27,12 +27,6 @@ constexpr uint32_t kTopVipLevel = 9;
 // Added to the speaking state of a member in the multi-microphone set.
 constexpr int kMultiMaiSpeakingOffset = 3;
 
-bool isSpeaking(UID_T uid) {
-    comptr<ILumoChannelVoiceInfo> voice =
-        getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService);
-    return voice && voice->isUserSpeaking(uid);
-}
-
 void readRecord(IPropBagWrapper* bag, MaixuUserInfo& info) {
     comptr<IPropBagWrapper> held(bag);
     PropBagReader user(bag);
@@ -136,7 +130,7 @@ int fillUserInfo(IKZComRoot* comRoot, MaixuUserInfo& info) {
     if (!bag)
         return kUserInfoInvalid;
     readRecord(bag.get(), info);
-    info.speaking = isSpeaking(info.uid) ? 1 : 0;
+    info.speaking = isUserSpeaking(info.uid) ? 1 : 0;
     readFromChannelService(comRoot, info);
     return kFillSuccess;
 }

@@ -171,6 +171,12 @@ QString userNickColor(uint64_t uid, int purpose) {
 
 // ---- Voice ----
 
+bool isUserSpeaking(uint64_t uid) {
+    comptr<ILumoChannelVoiceInfo> voice =
+        getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService);
+    return voice && voice->isUserSpeaking(uid);
+}
+
 comptr<ILumoChannelUserList> rulerUserList() {
     comptr<ILumoChannelUserList> list;
     queryInterface(getComService<ILumoChannelRulerChecker>(lumo::service::kChannelService), list);

@@ -68,6 +68,8 @@ uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose
 
 // ---- Voice ----
 
+// Whether the member speaks now, as the channel's voice information says; false without it.
+bool isUserSpeaking(uint64_t uid);
 // The channel's user list, as the channel service's permission checker hands it out.
 comptr<ILumoChannelUserList> rulerUserList();
 

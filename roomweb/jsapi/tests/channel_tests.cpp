@@ -87,6 +87,7 @@ TEST_F(ChannelObject, MakesItsChildrenInOrderUnderTheirNames) {
                      "ChannelTreeNewView", "channelSetting", "MaixuList"}));
     const QStringList dynamic = {"ChannelAdmin",
                                  "ChannelMicrophone",
+                                 "ChannelMicrophoneList",
                                  "ChannelBulletin",
                                  "ChannelAudio",
                                  "ChannelInformation",
