@@ -151,52 +151,27 @@ void LumoChannelMicrophone::_connectGrabResult() {
             SLOT(on_sigSendGrapeRes(quint32, quint64, quint32)), Qt::UniqueConnection);
 }
 
-bool LumoChannelMicrophone::_request(const char16_t* verb, const char* what,
+bool LumoChannelMicrophone::_request(const char* where, const char16_t* verb, const char* what,
                                      void (ILumoChannelMaiXuList::*call)()) {
-    comptr<ILumoChannelMaiXuList> queue =
-        getServiceInterface<ILumoChannelMaiXuList>(comRoot(), lumo::service::kChannelService);
-    if (!queue)
-        return false;
-    LUMO_LOG(kTag, 1) << verb << what;
-    ((*queue).*call)();
-    return true;
-}
-
-bool LumoChannelMicrophone::joinMicrophoneList() {
-    return lumo::guarded("LumoChannelMicrophone::joinMicrophoneList", false, [&] {
-        return _request(u"抢麦 ", " join microphone list", &ILumoChannelMaiXuList::joinMaixu);
+    return lumo::guarded(where, false, [&] {
+        comptr<ILumoChannelMaiXuList> queue =
+            getServiceInterface<ILumoChannelMaiXuList>(comRoot(), lumo::service::kChannelService);
+        if (!queue)
+            return false;
+        LUMO_LOG(kTag, 1) << verb << what;
+        ((*queue).*call)();
+        return true;
     });
 }
 
-bool LumoChannelMicrophone::leaveMicrophoneList() {
-    return lumo::guarded("LumoChannelMicrophone::leaveMicrophoneList", false, [&] {
-        return _request(u"下麦 ", " leave microphone list", &ILumoChannelMaiXuList::leaveMaixu);
-    });
-}
-
-bool LumoChannelMicrophone::controlMicrophoneList() {
-    return lumo::guarded("LumoChannelMicrophone::controlMicrophoneList", false, [&] {
-        return _request(u"控麦 ", " control microphone list", &ILumoChannelMaiXuList::kongMai);
-    });
-}
-
-bool LumoChannelMicrophone::openMicrophoneList() {
-    return lumo::guarded("LumoChannelMicrophone::openMicrophoneList", false, [&] {
-        return _request(u"放麦 ", " open microphone list", &ILumoChannelMaiXuList::fangMai);
-    });
-}
-
-bool LumoChannelMicrophone::forbidMicrophoneList() {
-    return lumo::guarded("LumoChannelMicrophone::forbidMicrophoneList", false, [&] {
-        return _request(u"禁麦 ", " forbid microphone list", &ILumoChannelMaiXuList::forbidMaixu);
-    });
-}
-
-bool LumoChannelMicrophone::allowMicrophoneList() {
-    return lumo::guarded("LumoChannelMicrophone::allowMicrophoneList", false, [&] {
-        return _request(u"开麦 ", " allow microphone list", &ILumoChannelMaiXuList::allowMaixu);
-    });
-}
+// clang-format off
+bool LumoChannelMicrophone::joinMicrophoneList()    { return _request(__func__, u"抢麦 ", " join microphone list",    &ILumoChannelMaiXuList::joinMaixu); }
+bool LumoChannelMicrophone::leaveMicrophoneList()   { return _request(__func__, u"下麦 ", " leave microphone list",   &ILumoChannelMaiXuList::leaveMaixu); }
+bool LumoChannelMicrophone::controlMicrophoneList() { return _request(__func__, u"控麦 ", " control microphone list", &ILumoChannelMaiXuList::kongMai); }
+bool LumoChannelMicrophone::openMicrophoneList()    { return _request(__func__, u"放麦 ", " open microphone list",    &ILumoChannelMaiXuList::fangMai); }
+bool LumoChannelMicrophone::forbidMicrophoneList()  { return _request(__func__, u"禁麦 ", " forbid microphone list",  &ILumoChannelMaiXuList::forbidMaixu); }
+bool LumoChannelMicrophone::allowMicrophoneList()   { return _request(__func__, u"开麦 ", " allow microphone list",   &ILumoChannelMaiXuList::allowMaixu); }
+// clang-format on
 
 bool LumoChannelMicrophone::changeMicrophoneStyle(int style) {
     return lumo::guarded("LumoChannelMicrophone::changeMicrophoneStyle", false, [&] {

@@ -106,8 +106,9 @@ private:
     void _refreshPermissions();
     void _emitPanelInfo();
     MicrophonePanelInfo _computePanel() const;
-    // A queue request: false without the queue.
-    bool _request(const char16_t* verb, const char* what, void (ILumoChannelMaiXuList::*call)());
+    // A queue request, logged with its verb: false without the queue.
+    bool _request(const char* where, const char16_t* verb, const char* what,
+                  void (ILumoChannelMaiXuList::*call)());
 
     void _on_checkResult(uintptr_t cookie);
     void _on_usersInfoChanged(IUserInfoChange* change);
