@@ -40,6 +40,7 @@
 #include "win32/testing.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_friend.h"
+#include "lumoclient_information.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -810,6 +811,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUtility(client, utility);
     walkChannel(client, pages);
     walkUsers(client, *services.channelWindow, kMyUid);
+    walkInformation(client, pages);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
     char library[MAX_PATH] = {};

@@ -3,6 +3,7 @@
 // Until they are built here, each answers its default at once: nothing happens, texts,
 // lists and maps are empty, futures are finished with false; the graphics answers are
 // true, as for a machine without a capability file.
+#include "kzutility/system.h"
 #include "kzutility/ufile.h"
 #include "roomweb/finishedfuture.h"
 #include "roomweb/jsapi/lumoutilityapi.h"
@@ -11,7 +12,12 @@ QString LumoUtilityApi::testiniPath() const {
     return QString::fromStdWString(kzutility::ufile::getTestConfigFilePath());
 }
 
-void LumoUtilityApi::openUrl(QString, bool) {}
+// Least form, for the channel's guild pages: an address that needs no ticket opens the
+// system way; the account jump of one that does is not built yet.
+void LumoUtilityApi::openUrl(QString url, bool needTicket) {
+    if (!needTicket)
+        kzutility::system::openUrl(url.toStdWString());
+}
 
 void LumoUtilityApi::openGlimmerdomeTab(QString) {}
 

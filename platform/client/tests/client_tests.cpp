@@ -344,6 +344,15 @@ TEST(ClientInterfaces, OperationsSitInTheirSlots) {
         {"OfficialNumber",       slotOf(&ILumoCheckOfficialUser::isOfficialNumber),     5},
         {"AudioSetting",         slotOf(&IChannelAudioLogic::audioSetting),             11},
         {"WriterSetText",        slotOf(&IPropBagWriter::setText),                      6},
+        {"ManagerApplySettings", slotOf(&ILumoChannelManager::applySettings),           11},
+        {"ManagerKeyboardSwitch", slotOf(&ILumoChannelManager::setKeyboardSwitch),      25},
+        {"ManagerKeyboardMode",  slotOf(&ILumoChannelManager::setKeyboardMode),         26},
+        {"MyInfoCommit",         slotOf(&IMyInfoWritter::commit),                       4},
+        {"HomePageActive",       slotOf(&ILumoChannelHomePage::isActive),               4},
+        {"SloganUpdated",        slotOf(&ILumoChannelSlogan::sloganUpdated),            4},
+        {"ListFavorite",         slotOf(&ILumoChannelListInfo::isFavorite),             4},
+        {"ListAdded",            slotOf(&ILumoChannelListInfo::favoriteAdded),          5},
+        {"ListRemoved",          slotOf(&ILumoChannelListInfo::favoriteRemoved),        6},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -465,6 +474,66 @@ TEST_F(ClientTest, UserServicesAnswerFromWhatTestsSet) {
     EXPECT_TRUE(services.official->isOfficialUid(7));
     EXPECT_FALSE(services.official->isOfficialUid(900));
     EXPECT_TRUE(services.official->isOfficialNumber(900));
+}
+
+TEST(ClientCommands, UrlHelperAndMessageLogicRecordWhatReachesThem) {
+    ct::installClient();
+    ct::CommandServices services = ct::installCommandServices();
+    comptr<IUnk> common;
+    getComRoot()->getService("com.lumo.commonservice", common);
+    void* raw = nullptr;
+    ASSERT_TRUE(common->QueryInterface(kz_interface_id<ILumoUrlhelper>::text(), &raw));
+    comptr<ILumoUrlhelper> helper;
+    helper.attach(static_cast<ILumoUrlhelper*>(raw));
+    helper->openWebPage(L"https%3A%2F%2Fa", 0, 0);
+    EXPECT_EQ(services.urlHelper->calls.calls(), QStringList{"open(https%3A%2F%2Fa,0,0)"});
+    services.messageLogic->extraInfoSignal()(QStringLiteral("link:1"));
+    EXPECT_EQ(services.messageLogic->calls.calls(), QStringList{"extraInfo(link:1)"});
+}
+
+TEST_F(ClientTest, InformationServicesAnswerAndRecordWhatTheyAreAsked) {
+    ct::InformationServices services = ct::installInformationServices();
+    comptr<IPropBagWrapper> myInfo;
+    comptr<IUnk> common;
+    getComRoot()->getService("com.lumo.commonservice", common);
+    void* raw = nullptr;
+    ASSERT_TRUE(common->QueryInterface(kz_interface_id<IPropBagWrapper>::text(), &raw));
+    myInfo.attach(static_cast<IPropBagWrapper*>(raw));
+    myInfo->setTextByKey(L"nick", L"Lark");
+    EXPECT_STREQ(myInfo->getTextByKey(L"nick"), L"Lark");
+    EXPECT_EQ(services.myInfo->textWrites.calls(), QStringList{"setText(nick,Lark)"});
+    raw = nullptr;
+    ASSERT_TRUE(myInfo->QueryInterface(kz_interface_id<IMyInfoWritter>::text(), &raw));
+    static_cast<IMyInfoWritter*>(raw)->commit();
+    static_cast<IMyInfoWritter*>(raw)->Release();
+    EXPECT_EQ(services.myInfo->writer->calls.calls(), QStringList{"commit"});
+    services.myInfo->writer = nullptr;
+    EXPECT_FALSE(myInfo->QueryInterface(kz_interface_id<IMyInfoWritter>::text(), &raw));
+
+    client.ruler->makeRequestParam({16, 3});
+    client.ruler->asyncCheck(5, 0, 9, L"{3,16}");
+    client.ruler->setCurrentChannel(5);
+    EXPECT_FALSE(client.ruler->mayChangeTemplate());
+    EXPECT_EQ(client.ruler->calls.calls(), (QStringList{"param({3,16})", "asyncCheck(5,0,9,{3,16})",
+                                                        "setCurrent(5)", "mayChangeTemplate"}));
+    EXPECT_EQ(client.ruler->lastRequester, 9u);
+
+    auto settings = ct::make<ct::SettingsBag>();
+    settings->setText(L"name", L"x");
+    client.manager->applySettings(5, settings.get());
+    client.manager->setKeyboardSwitch(5, true);
+    client.manager->setKeyboardMode(5, 0);
+    EXPECT_EQ(client.manager->calls.calls(),
+              (QStringList{"applySettings(5,name=x)", "keyboardSwitch(5,1)", "keyboardMode(5,0)"}));
+
+    client.channel->refreshPing();
+    client.channel->refreshSpeakerRtt(7);
+    client.channel->changeTemplate();
+    client.channel->rtts[7] = 30;
+    EXPECT_EQ(client.channel->getSpeakerRtt(7), 30);
+    EXPECT_EQ(client.channel->getSpeakerRtt(8), 0);
+    EXPECT_EQ(client.channel->calls.calls(),
+              (QStringList{"refreshPing", "refreshSpeakerRtt(7)", "changeTemplate"}));
 }
 
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {

@@ -13,5 +13,8 @@ void resetFilterRequests();
 void resetMachine();
 void resetTempFiles();
 void resetLibraries();
+void resetOpenedUrls();
+void resetExtraction();
+void resetLanguage();
 
 }  // namespace kzutility::detail

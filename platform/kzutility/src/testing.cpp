@@ -11,6 +11,9 @@ void reset() {
     detail::resetFolders();
     detail::resetMachine();
     detail::resetTempFiles();
+    detail::resetOpenedUrls();
+    detail::resetExtraction();
+    detail::resetLanguage();
 }
 
 }  // namespace kzutility::testing

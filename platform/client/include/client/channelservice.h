@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "client/propbag.h"
@@ -93,6 +94,22 @@ public:
     // concerned and, for kind 2, a further object. Each receiver is handed one reference
     // on each object that is not null and releases it once done with it.
     virtual sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() = 0;
+    // Network delay, counts and the template (slots not known, kept after the known
+    // ones). The client offers the two delay signals only when hasPingSignal() is true;
+    // the refreshes ask for new values, which come on those signals.
+    virtual bool hasPingSignal() = 0;
+    virtual void refreshPing() = 0;
+    virtual int getPing() = 0;  // milliseconds to the server
+    virtual void refreshSpeakerRtt(uint64_t uid) = 0;
+    virtual int getSpeakerRtt(uint64_t uid) = 0;  // round trip to that speaker
+    virtual sigslot::signal1<uint32_t>& pingSignal() = 0;
+    virtual sigslot::signal2<uint64_t, uint32_t>& speakerRttSignal() = 0;
+    // Switches the own sub-channel's template to the one the channel now names.
+    virtual void changeTemplate() = 0;
+    // Users online in the channel: the 64-bit count (negative when unknown) and the
+    // older 32-bit one.
+    virtual int64_t getOnlineCount64() = 0;
+    virtual uint32_t getUserCount32() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -162,6 +179,8 @@ public:
     // The user's nick as the list shows it; empty for a user not in the channel. (Slot not
     // known, as above.)
     virtual std::wstring getNickText(uint64_t uid) = 0;
+    // The own user's records changed (alive for the call). (Slot not known, as above.)
+    virtual sigslot::signal1<IPropBagList*>& myUinfoChanged() = 0;
 
 protected:
     ~ILumoChannelUserList() = default;
@@ -229,6 +248,18 @@ public:
     // slot 81: whether users of the sub-channel are limited in seeing and adding friends
     // there (no subject).
     virtual bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) = 0;
+    // Asynchronous checks (slots not known, kept after the known ones). The client offers
+    // the result signal only when hasCheckResultSignal() is true. A check is asked with a
+    // request parameter made of permission kinds; its answer comes on checkResult with
+    // the requester given and a text of the client's.
+    virtual bool hasCheckResultSignal() = 0;
+    virtual sigslot::signal2<uint32_t, const std::wstring&>& checkResult() = 0;
+    virtual std::wstring makeRequestParam(const std::set<int>& kinds) = 0;
+    virtual void asyncCheck(uint32_t subSid, uint64_t uid, uint32_t requester,
+                            const std::wstring& param) = 0;
+    // The sub-channel that the named questions below are about, and one of them.
+    virtual void setCurrentChannel(uint32_t subSid) = 0;
+    virtual bool mayChangeTemplate() = 0;
 
 protected:
     ~ILumoChannelRulerChecker() = default;
@@ -271,3 +302,37 @@ protected:
     ~IChannelAudioLogic() = default;
 };
 KZ_INTERFACE_ID(IChannelAudioLogic)
+
+// ---- The channel's home page, slogans and add-on box ----
+
+class ILumoChannelHomePage : public IUnk {
+public:
+    virtual bool isActive() = 0;  // slot 4: the channel's home page is switched on
+
+protected:
+    ~ILumoChannelHomePage() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelHomePage)
+
+class ILumoChannelSlogan : public IUnk {
+public:
+    // slot 4: the channel's slogan changed (channel, shown, text).
+    virtual sigslot::signal3<uint32_t, bool, const QString&>& sloganUpdated() = 0;
+
+protected:
+    ~ILumoChannelSlogan() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelSlogan)
+
+class GexFrameWindow;
+
+class ILumoAddonBox : public IUnk {
+public:
+    // The add-on box's application centre window; null when it has none. (Slot not
+    // known.)
+    virtual GexFrameWindow* appCenterWindow() = 0;
+
+protected:
+    ~ILumoAddonBox() = default;
+};
+KZ_INTERFACE_ID(ILumoAddonBox)

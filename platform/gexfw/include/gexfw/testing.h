@@ -21,15 +21,17 @@ class GexFrameWindow;
 class KZHttpResponse;
 class QImage;
 class QObject;
+class QWidget;
 
 namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
-// bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
-// (registrations accepted), no settings stored or written, no HTTP requests recorded or
-// answered in the call (responses not yet deleted are deleted), the stand-in's own
-// nine-patch rule, names formatted as they are. Frame windows stay with their owners, and
-// widget classes that libraries registered when they loaded stay registered.
+// bus answers, calls or signal connections, no tasks recorded, no hot keys or setting-tag
+// registrations held (registrations accepted), no settings stored or written, no HTTP requests
+// recorded or answered in the call (responses not yet deleted are deleted), the stand-in's own
+// nine-patch rule, names formatted as they are, no message boxes shown. Frame windows stay
+// with their owners, and widget classes that libraries registered when they loaded stay
+// registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
@@ -79,6 +81,12 @@ struct BusSignal {
     QVariantList args;
 };
 QList<BusSignal> busSignals();
+// Raises a bus signal as the client would: calls the slot of every living receiver
+// connected to it (GexBusServer::connectSignal) with the arguments converted to the
+// slot's parameters; returns how many were called.
+int fireBusSignal(const QString& service, const QString& signal, const QVariantList& args);
+// The living receivers connected to the signal.
+int busConnections(const QString& service, const QString& signal);
 
 // ---- Task queue ---------------------------------------------------------------------
 
@@ -138,7 +146,7 @@ QList<SettingWrite> settingWrites();
 
 // A request the HTTP manager was given, with its response.
 struct HttpCall {
-    QString kind;  // "getCachedResponse" or "get"
+    QString kind;  // "getCachedResponse", "get" or "getNocachedResponse"
     QString url;
     QString tag;
     int cachePolicy = 0;
@@ -179,5 +187,21 @@ void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule
 // gextextutils::formatName gives what `format` makes of the name (an empty function: the
 // name as it is).
 void setNameFormat(std::function<QString(const QString&)> format);
+// ---- Message boxes ------------------------------------------------------------------
+
+// A box shown by GexMessageBox: kind "information" or "warning", the pointers as passed
+// (compare them, never follow them).
+struct ShownBox {
+    QString kind;
+    const QWidget* parent;
+    QString title;
+    QString text;
+    int buttons;
+    int defaultButton;
+    const QObject* receiver;
+    QString slot;
+};
+// The boxes shown, in order.
+QList<ShownBox> shownBoxes();
 
 }  // namespace gexfw::testing

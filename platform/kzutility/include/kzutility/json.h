@@ -40,9 +40,20 @@ public:
     KZJsonObject() = default;
     // True for an object.
     bool isValid() const;
-    // The member's value as text: a string as it is, a number, true, false, an object or
-    // an array as its JSON text; empty when the member is absent or null.
+    // The member's value as text: a string as it is, a number as decimal text without an
+    // exponent ("100000000000000000000" for 1e20), true, false, an object or an array as
+    // its JSON text; empty when the member is absent or null.
     std::wstring get(const std::wstring& key) const;
+
+    // ---- Walking a document: arrays and nested values ----
+    bool isArray() const;
+    // The number of an array's elements or of an object's members; 0 for anything else.
+    int size() const;
+    // An array's element, or an object's member value in the document's order (an
+    // invalid value past the end or for anything else).
+    KZJsonObject at(int index) const;
+    // An object's member as a value of its own (invalid when absent).
+    KZJsonObject child(const std::wstring& key) const;
 
 private:
     friend class KZJsonDocument;
@@ -56,7 +67,7 @@ class KZJsonDocument {
 public:
     // Parses UTF-8 JSON text; false (and an empty document) when it does not parse.
     bool loadFromData(const QByteArray& utf8);
-    // The root, valid only when it is an object.
+    // The root: isValid() only when it is an object; an array root is walked with at().
     KZJsonObject rootObject() const;
 
 private:
