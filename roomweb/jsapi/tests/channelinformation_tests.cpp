@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
@@ -36,6 +37,75 @@ QList<T> firstArguments(const QSignalSpy& spy) {
 TEST_F(ChannelInformation, IsNamedAndSetOnTheChannel) {
     EXPECT_EQ(information()->objectName(), "ChannelInformation");
     EXPECT_EQ(channel->property("ChannelInformation").value<QObject*>(), information());
+}
+
+TEST_F(ChannelInformation, MembersInTheirPageOrder) {
+    // As moc writes them: quint32 is uint, qreal double, INT8 signed char.
+    const QStringList expected{
+        "netStatusUpdate(uint)",
+        "changeTemplateProgress(uint)",
+        "templateComponentsVisible(bool)",
+        "templateMessageTip(QVariantMap)",
+        "specialFlagInfoArrived(QString,QString,QString)",
+        "medalInfoChanged(QVariantList)",
+        "channelLogoInfoChanged(QVariantMap)",
+        "favorStatusChanged(bool)",
+        "homePageInfoArrived(QString)",
+        "sloganInfoArrived(QString,QString,QString)",
+        "notJumpToHomePage(QString)",
+        "on_getSigChannelTable(int,IPropBagList*,IUnk*)",
+        "on_getSigGetPing(uint32_t)",
+        "on_getSigGetSpeakerRtt(uint64_t,uint32_t)",
+        "onChannelTemplateChanged(uint,uint,uint,uint)",
+        "onSelfInfoLoaded()",
+        "onMyUinfoChanged(IPropBagList*)",
+        "onCurrentSubChannelChanged(uint32_t)",
+        "on_sigRulerCheckerArrived(uint32_t,std::wstring)",
+        "on_channel_templateChanged(uint,uint,uint,uint)",
+        "on_template_download_completed_not_force()",
+        "on_getTemplateDependsLoadSignal(QString,uint,int,int,ILumoTemplateSupport::Stage)",
+        "on_component_loading(QString,uint,ILumoTemplateSupport::Stage,ILumoComStoreTaskPtr)",
+        "on_component_install_state(QString,int,int,int)",
+        "on_component_install_completed(QString,int,QString)",
+        "on_httpGetGuildGloryInfoDone(bool)",
+        "on_httpGetSpecialFlagInfoDone(bool)",
+        "on_httpGetSloganInfoDone(bool)",
+        "on_httpQueryGuildInfoDone(bool)",
+        "on_homePageZABTicketArrived(uintptr_t,std::wstring)",
+        "on_updateSloganInfo(uint32_t,bool,QString)",
+        "http_getSloganInfo()",
+        "onChangeFavorChannel(IPropBagWrapper*)",
+        "getPing()",
+        "getSpeakerRtt(double)",
+        "changeTemplate(uint,uint,uint,uint)",
+        "triggerTemplateComponentsVisible()",
+        "getTemplateId()",
+        "requestSpecialFlagInfo()",
+        "requestGuildGloaryInfo()",
+        "requestHomePageInfo()",
+        "requestHomePageInfoExt(QString,QString)",
+        "requestAdvertisementsInfo()",
+        "requestChannelLogoInfo()",
+        "requestHomePageActive()",
+        "getConfigShareShowStatus()",
+        "setConfigShareShown()",
+        "getOnlinePeople()",
+        "getFavorStatus()",
+        "sendCommand(QVariantMap)",
+        "openUrlNativeBroswer(QString)",
+        "copyChannelId()",
+        "getSubChannelUsrCount()",
+        "getCurrentSubChannelName()",
+        "popAppCenter(uint,uint,uint,uint)",
+        "onLumoGameHall()",
+        "onOpenVideo(uint,uint)",
+        "queryDebugInfo()",
+        "_updateTemplateLoadState(signed char)"};
+    const QMetaObject* meta = information()->metaObject();
+    QStringList members;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        members << meta->method(i).methodSignature();
+    EXPECT_EQ(members, expected);
 }
 
 TEST_F(ChannelInformation, PingsTellOnlyChangesOfMoreThanFive) {

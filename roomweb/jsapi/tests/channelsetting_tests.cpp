@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QMetaMethod>
 #include <QSignalSpy>
 
 #include "kzutility/testing.h"
@@ -38,6 +39,18 @@ protected:
         return calls;
     }
 };
+
+TEST_F(ChannelSetting, MembersInTheirPageOrder) {
+    const QMetaObject* meta = setting()->metaObject();
+    QStringList members;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        members << meta->method(i).methodSignature();
+    EXPECT_EQ(members, (QStringList{"updateSlogan()", "on_getZABTicket(uint,QString)",
+                                    "on_http_updateSloganInfoDone(bool)",
+                                    "on_downloadGuildMainGameTypeDone(bool)",
+                                    "applySetting(QVariantMap)", "getGuildMainGame(uint)",
+                                    "changeMyNick(QString)", "changeKeyboardType(uint,uint)"}));
+}
 
 TEST_F(ChannelSetting, IsNamedSetOnTheChannelAndAsksForTheGameListOnce) {
     EXPECT_EQ(setting()->objectName(), "channelSetting");
