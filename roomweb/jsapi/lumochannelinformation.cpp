@@ -123,8 +123,8 @@ void LumoChannelInformation::_initialize() {
                 Qt::UniqueConnection);
     }
     comptr<ILumoChannelRulerChecker> checker = _checker();
-    if (checker && checker->hasCheckResultSignal())
-        sigslotConnect(checker->checkResult(), this,
+    if (checker && checker->checkResult())
+        sigslotConnect(*checker->checkResult(), this,
                        &LumoChannelInformation::on_sigRulerCheckerArrived);
     comptr<ILumoChannelListInfo> list =
         getServiceInterface<ILumoChannelListInfo>(comRoot(), lumo::service::kCommonService);

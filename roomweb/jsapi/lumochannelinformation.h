@@ -69,7 +69,7 @@ private slots:
     void onSelfInfoLoaded();
     void onMyUinfoChanged(IPropBagList* pRowArray);
     void onCurrentSubChannelChanged(uint32_t newSid);
-    void on_sigRulerCheckerArrived(uint32_t hostId, const std::wstring& hostParam);
+    void on_sigRulerCheckerArrived(uintptr_t hostId);
     void on_channel_templateChanged(quint32 uChannelId, quint32 uSubChannelId,
                                     quint32 uOldTemplateId, quint32 uNewTemplateId);
     void on_template_download_completed_not_force();

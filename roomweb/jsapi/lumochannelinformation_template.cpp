@@ -21,7 +21,7 @@ const char* const kTag = "ChannelInformation";
 // Install codes from this one on are failures.
 constexpr int kFirstFailureCode = 2001;
 // The permission kind that allows changing the template.
-constexpr int kChangeTemplateKind = 16;
+constexpr uint32_t kChangeTemplateKind = 16;
 
 // The channel window's sub-windows.
 constexpr int kTemplateChooserWindow = 5;
@@ -144,15 +144,15 @@ void LumoChannelInformation::onMyUinfoChanged(IPropBagList*) {
 
 void LumoChannelInformation::_checkTemplateButton() {
     comptr<ILumoChannelRulerChecker> checker = _checker();
-    if (checker && checker->hasCheckResultSignal()) {
-        const std::wstring param = checker->makeRequestParam({kChangeTemplateKind});
-        checker->asyncCheck(_currentSubSid(), 0, m_cookie, param);
+    if (checker && checker->checkResult()) {
+        const std::string request = checker->prepareCheck({kChangeTemplateKind});
+        checker->asyncCheck(_currentSubSid(), 0, m_cookie, request);
         return;
     }
     _handleTemplateButtonVisible();
 }
 
-void LumoChannelInformation::on_sigRulerCheckerArrived(uint32_t hostId, const std::wstring&) {
+void LumoChannelInformation::on_sigRulerCheckerArrived(uintptr_t hostId) {
     if (hostId != m_cookie)
         return;
     lumo::guarded("LumoChannelInformation::on_sigRulerCheckerArrived",

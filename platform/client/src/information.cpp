@@ -47,32 +47,8 @@ QWidget* ChannelWindow::createSubWindow(int kind) {
     return it == subWindows.end() ? nullptr : it->second.data();
 }
 
-std::wstring ChannelRulerChecker::makeRequestParam(const std::set<int>& kinds) {
-    QStringList numbers;
-    for (int kind : kinds)
-        numbers << QString::number(kind);
-    const QString param = QStringLiteral("{%1}").arg(numbers.join(QLatin1Char(',')));
-    calls.record(QStringLiteral("param(%1)").arg(param));
-    return param.toStdWString();
-}
-
-void ChannelRulerChecker::asyncCheck(uint32_t subSid, uint64_t uid, uint32_t requester,
-                                     const std::wstring& param) {
-    lastRequester = requester;
-    calls.record(QStringLiteral("asyncCheck(%1,%2,%3,%4)")
-                     .arg(subSid)
-                     .arg(uid)
-                     .arg(requester)
-                     .arg(QString::fromStdWString(param)));
-}
-
 void ChannelRulerChecker::setCurrentChannel(uint32_t subSid) {
     calls.record(QStringLiteral("setCurrent(%1)").arg(subSid));
-}
-
-bool ChannelRulerChecker::mayChangeTemplate() {
-    calls.record(QStringLiteral("mayChangeTemplate"));
-    return templateChangeAllowed;
 }
 
 InformationServices installInformationServices() {

@@ -510,13 +510,12 @@ TEST_F(ClientTest, InformationServicesAnswerAndRecordWhatTheyAreAsked) {
     services.myInfo->writer = nullptr;
     EXPECT_FALSE(myInfo->QueryInterface(kz_interface_id<IMyInfoWritter>::text(), &raw));
 
-    client.ruler->makeRequestParam({16, 3});
-    client.ruler->asyncCheck(5, 0, 9, L"{3,16}");
     client.ruler->setCurrentChannel(5);
     EXPECT_FALSE(client.ruler->mayChangeTemplate());
-    EXPECT_EQ(client.ruler->calls.calls(), (QStringList{"param({3,16})", "asyncCheck(5,0,9,{3,16})",
-                                                        "setCurrent(5)", "mayChangeTemplate"}));
-    EXPECT_EQ(client.ruler->lastRequester, 9u);
+    client.ruler->namedAnswers["mayChangeTemplate"] = true;
+    EXPECT_TRUE(client.ruler->mayChangeTemplate());
+    EXPECT_EQ(client.ruler->calls.calls(),
+              (QStringList{"setCurrent(5)", "ask(mayChangeTemplate)", "ask(mayChangeTemplate)"}));
 
     auto settings = ct::make<ct::SettingsBag>();
     settings->setText(L"name", L"x");

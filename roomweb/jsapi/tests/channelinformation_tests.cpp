@@ -60,7 +60,7 @@ TEST_F(ChannelInformation, MembersInTheirPageOrder) {
         "onSelfInfoLoaded()",
         "onMyUinfoChanged(IPropBagList*)",
         "onCurrentSubChannelChanged(uint32_t)",
-        "on_sigRulerCheckerArrived(uint32_t,std::wstring)",
+        "on_sigRulerCheckerArrived(uintptr_t)",
         "on_channel_templateChanged(uint,uint,uint,uint)",
         "on_template_download_completed_not_force()",
         "on_getTemplateDependsLoadSignal(QString,uint,int,int,ILumoTemplateSupport::Stage)",
@@ -222,25 +222,27 @@ TEST_F(ChannelInformation, ADownloadNotForcedTellsThePage) {
 // ---- The template button ----
 
 TEST_F(ChannelInformation, TheButtonWaitsForItsOwnCheck) {
-    client.ruler->templateChangeAllowed = true;
+    client.ruler->offersCheckResult = true;
+    client.ruler->namedAnswers["mayChangeTemplate"] = true;
     QSignalSpy visible(information(), &LumoChannelInformation::templateComponentsVisible);
     client.ruler->calls.clear();
+    client.ruler->pendingChecks.clear();
     information()->triggerTemplateComponentsVisible();
-    const uint32_t requester = client.ruler->lastRequester;
-    ASSERT_NE(requester, 0u);
     EXPECT_EQ(client.ruler->calls.calls(),
-              (QStringList{"param({16})", QString("asyncCheck(88002,0,%1,{16})").arg(requester)}));
-    client.ruler->deliverCheckResult(requester + 1, L"other");
+              (QStringList{"prepare({16})", "asyncCheck(88002,0,check:16)"}));
+    ASSERT_EQ(client.ruler->pendingChecks.size(), 1u);
+    const uintptr_t cookie = client.ruler->pendingChecks[0];
+    (*client.ruler->checkResult())(cookie + 1);
     EXPECT_TRUE(visible.isEmpty()) << "another requester's answer";
     client.ruler->calls.clear();
-    client.ruler->deliverCheckResult(requester, L"");
+    client.ruler->deliverCheckResults();
     EXPECT_EQ(firstArguments<bool>(visible), QList<bool>{true});
-    EXPECT_EQ(client.ruler->calls.calls(), (QStringList{"setCurrent(88002)", "mayChangeTemplate"}));
+    EXPECT_EQ(client.ruler->calls.calls(),
+              (QStringList{"setCurrent(88002)", "ask(mayChangeTemplate)"}));
     EXPECT_TRUE(log.contains("_handleTemplateButtonVisible cando = true"));
 }
 
 TEST_F(ChannelInformation, TheButtonIsDecidedAtOnceWithoutTheCheckSignal) {
-    client.ruler->checkResultOffered = false;
     QSignalSpy visible(information(), &LumoChannelInformation::templateComponentsVisible);
     client.users->selfInfoCompleted()();
     client.channel->subSidChanged()(kSubSid);

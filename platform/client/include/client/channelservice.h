@@ -94,6 +94,11 @@ public:
     // concerned and, for kind 2, a further object. Each receiver is handed one reference
     // on each object that is not null and releases it once done with it.
     virtual sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() = 0;
+    // Something of the channel's information changed (slot not known, as above).
+    virtual sigslot::signal0& informationChanged() = 0;
+    // A manager (the uid) switched the microphone queue's mode (0 free, 1 chairman,
+    // 2 queue) (slot not known, as above).
+    virtual sigslot::signal2<uint64_t, int>& maiXuModeChanged() = 0;
     // Network delay, counts and the template (slots not known, kept after the known
     // ones). The client offers the two delay signals only when hasPingSignal() is true;
     // the refreshes ask for new values, which come on those signals.
@@ -248,16 +253,27 @@ public:
     // slot 81: whether users of the sub-channel are limited in seeing and adding friends
     // there (no subject).
     virtual bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) = 0;
-    // Asynchronous checks (slots not known, kept after the known ones). The client offers
-    // the result signal only when hasCheckResultSignal() is true. A check is asked with a
-    // request parameter made of permission kinds; its answer comes on checkResult with
-    // the requester given and a text of the client's.
-    virtual bool hasCheckResultSignal() = 0;
-    virtual sigslot::signal2<uint32_t, const std::wstring&>& checkResult() = 0;
-    virtual std::wstring makeRequestParam(const std::set<int>& kinds) = 0;
-    virtual void asyncCheck(uint32_t subSid, uint64_t uid, uint32_t requester,
-                            const std::wstring& param) = 0;
-    // The sub-channel that the named questions below are about, and one of them.
+    // Checks answered later (the slots of these operations are not known; they are kept
+    // after the known ones): the request text that asks about a set of permission items;
+    virtual std::string prepareCheck(const std::set<uint32_t>& items) = 0;
+    // a check of that request for the sub-channel and uid, whose answer arrives through
+    // checkResult with the caller's cookie;
+    virtual void asyncCheck(uint32_t subSid, uint64_t uid, uintptr_t cookie,
+                            const std::string& request) = 0;
+    // the signal of those answers (the cookie); null where the checker offers none, and
+    // its answers are then to be read at once.
+    virtual sigslot::signal1<uintptr_t>* checkResult() = 0;
+    // Questions about the subject set last (slots not known either): the microphone
+    // panel's manager rights and whether the subject may join the microphone queue.
+    virtual bool canEditChannelMessage() = 0;
+    virtual bool canShowAsManager() = 0;
+    virtual bool canDisableQueue() = 0;
+    virtual bool canAllowQueue() = 0;
+    virtual bool canMuteQueue() = 0;
+    virtual bool canUnmuteQueue() = 0;
+    virtual bool canJoinQueue() = 0;
+    // The sub-channel that the next named questions are about (slot not known either),
+    // and whether the own user may change that sub-channel's template.
     virtual void setCurrentChannel(uint32_t subSid) = 0;
     virtual bool mayChangeTemplate() = 0;
 
