@@ -69,6 +69,7 @@ public:
     uint32_t getSideValue(const NAME_ID&) override { return 0; }
     void setSideValue(const NAME_ID&, uint32_t) override {}
     const wchar_t* getTextByKey(const wchar_t*) override { return nullptr; }
+    void setTextByKey(const wchar_t*, const wchar_t*) override {}
 
 private:
     std::wstring m_nick;

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build ccache pkg-config
     qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-    libprotobuf-dev protobuf-compiler rapidjson-dev libjsoncpp-dev libsqlite3-dev
+    libprotobuf-dev protobuf-compiler rapidjson-dev libjsoncpp-dev libsqlite3-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     mingw-w64 wine wine64
     clang libclang-rt-14-dev

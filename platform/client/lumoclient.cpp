@@ -41,6 +41,7 @@
 #include "lumoclient_channel.h"
 #include "lumoclient_files.h"
 #include "lumoclient_friend.h"
+#include "lumoclient_information.h"
 #include "lumoclient_maixu.h"
 #include "lumoclient_users.h"
 
@@ -815,6 +816,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkChannel(client, pages);
     walkUsers(client, *services.channelWindow, kMyUid);
     walkMicrophoneQueue(client, *maiXu, kMyUid);
+    walkInformation(client, pages);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
     char library[MAX_PATH] = {};

@@ -18,6 +18,19 @@ QString mapText(const QVariantMap& map) {
     return parts.join(QLatin1Char(','));
 }
 
+// "key=value" for each text of a settings bag, in the order written; "null" for no bag.
+QString bagText(IPropBagWriter* bag) {
+    QStringList texts;
+    if (auto* settings = dynamic_cast<SettingsBag*>(bag)) {
+        for (const auto& [key, value] : settings->entries)
+            texts << QString::fromStdWString(key) + QLatin1Char('=') +
+                         QString::fromStdWString(value);
+    } else {
+        texts << QStringLiteral("null");
+    }
+    return texts.join(QLatin1Char(','));
+}
+
 }  // namespace
 
 comptr<IPropBagWrapper> PropBagList::record(uint32_t index) {
@@ -109,16 +122,19 @@ void ChannelManager::setChannelStyle(uint32_t sid, int style) {
 }
 
 void ChannelManager::createSubChannel(uint32_t parentId, IPropBagWriter* bag) {
-    QStringList texts;
-    if (auto* settings = dynamic_cast<SettingsBag*>(bag)) {
-        for (const auto& [key, value] : settings->entries)
-            texts << QString::fromStdWString(key) + QLatin1Char('=') +
-                         QString::fromStdWString(value);
-    } else {
-        texts << QStringLiteral("null");
-    }
-    calls.record(
-        QStringLiteral("createSubChannel(%1,%2)").arg(parentId).arg(texts.join(QLatin1Char(','))));
+    calls.record(QStringLiteral("createSubChannel(%1,%2)").arg(parentId).arg(bagText(bag)));
+}
+
+void ChannelManager::applySettings(uint32_t channelId, IPropBagWriter* bag) {
+    calls.record(QStringLiteral("applySettings(%1,%2)").arg(channelId).arg(bagText(bag)));
+}
+
+void ChannelManager::setKeyboardSwitch(uint32_t sid, bool on) {
+    calls.record(QStringLiteral("keyboardSwitch(%1,%2)").arg(sid).arg(on ? 1 : 0));
+}
+
+void ChannelManager::setKeyboardMode(uint32_t sid, int mode) {
+    calls.record(QStringLiteral("keyboardMode(%1,%2)").arg(sid).arg(mode));
 }
 
 void ChannelManager::destroySubChannel(uint32_t subSid) {

@@ -45,6 +45,14 @@ int TemplateSupport::load(const QString& name, quint32 id, ILumoTemplateSupport:
     return receivers;
 }
 
+int TemplateSupport::dependsLoad(const QString& name, quint32 id, int curr, int total,
+                                 ILumoTemplateSupport::Stage stage) {
+    const int receivers = this->receivers(
+        SIGNAL(templateDependsLoad(QString, quint32, int, int, ILumoTemplateSupport::Stage)));
+    emit templateDependsLoad(name, id, curr, total, stage);
+    return receivers;
+}
+
 ComStore::ComStore() : templates(make<TemplateSupport>()) {}
 
 uint32_t ComStore::getComponentVersion(uint32_t componentId) {

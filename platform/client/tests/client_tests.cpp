@@ -283,21 +283,6 @@ TEST_F(ClientTest, TheChannelTellsOfLeavingAndKeepsWhetherTheWindowClosed) {
     EXPECT_TRUE(client.channel->leaveByWindowClose);
 }
 
-TEST(ClientCommands, UrlHelperAndMessageLogicRecordWhatReachesThem) {
-    ct::installClient();
-    ct::CommandServices services = ct::installCommandServices();
-    comptr<IUnk> common;
-    getComRoot()->getService("com.lumo.commonservice", common);
-    void* raw = nullptr;
-    ASSERT_TRUE(common->QueryInterface(kz_interface_id<ILumoUrlhelper>::text(), &raw));
-    comptr<ILumoUrlhelper> helper;
-    helper.attach(static_cast<ILumoUrlhelper*>(raw));
-    helper->openWebPage(L"https%3A%2F%2Fa", 0, 0);
-    EXPECT_EQ(services.urlHelper->calls.calls(), QStringList{"open(https%3A%2F%2Fa,0,0)"});
-    services.messageLogic->extraInfoSignal()(QStringLiteral("link:1"));
-    EXPECT_EQ(services.messageLogic->calls.calls(), QStringList{"extraInfo(link:1)"});
-}
-
 // The position of a virtual operation in its interface's table. Under the Itanium C++ ABI
 // (GCC and Clang here) a pointer to a virtual member holds 1 plus the operation's byte
 // offset in the table.
@@ -360,6 +345,15 @@ TEST(ClientInterfaces, OperationsSitInTheirSlots) {
         {"OfficialNumber",       slotOf(&ILumoCheckOfficialUser::isOfficialNumber),     5},
         {"AudioSetting",         slotOf(&IChannelAudioLogic::audioSetting),             11},
         {"WriterSetText",        slotOf(&IPropBagWriter::setText),                      6},
+        {"ManagerApplySettings", slotOf(&ILumoChannelManager::applySettings),           11},
+        {"ManagerKeyboardSwitch", slotOf(&ILumoChannelManager::setKeyboardSwitch),      25},
+        {"ManagerKeyboardMode",  slotOf(&ILumoChannelManager::setKeyboardMode),         26},
+        {"MyInfoCommit",         slotOf(&IMyInfoWritter::commit),                       4},
+        {"HomePageActive",       slotOf(&ILumoChannelHomePage::isActive),               4},
+        {"SloganUpdated",        slotOf(&ILumoChannelSlogan::sloganUpdated),            4},
+        {"ListFavorite",         slotOf(&ILumoChannelListInfo::isFavorite),             4},
+        {"ListAdded",            slotOf(&ILumoChannelListInfo::favoriteAdded),          5},
+        {"ListRemoved",          slotOf(&ILumoChannelListInfo::favoriteRemoved),        6},
         {"UrlHelperOpen",        slotOf(&ILumoUrlhelper::openWebPage),                  20},
         {"TicketHandle",         slotOf(&ILumoTicketSimulator::handleTicket),           5},
         {"LogicExtraInfo",       slotOf(&ILumoChannelMessageLogic::extraInfoSignal),    19},
@@ -484,6 +478,65 @@ TEST_F(ClientTest, UserServicesAnswerFromWhatTestsSet) {
     EXPECT_TRUE(services.official->isOfficialUid(7));
     EXPECT_FALSE(services.official->isOfficialUid(900));
     EXPECT_TRUE(services.official->isOfficialNumber(900));
+}
+
+TEST(ClientCommands, UrlHelperAndMessageLogicRecordWhatReachesThem) {
+    ct::installClient();
+    ct::CommandServices services = ct::installCommandServices();
+    comptr<IUnk> common;
+    getComRoot()->getService("com.lumo.commonservice", common);
+    void* raw = nullptr;
+    ASSERT_TRUE(common->QueryInterface(kz_interface_id<ILumoUrlhelper>::text(), &raw));
+    comptr<ILumoUrlhelper> helper;
+    helper.attach(static_cast<ILumoUrlhelper*>(raw));
+    helper->openWebPage(L"https%3A%2F%2Fa", 0, 0);
+    EXPECT_EQ(services.urlHelper->calls.calls(), QStringList{"open(https%3A%2F%2Fa,0,0)"});
+    services.messageLogic->extraInfoSignal()(QStringLiteral("link:1"));
+    EXPECT_EQ(services.messageLogic->calls.calls(), QStringList{"extraInfo(link:1)"});
+}
+
+TEST_F(ClientTest, InformationServicesAnswerAndRecordWhatTheyAreAsked) {
+    ct::InformationServices services = ct::installInformationServices();
+    comptr<IPropBagWrapper> myInfo;
+    comptr<IUnk> common;
+    getComRoot()->getService("com.lumo.commonservice", common);
+    void* raw = nullptr;
+    ASSERT_TRUE(common->QueryInterface(kz_interface_id<IPropBagWrapper>::text(), &raw));
+    myInfo.attach(static_cast<IPropBagWrapper*>(raw));
+    myInfo->setTextByKey(L"nick", L"Lark");
+    EXPECT_STREQ(myInfo->getTextByKey(L"nick"), L"Lark");
+    EXPECT_EQ(services.myInfo->textWrites.calls(), QStringList{"setText(nick,Lark)"});
+    raw = nullptr;
+    ASSERT_TRUE(myInfo->QueryInterface(kz_interface_id<IMyInfoWritter>::text(), &raw));
+    static_cast<IMyInfoWritter*>(raw)->commit();
+    static_cast<IMyInfoWritter*>(raw)->Release();
+    EXPECT_EQ(services.myInfo->writer->calls.calls(), QStringList{"commit"});
+    services.myInfo->writer = nullptr;
+    EXPECT_FALSE(myInfo->QueryInterface(kz_interface_id<IMyInfoWritter>::text(), &raw));
+
+    client.ruler->setCurrentChannel(5);
+    EXPECT_FALSE(client.ruler->mayChangeTemplate());
+    client.ruler->namedAnswers["mayChangeTemplate"] = true;
+    EXPECT_TRUE(client.ruler->mayChangeTemplate());
+    EXPECT_EQ(client.ruler->calls.calls(),
+              (QStringList{"setCurrent(5)", "ask(mayChangeTemplate)", "ask(mayChangeTemplate)"}));
+
+    auto settings = ct::make<ct::SettingsBag>();
+    settings->setText(L"name", L"x");
+    client.manager->applySettings(5, settings.get());
+    client.manager->setKeyboardSwitch(5, true);
+    client.manager->setKeyboardMode(5, 0);
+    EXPECT_EQ(client.manager->calls.calls(),
+              (QStringList{"applySettings(5,name=x)", "keyboardSwitch(5,1)", "keyboardMode(5,0)"}));
+
+    client.channel->refreshPing();
+    client.channel->refreshSpeakerRtt(7);
+    client.channel->changeTemplate();
+    client.channel->rtts[7] = 30;
+    EXPECT_EQ(client.channel->getSpeakerRtt(7), 30);
+    EXPECT_EQ(client.channel->getSpeakerRtt(8), 0);
+    EXPECT_EQ(client.channel->calls.calls(),
+              (QStringList{"refreshPing", "refreshSpeakerRtt(7)", "changeTemplate"}));
 }
 
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {

@@ -1,8 +1,11 @@
 #include "gexfw/bus.h"
 
 #include <QMap>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <vector>
 
 #include "gexfw/testing.h"
 #include "platform/recorder.h"
@@ -15,6 +18,13 @@ struct BusState {
     QMap<QString, std::function<QVariant(const QVariantList&)>> answers;
     platform::Recorder<gexfw::testing::BusCall, QList<gexfw::testing::BusCall>> calls;
     platform::Recorder<gexfw::testing::BusSignal, QList<gexfw::testing::BusSignal>> signalList;
+    struct Connection {
+        QString service;
+        QString signal;
+        QPointer<QObject> receiver;
+        QByteArray slot;
+    };
+    std::vector<Connection> connections;
 };
 
 BusState& state() {
@@ -47,6 +57,17 @@ void GexBusServer::emitSignalMessage(const QString& service, const QString& sign
     state().signalList.record({service, signal, args});
 }
 
+// Partly emulated: only tests raise bus signals (gexfw::testing::fireBusSignal).
+bool GexBusServer::connectSignal(const QString& service, const QString& signal, QObject* receiver,
+                                 const char* slot) {
+    if (!receiver || !slot || !*slot)
+        return false;
+    BusState& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.connections.push_back({service, signal, receiver, QByteArray(slot)});
+    return true;
+}
+
 GexBusServer* gexBus() {
     static GexBusServer bus;
     return &bus;
@@ -77,6 +98,57 @@ QList<BusSignal> busSignals() {
     return state().signalList.calls();
 }
 
+namespace {
+
+// Calls the receiver's method of that name whose parameters the arguments convert to.
+bool invokeByName(QObject* receiver, const QByteArray& name, const QVariantList& args) {
+    const QMetaObject* meta = receiver->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != name || method.parameterCount() != args.size() || args.size() > 10)
+            continue;
+        QVariantList converted = args;
+        bool fits = true;
+        for (int p = 0; p < args.size() && fits; ++p)
+            fits = converted[p].convert(method.parameterType(p));
+        if (!fits)
+            continue;
+        QGenericArgument a[10];
+        for (int p = 0; p < converted.size(); ++p)
+            a[p] = QGenericArgument(converted[p].typeName(), converted[p].constData());
+        return method.invoke(receiver, Qt::DirectConnection, a[0], a[1], a[2], a[3], a[4], a[5],
+                             a[6], a[7], a[8], a[9]);
+    }
+    return false;
+}
+
+}  // namespace
+
+int fireBusSignal(const QString& service, const QString& signal, const QVariantList& args) {
+    BusState& s = state();
+    std::vector<BusState::Connection> connections;
+    {
+        QMutexLocker lock(&s.mutex);
+        connections = s.connections;
+    }
+    int called = 0;
+    for (const BusState::Connection& c : connections) {
+        if (c.service == service && c.signal == signal && c.receiver &&
+            invokeByName(c.receiver, c.slot, args))
+            ++called;
+    }
+    return called;
+}
+
+int busConnections(const QString& service, const QString& signal) {
+    BusState& s = state();
+    QMutexLocker lock(&s.mutex);
+    int count = 0;
+    for (const BusState::Connection& c : s.connections)
+        count += c.service == service && c.signal == signal && c.receiver;
+    return count;
+}
+
 }  // namespace gexfw::testing
 
 namespace gexfw::detail {
@@ -88,6 +160,7 @@ void resetBus() {
     QMap<QString, std::function<QVariant(const QVariantList&)>> gone;  // freed outside the lock
     QMutexLocker lock(&s.mutex);
     gone.swap(s.answers);
+    s.connections.clear();
 }
 
 }  // namespace gexfw::detail

@@ -101,6 +101,8 @@ void GexFrameWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         pushToNative();
+    else if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        emit deactivated();
 }
 
 // Only a top-level frame has a native window of its own on the screen.

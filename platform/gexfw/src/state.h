@@ -23,9 +23,9 @@ void resetHighDpi();
 void resetTasks();
 void resetHotkeys();
 void resetSettings();
-void resetMessageBoxes();
 void resetHttp();
 void resetDrawing();
 void resetTextUtils();
+void resetMessageBoxes();
 
 }  // namespace gexfw::detail

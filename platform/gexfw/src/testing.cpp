@@ -14,10 +14,10 @@ void reset() {
     detail::resetTasks();
     detail::resetHotkeys();
     detail::resetSettings();
-    detail::resetMessageBoxes();
     detail::resetHttp();
     detail::resetDrawing();
     detail::resetTextUtils();
+    detail::resetMessageBoxes();
 }
 
 }  // namespace gexfw::testing

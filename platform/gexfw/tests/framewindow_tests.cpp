@@ -191,11 +191,11 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     ASSERT_EQ(gt::busSignals().size(), 1);
     EXPECT_EQ(gt::busSignals()[0].signal, "channelMinimizedBubbleNotify");
     gexApp()->appendTask(nullptr);
+    gt::setNameFormat([](const QString& name) { return name + "!"; });
+    EXPECT_EQ(gextextutils::formatName("a"), "a!");
     GexMessageBox::warningAsync(nullptr, "t", "x", GexMessageBox::Ok, GexMessageBox::NoButton,
                                 nullptr, nullptr);
     ASSERT_EQ(gt::shownBoxes().size(), 1);
-    gt::setNameFormat([](const QString& name) { return name + "!"; });
-    EXPECT_EQ(gextextutils::formatName("a"), "a!");
 
     gt::reset();
 

@@ -33,6 +33,23 @@ public slots:
     }
 };
 
+TEST(HttpManager, AnUncachedRequestIsRecordedAndAnsweredLater) {
+    HttpReceiver receiver;
+    QPointer<KZHttpResponse> response =
+        KZHttpManager::getNocachedResponse("https://h/a", "tag", &receiver, SLOT(onDone(bool)));
+    ASSERT_TRUE(response);
+    const QList<gt::HttpCall> calls = gt::httpCalls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].kind, "getNocachedResponse");
+    EXPECT_EQ(calls[0].url, "https://h/a");
+    EXPECT_EQ(calls[0].tag, "tag");
+    EXPECT_TRUE(receiver.heard.isEmpty());
+    gt::HttpAnswer answer;
+    answer.body = "b";
+    ASSERT_TRUE(gt::answerHttp(0, answer));
+    EXPECT_EQ(receiver.heard, QStringList{"ok https://h/a  b"});
+}
+
 TEST(HttpManager, AnswersACachedRequestLaterFromWhereItEnded) {
     HttpReceiver receiver;
     QPointer<KZHttpResponse> response =

@@ -138,3 +138,39 @@ KZJsonObject KZJsonDocument::rootObject() const {
         return KZJsonObject();
     return KZJsonObject(m_tree, &m_tree->document);
 }
+
+bool KZJsonObject::isArray() const {
+    return m_value && static_cast<const rapidjson::Value*>(m_value)->IsArray();
+}
+
+int KZJsonObject::size() const {
+    if (!m_value)
+        return 0;
+    const auto& value = *static_cast<const rapidjson::Value*>(m_value);
+    if (value.IsArray())
+        return static_cast<int>(value.Size());
+    if (value.IsObject())
+        return static_cast<int>(value.MemberCount());
+    return 0;
+}
+
+KZJsonObject KZJsonObject::at(int index) const {
+    if (index < 0 || index >= size())
+        return KZJsonObject();
+    const auto& value = *static_cast<const rapidjson::Value*>(m_value);
+    if (value.IsArray())
+        return KZJsonObject(m_tree, &value[static_cast<rapidjson::SizeType>(index)]);
+    return KZJsonObject(m_tree, &(value.MemberBegin() + index)->value);
+}
+
+KZJsonObject KZJsonObject::child(const std::wstring& key) const {
+    if (!isValid())
+        return KZJsonObject();
+    const auto& object = *static_cast<const rapidjson::Value*>(m_value);
+    const std::string name = utf8(key);
+    const auto it = object.FindMember(
+        rapidjson::Value(name.c_str(), static_cast<rapidjson::SizeType>(name.size())));
+    if (it == object.MemberEnd())
+        return KZJsonObject();
+    return KZJsonObject(m_tree, &it->value);
+}

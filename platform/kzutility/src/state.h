@@ -11,9 +11,10 @@ std::wstring homeFolder();
 void resetFolders();
 void resetFilterRequests();
 void resetMachine();
-void resetOpenedUrls();
-void resetExtraction();
 void resetTempFiles();
 void resetLibraries();
+void resetOpenedUrls();
+void resetExtraction();
+void resetLanguage();
 
 }  // namespace kzutility::detail

@@ -50,12 +50,6 @@ bool changeUIPIMessageFilter(HWND window, const std::vector<UINT>& messages) {
     return allowed;
 }
 
-// Partly emulated: records the address; opens nothing.
-bool openUrl(const std::wstring& url) {
-    openedUrlLog().record(url);
-    return true;
-}
-
 // Partly emulated: the search flags are recorded, not applied; the search is LoadLibraryW's.
 HMODULE loadLibraryEx(const std::wstring& name, DWORD flags) {
     Libraries& l = libraries();
@@ -74,16 +68,18 @@ HMODULE loadLibraryEx(const std::wstring& name, DWORD flags) {
     return LoadLibraryW(target.c_str());
 }
 
+// Partly emulated: records the address; opens nothing.
+bool openUrl(const std::wstring& url) {
+    openedUrlLog().record(url);
+    return true;
+}
+
 }  // namespace kzutility::system
 
 namespace kzutility::testing {
 
 std::vector<FilterRequest> filterRequests() {
     return filterLog().calls();
-}
-
-std::vector<std::wstring> openedUrls() {
-    return openedUrlLog().calls();
 }
 
 std::vector<LibraryLoad> libraryLoads() {
@@ -108,6 +104,10 @@ void recordSqlCall(const std::string& function, const std::string& sql) {
     libraries().sqlCalls.record({function, sql});
 }
 
+std::vector<std::wstring> openedUrls() {
+    return openedUrlLog().calls();
+}
+
 }  // namespace kzutility::testing
 
 namespace kzutility::detail {
@@ -116,16 +116,16 @@ void resetFilterRequests() {
     filterLog().reset();
 }
 
-void resetOpenedUrls() {
-    openedUrlLog().reset();
-}
-
 void resetLibraries() {
     Libraries& l = libraries();
     l.loads.reset();
     l.sqlCalls.reset();
     std::lock_guard<std::mutex> lock(l.mutex);
     l.substitutes.clear();
+}
+
+void resetOpenedUrls() {
+    openedUrlLog().reset();
 }
 
 }  // namespace kzutility::detail

@@ -10,9 +10,10 @@ void reset() {
     detail::resetFilterRequests();
     detail::resetFolders();
     detail::resetMachine();
+    detail::resetTempFiles();
     detail::resetOpenedUrls();
     detail::resetExtraction();
-    detail::resetTempFiles();
+    detail::resetLanguage();
 }
 
 }  // namespace kzutility::testing

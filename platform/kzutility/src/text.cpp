@@ -11,4 +11,8 @@ std::string getHashString(const std::string& bytes) {
     return digest.toHex().toStdString();
 }
 
+std::string URLEncode2(const std::string& text) {
+    return QByteArray::fromRawData(text.data(), int(text.size())).toPercentEncoding().toStdString();
+}
+
 }  // namespace kzutility::text

@@ -12,10 +12,10 @@ void resetMessageBoxes();
 void resetGeometry();
 void resetWindows();
 void resetMemory();
-void resetFiles();
 void resetDesktop();
 void resetLocalTime();
 void resetShellFolders();
 void resetAudio();
+void resetFiles();
 
 }  // namespace win32::detail

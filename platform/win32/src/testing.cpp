@@ -17,9 +17,9 @@ void reset() {
     detail::resetCommandLine();
     detail::resetModules();
     detail::resetMemory();
-    detail::resetFiles();
     detail::resetDesktop();
     detail::resetLocalTime();
+    detail::resetFiles();
 }
 
 }  // namespace win32::testing

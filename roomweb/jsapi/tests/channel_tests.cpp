@@ -153,11 +153,17 @@ TEST_F(ChannelObject, BeforeTheJoinEachJoinEventInitialisesOnceAndTellsPages) {
         fireJoined(*client.debus, kSid, 520);
         ASSERT_EQ(joined.count(), round);
         EXPECT_EQ(joined.last(), (QList<QVariant>{kSid, 520u}));
-        EXPECT_EQ(info.subSidChanged().connectionCount(), 1u);
+        // The channel's own, and the channel information's.
+        EXPECT_EQ(info.subSidChanged().connectionCount(), 2u);
         EXPECT_EQ(info.styleChanged().connectionCount(), 1u);
-        EXPECT_EQ(info.channelInfoChanged().connectionCount(), 1u);
+        EXPECT_EQ(info.channelInfoChanged().connectionCount(), 2u);
         EXPECT_EQ(info.inChannelAlready().connectionCount(), 1u);
     }
+    int templateEvents = 0;
+    for (const ct::DebusHelper::Subscription& s : client.debus->subscriptions)
+        templateEvents += s.receiver && s.receiver->objectName() == "ChannelInformation" &&
+                          s.event == "channelTemplateChanged";
+    EXPECT_EQ(templateEvents, 2) << "the information object starts once: one per slot";
 }
 
 TEST_F(ChannelObject, MadeAfterTheJoinItInitialisesAtOnceAndStillHearsJoins) {
@@ -169,7 +175,8 @@ TEST_F(ChannelObject, MadeAfterTheJoinItInitialisesAtOnceAndStillHearsJoins) {
     fireJoined(*client.debus, kSid, 520);
     EXPECT_EQ(joined.count(), 1);
     EXPECT_EQ(info.styleChanged().connectionCount(), 1u);
-    EXPECT_EQ(info.subSidChanged().connectionCount(), 1u);
+    // The channel's own, and the channel information's.
+    EXPECT_EQ(info.subSidChanged().connectionCount(), 2u);
 }
 
 TEST_F(ChannelObject, WithoutTheChannelInformationAJoinStillTellsPages) {

@@ -99,6 +99,22 @@ public:
     // A manager (the uid) switched the microphone queue's mode (0 free, 1 chairman,
     // 2 queue) (slot not known, as above).
     virtual sigslot::signal2<uint64_t, int>& maiXuModeChanged() = 0;
+    // Network delay, counts and the template (slots not known, kept after the known
+    // ones). The client offers the two delay signals only when hasPingSignal() is true;
+    // the refreshes ask for new values, which come on those signals.
+    virtual bool hasPingSignal() = 0;
+    virtual void refreshPing() = 0;
+    virtual int getPing() = 0;  // milliseconds to the server
+    virtual void refreshSpeakerRtt(uint64_t uid) = 0;
+    virtual int getSpeakerRtt(uint64_t uid) = 0;  // round trip to that speaker
+    virtual sigslot::signal1<uint32_t>& pingSignal() = 0;
+    virtual sigslot::signal2<uint64_t, uint32_t>& speakerRttSignal() = 0;
+    // Switches the own sub-channel's template to the one the channel now names.
+    virtual void changeTemplate() = 0;
+    // Users online in the channel: the 64-bit count (negative when unknown) and the
+    // older 32-bit one.
+    virtual int64_t getOnlineCount64() = 0;
+    virtual uint32_t getUserCount32() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -168,6 +184,8 @@ public:
     // The user's nick as the list shows it; empty for a user not in the channel. (Slot not
     // known, as above.)
     virtual std::wstring getNickText(uint64_t uid) = 0;
+    // The own user's records changed (alive for the call). (Slot not known, as above.)
+    virtual sigslot::signal1<IPropBagList*>& myUinfoChanged() = 0;
 
 protected:
     ~ILumoChannelUserList() = default;
@@ -254,6 +272,10 @@ public:
     virtual bool canMuteQueue() = 0;
     virtual bool canUnmuteQueue() = 0;
     virtual bool canJoinQueue() = 0;
+    // The sub-channel that the next named questions are about (slot not known either),
+    // and whether the own user may change that sub-channel's template.
+    virtual void setCurrentChannel(uint32_t subSid) = 0;
+    virtual bool mayChangeTemplate() = 0;
 
 protected:
     ~ILumoChannelRulerChecker() = default;
@@ -296,3 +318,37 @@ protected:
     ~IChannelAudioLogic() = default;
 };
 KZ_INTERFACE_ID(IChannelAudioLogic)
+
+// ---- The channel's home page, slogans and add-on box ----
+
+class ILumoChannelHomePage : public IUnk {
+public:
+    virtual bool isActive() = 0;  // slot 4: the channel's home page is switched on
+
+protected:
+    ~ILumoChannelHomePage() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelHomePage)
+
+class ILumoChannelSlogan : public IUnk {
+public:
+    // slot 4: the channel's slogan changed (channel, shown, text).
+    virtual sigslot::signal3<uint32_t, bool, const QString&>& sloganUpdated() = 0;
+
+protected:
+    ~ILumoChannelSlogan() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelSlogan)
+
+class GexFrameWindow;
+
+class ILumoAddonBox : public IUnk {
+public:
+    // The add-on box's application centre window; null when it has none. (Slot not
+    // known.)
+    virtual GexFrameWindow* appCenterWindow() = 0;
+
+protected:
+    ~ILumoAddonBox() = default;
+};
+KZ_INTERFACE_ID(ILumoAddonBox)

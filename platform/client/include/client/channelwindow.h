@@ -11,6 +11,7 @@
 
 class GexFrameWindow;
 class GexMenu;
+class QWidget;
 
 class ILumoChannelWindow : public IUnk {
 public:
@@ -41,6 +42,10 @@ public:
     // chat line), uid (unsigned 64-bit), the address of the 32-bit ARGB colour as a void
     // pointer]; the window may write the colour.
     virtual void request(int code, const QVariantList& args) = 0;
+    // A sub-window of the channel window by kind (5: the template chooser, 6: the video
+    // window), made or shown again; the window keeps it. Null when it has none of that
+    // kind. (Slot not known, kept after the known ones.)
+    virtual QWidget* createSubWindow(int kind) = 0;
 
 protected:
     ~ILumoChannelWindow() = default;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kzbase/sigslot.h"
 #include "kzbase/unk.h"
 
 class QObject;
@@ -109,3 +110,18 @@ protected:
     ~IKZSdkVersion() = default;
 };
 KZ_INTERFACE_ID(IKZSdkVersion)
+
+class IPropBagWrapper;
+
+// The own user's list of channels ("com.lumo.commonservice").
+class ILumoChannelListInfo : public IUnk {
+public:
+    virtual bool isFavorite(uint32_t sid) = 0;  // slot 4
+    // A channel was added to or removed from the favourites (its bag, alive for the call).
+    virtual sigslot::signal1<IPropBagWrapper*>& favoriteAdded() = 0;    // slot 5
+    virtual sigslot::signal1<IPropBagWrapper*>& favoriteRemoved() = 0;  // slot 6
+
+protected:
+    ~ILumoChannelListInfo() = default;
+};
+KZ_INTERFACE_ID(ILumoChannelListInfo)

@@ -8,10 +8,14 @@
 
 #include "kzbase/unk.h"
 
-// A running install or load of a component.
-class ILumoComStoreTask : public IUnk {
+// A running install or load of a component. Its class declares the signals
+//     install_status(const QString& name, int step, int total, int current)
+//     install_complete(const QString& name, int code, const QString& instPath)
+// emitted on the GUI thread as the install goes on and when it ends (a code from 2001 on
+// is a failure).
+class ILumoComStoreTask : public QObject, public IUnk {
 protected:
-    ~ILumoComStoreTask() = default;
+    ~ILumoComStoreTask() override = default;
 };
 KZ_INTERFACE_ID(ILumoComStoreTask)
 typedef comptr<ILumoComStoreTask> ILumoComStoreTaskPtr;
@@ -50,11 +54,13 @@ protected:
 };
 KZ_INTERFACE_ID(IKZComStore)
 
-// Asked of the component store. The store's class declares the signal
+// Asked of the component store. The store's class declares the signals
 //     componentLoading(QString name, quint32 id, ILumoTemplateSupport::Stage stage,
 //                      ILumoComStoreTaskPtr task)
-// emitted on the GUI thread as a template package loads; a receiver that keeps the task
-// keeps its own reference.
+//     templateDependsLoad(QString name, quint32 id, int curr, int total,
+//                         ILumoTemplateSupport::Stage stage)
+// emitted on the GUI thread as a template package loads and as the components it depends
+// on load (curr of total); a receiver that keeps the task keeps its own reference.
 class ILumoTemplateSupport : public QObject, public IUnk {
 public:
     enum Stage { Downloading = 0, Loaded = 1, Failed = 2 };

@@ -43,6 +43,9 @@ public:
     // "customHeadPhotoURL"), owned by the bag; null when there is none. (Slot not known,
     // as above.)
     virtual const wchar_t* getTextByKey(const wchar_t* key) = 0;
+    // Changes the text under a key of the bag ("nick" of the own user's bag); the change
+    // reaches the client once committed (IMyInfoWritter). (Slot not known, as above.)
+    virtual void setTextByKey(const wchar_t* key, const wchar_t* value) = 0;
 
 protected:
     ~IPropBagWrapper() = default;
@@ -76,3 +79,13 @@ protected:
     ~IPropBagSetWrapper() = default;
 };
 KZ_INTERFACE_ID(IPropBagSetWrapper)
+
+// Asked of the own user's bag: sends the bag's changed texts to the client's servers.
+class IMyInfoWritter : public IUnk {
+public:
+    virtual void commit() = 0;  // slot 4
+
+protected:
+    ~IMyInfoWritter() = default;
+};
+KZ_INTERFACE_ID(IMyInfoWritter)

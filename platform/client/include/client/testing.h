@@ -35,8 +35,8 @@
 #include "client/commonservice.h"
 #include "client/comstore.h"
 #include "client/configcenter.h"
-#include "client/linkservices.h"
 #include "client/imageservices.h"
+#include "client/linkservices.h"
 #include "client/maixulist.h"
 #include "client/opconnection.h"
 #include "client/propbag.h"
@@ -109,6 +109,13 @@ using Calls = platform::Recorder<QString, QStringList>;
 
 // ---- Property bags ------------------------------------------------------------------
 
+// Commits the own user's changes: records "commit".
+class MyInfoWriter final : public Object<IMyInfoWritter> {
+public:
+    void commit() override { calls.record(QStringLiteral("commit")); }
+    Calls calls;
+};
+
 // A read-only bag with typed values set by field name. A getter of another type than
 // the value's answers the number it holds (0 for text); getString of a number is null.
 class PropBag final : public Object<IPropBagWrapper> {
@@ -134,6 +141,11 @@ public:
     // Texts kept under keys of their own, apart from the fields.
     PropBag& setKeyText(const wchar_t* key, const std::wstring& text);
     const wchar_t* getTextByKey(const wchar_t* key) override;
+    // Keeps the text under its key and records "setText(key,value)" in `textWrites`.
+    void setTextByKey(const wchar_t* key, const wchar_t* value) override;
+    Calls textWrites;
+    // Answered by query for IMyInfoWritter while set.
+    comptr<MyInfoWriter> writer;
 
     // Side values, kept apart from the fields of the same name.
     PropBag& setSide(const wchar_t* name, uint32_t value);
@@ -156,6 +168,9 @@ private:
     std::map<std::wstring, uint32_t> m_sides;
     std::set<std::wstring> m_changed;
     std::map<std::wstring, std::wstring> m_keyTexts;
+
+protected:
+    IUnk* queryMore(const char* id) override;
 };
 
 // A settings bag being filled; keeps what was written, in order.
@@ -300,11 +315,13 @@ public:
     uint32_t relatedChannelAnswer = 0;
     platform::Recorder<uint32_t> relatedChannelQueries;
     platform::Recorder<int> userDataForms;
+    sigslot::signal1<IPropBagList*>& myUinfoChanged() override { return m_myUinfoChanged; }
 
 private:
     sigslot::signal0 m_allUsersLoaded;
     sigslot::signal0 m_selfInfoCompleted;
     sigslot::signal1<IUserInfoChange*> m_usersInfoChanged;
+    sigslot::signal1<IPropBagList*> m_myUinfoChanged;
 };
 
 // Records of channels or users as a channel signal hands them out.
@@ -374,10 +391,34 @@ public:
     comptr<PropBagList> managers;            // the current manager list; null: none
     bool leaveByWindowClose = false;
 
+    // Network delay, counts and the template: answers from the fields below; records
+    // "refreshPing", "refreshSpeakerRtt(uid)" and "changeTemplate" in `calls`.
+    bool hasPingSignal() override { return pingOffered; }
+    void refreshPing() override;
+    int getPing() override { return ping; }
+    void refreshSpeakerRtt(uint64_t uid) override;
+    int getSpeakerRtt(uint64_t uid) override;
+    sigslot::signal1<uint32_t>& pingSignal() override { return m_ping; }
+    sigslot::signal2<uint64_t, uint32_t>& speakerRttSignal() override { return m_speakerRtt; }
+    void changeTemplate() override;
+    int64_t getOnlineCount64() override { return onlineCount64; }
+    uint32_t getUserCount32() override { return userCount32; }
+    // The client's delay notices, as it raises them.
+    void deliverPing(uint32_t value) { m_ping(value); }
+    void deliverSpeakerRtt(uint64_t uid, uint32_t value) { m_speakerRtt(uid, value); }
+    bool pingOffered = true;
+    int ping = 0;
+    std::map<uint64_t, int> rtts;
+    int64_t onlineCount64 = 0;
+    uint32_t userCount32 = 0;
+    Calls calls;
+
 protected:
     IUnk* queryMore(const char* id) override;
 
 private:
+    sigslot::signal1<uint32_t> m_ping;
+    sigslot::signal2<uint64_t, uint32_t> m_speakerRtt;
     sigslot::signal1<bool> m_leaveReady;
     sigslot::signal0 m_willLeave;
     sigslot::signal1<uint32_t> m_subSidChanged;
@@ -412,7 +453,10 @@ public:
     GexFrameWindow* getChannelFrameWindow() override { return frame; }
     GexMenu* createContextMenu(const QString& name, const QVariantMap& info) override;
     void request(int code, const QVariantList& args) override;
-    GexFrameWindow* frame = nullptr;  // not owned
+    // The window of `subWindows` of that kind; records "createSubWindow(kind)".
+    QWidget* createSubWindow(int kind) override;
+    std::map<int, QPointer<QWidget>> subWindows;  // not owned
+    GexFrameWindow* frame = nullptr;              // not owned
     std::map<std::pair<int, uint64_t>, uint32_t> nickColours;
     QStringList menuActions;
     Calls calls;
@@ -461,6 +505,10 @@ public:
     // offered), and forgets them.
     void deliverCheckResults();
     size_t checkResultReceivers() const { return m_checkResult.connectionCount(); }
+    // The template question: records "setCurrent(subSid)", and answers "mayChangeTemplate"
+    // from `namedAnswers`.
+    void setCurrentChannel(uint32_t subSid) override;
+    bool mayChangeTemplate() override { return askNamed("mayChangeTemplate"); }
 
     comptr<ChannelUserList> userList;
     std::map<int, bool> answers;
@@ -495,6 +543,11 @@ public:
     void setChannelStyle(uint32_t sid, int style) override;
     void createSubChannel(uint32_t parentId, IPropBagWriter* bag) override;
     void destroySubChannel(uint32_t subSid) override;
+    // Record "applySettings(id,key=value,...)" (as createSubChannel), "keyboardSwitch(sid,0|1)"
+    // and "keyboardMode(sid,mode)".
+    void applySettings(uint32_t channelId, IPropBagWriter* bag) override;
+    void setKeyboardSwitch(uint32_t sid, bool on) override;
+    void setKeyboardMode(uint32_t sid, int mode) override;
     // The channel's bag, made on first use.
     PropBag& addChannel(uint32_t sid);
     std::map<uint32_t, comptr<PropBag>> channels;
@@ -536,7 +589,13 @@ public:
 
 // ---- The component store ------------------------------------------------------------
 
-class ComStoreTask final : public Object<ILumoComStoreTask> {};
+// Tests raise its signals: `task->install_status("tpl", 2, 4, 4)`.
+class ComStoreTask final : public Object<ILumoComStoreTask> {
+    Q_OBJECT
+signals:
+    void install_status(const QString& name, int step, int total, int current);
+    void install_complete(const QString& name, int code, const QString& instPath);
+};
 
 class TemplateSupport final : public Object<ILumoTemplateSupport> {
     Q_OBJECT
@@ -544,10 +603,15 @@ public:
     // Emits componentLoading; returns the receivers connected at that moment.
     int load(const QString& name, quint32 id, ILumoTemplateSupport::Stage stage,
              ILumoComStoreTaskPtr task);
+    // Emits templateDependsLoad; returns the receivers connected at that moment.
+    int dependsLoad(const QString& name, quint32 id, int curr, int total,
+                    ILumoTemplateSupport::Stage stage);
 
 signals:
     void componentLoading(QString name, quint32 id, ILumoTemplateSupport::Stage stage,
                           ILumoComStoreTaskPtr task);
+    void templateDependsLoad(QString name, quint32 id, int curr, int total,
+                             ILumoTemplateSupport::Stage stage);
 };
 
 // Answers ILumoTemplateSupport by query while `templates` is set.
@@ -915,40 +979,6 @@ struct UtilityServices {
 };
 UtilityServices installUtilityServices(const Client& client);
 
-// ---- The utility object's links and client commands --------------------------------
-
-// Records "open(encodedUrl,kind,flags)".
-class UrlHelper final : public Object<ILumoUrlhelper> {
-public:
-    void openWebPage(const std::wstring& encodedUrl, int kind, int flags) override;
-    Calls calls;
-};
-
-// Records "extraInfo(value)" for every emission of its link notice, whoever emits it.
-class ChannelMessageLogic final : public Object<ILumoChannelMessageLogic> {
-public:
-    ChannelMessageLogic();
-    sigslot::signal1<const QString&>& extraInfoSignal() override { return m_extraInfo; }
-    Calls calls;
-
-private:
-    struct Listener : sigslot::has_slots {
-        explicit Listener(Calls& calls) : calls(calls) {}
-        void onExtraInfo(const QString& value);
-        Calls& calls;
-    };
-    // Declared first, so that the signal goes before it and ends its connection.
-    Listener m_listener;
-    sigslot::signal1<const QString&> m_extraInfo;
-};
-
-// The URL helper on the common service and the message logic on the channel service.
-struct CommandServices {
-    comptr<UrlHelper> urlHelper;
-    comptr<ChannelMessageLogic> messageLogic;
-};
-CommandServices installCommandServices();
-
 // ---- Back-end services --------------------------------------------------------------
 
 // The back-end services behind "com.lumo.serviceconnection" as the friend module talks to
@@ -1068,6 +1098,92 @@ struct UserServices {
     comptr<ChannelWindow> channelWindow;
 };
 UserServices installUserServices();
+// ---- The utility object's links and client commands --------------------------------
+
+// Records "open(encodedUrl,kind,flags)".
+class UrlHelper final : public Object<ILumoUrlhelper> {
+public:
+    void openWebPage(const std::wstring& encodedUrl, int kind, int flags) override;
+    Calls calls;
+};
+
+// Records "extraInfo(value)" for every emission of its link notice, whoever emits it.
+class ChannelMessageLogic final : public Object<ILumoChannelMessageLogic> {
+public:
+    ChannelMessageLogic();
+    sigslot::signal1<const QString&>& extraInfoSignal() override { return m_extraInfo; }
+    Calls calls;
+
+private:
+    struct Listener : sigslot::has_slots {
+        explicit Listener(Calls& calls) : calls(calls) {}
+        void onExtraInfo(const QString& value);
+        Calls& calls;
+    };
+    // Declared first, so that the signal goes before it and ends its connection.
+    Listener m_listener;
+    sigslot::signal1<const QString&> m_extraInfo;
+};
+
+// The URL helper on the common service and the message logic on the channel service.
+struct CommandServices {
+    comptr<UrlHelper> urlHelper;
+    comptr<ChannelMessageLogic> messageLogic;
+};
+CommandServices installCommandServices();
+
+// ---- The channel information's services ---------------------------------------------
+
+class ChannelHomePage final : public Object<ILumoChannelHomePage> {
+public:
+    bool isActive() override { return active; }
+    bool active = false;
+};
+
+// Tests raise the slogan notice: `slogan->deliver(sid, true, "text")`.
+class ChannelSlogan final : public Object<ILumoChannelSlogan> {
+public:
+    sigslot::signal3<uint32_t, bool, const QString&>& sloganUpdated() override { return m_updated; }
+    void deliver(uint32_t sid, bool show, const QString& text) { m_updated(sid, show, text); }
+    size_t receivers() const { return m_updated.connectionCount(); }
+
+private:
+    sigslot::signal3<uint32_t, bool, const QString&> m_updated;
+};
+
+class AddonBox final : public Object<ILumoAddonBox> {
+public:
+    GexFrameWindow* appCenterWindow() override { return appCenter; }
+    GexFrameWindow* appCenter = nullptr;  // not owned
+};
+
+// Favourite while listed; tests raise the change notices with a channel's bag.
+class ChannelListInfo final : public Object<ILumoChannelListInfo> {
+public:
+    bool isFavorite(uint32_t sid) override { return favorites.count(sid) != 0; }
+    sigslot::signal1<IPropBagWrapper*>& favoriteAdded() override { return m_added; }
+    sigslot::signal1<IPropBagWrapper*>& favoriteRemoved() override { return m_removed; }
+    void deliverAdded(IPropBagWrapper* bag) { m_added(bag); }
+    void deliverRemoved(IPropBagWrapper* bag) { m_removed(bag); }
+    std::set<uint32_t> favorites;
+
+private:
+    sigslot::signal1<IPropBagWrapper*> m_added;
+    sigslot::signal1<IPropBagWrapper*> m_removed;
+};
+
+// The services that only the channel information and settings objects ask, each on its
+// usual service: the home page, the slogans and the add-on box on the channel service;
+// the channel list and the own user's bag (with its writer) on the common service.
+// Install a client first.
+struct InformationServices {
+    comptr<ChannelHomePage> homePage;
+    comptr<ChannelSlogan> slogan;
+    comptr<AddonBox> addonBox;
+    comptr<ChannelListInfo> channelList;
+    comptr<PropBag> myInfo;
+};
+InformationServices installInformationServices();
 
 // ---- The service table --------------------------------------------------------------
 

@@ -179,11 +179,26 @@ public:
     KZ_UNUSED_SLOT(8)
     KZ_UNUSED_SLOT(9)
     virtual void makeUserAs(uint64_t uid, uint32_t role) = 0;  // slot 10
-    KZ_UNUSED_SLOT(11)
+    // slot 11: applies the settings of the bag's texts to the channel or sub-channel.
+    virtual void applySettings(uint32_t channelId, IPropBagWriter* bag) = 0;
     virtual void setChannelStyle(uint32_t sid, int style) = 0;  // slot 12
     // slot 13: a new sub-channel under `parentId`, described by the bag's texts.
     virtual void createSubChannel(uint32_t parentId, IPropBagWriter* bag) = 0;
     virtual void destroySubChannel(uint32_t subSid) = 0;  // slot 14
+    KZ_UNUSED_SLOT(15)
+    KZ_UNUSED_SLOT(16)
+    KZ_UNUSED_SLOT(17)
+    KZ_UNUSED_SLOT(18)
+    KZ_UNUSED_SLOT(19)
+    KZ_UNUSED_SLOT(20)
+    KZ_UNUSED_SLOT(21)
+    KZ_UNUSED_SLOT(22)
+    KZ_UNUSED_SLOT(23)
+    KZ_UNUSED_SLOT(24)
+    // The channel's keyboard (speaking) mode: slot 25 switches it on or off, slot 26 sets
+    // its kind.
+    virtual void setKeyboardSwitch(uint32_t sid, bool on) = 0;
+    virtual void setKeyboardMode(uint32_t sid, int mode) = 0;
 
 protected:
     ~ILumoChannelManager() = default;

@@ -78,6 +78,8 @@ public:
 
 signals:
     void visibleChanged(bool visible);
+    // The window stopped being the active window.
+    void deactivated();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -26,10 +26,10 @@ class QWidget;
 namespace gexfw::testing {
 
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
-// bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
-// (registrations accepted), no settings stored or written, no message boxes shown, no
-// HTTP requests recorded or answered in the call (responses not yet deleted are deleted),
-// the stand-in's own nine-patch rule, names formatted as they are. Frame windows stay
+// bus answers, calls or signal connections, no tasks recorded, no hot keys or setting-tag
+// registrations held (registrations accepted), no settings stored or written, no HTTP requests
+// recorded or answered in the call (responses not yet deleted are deleted), the stand-in's own
+// nine-patch rule, names formatted as they are, no message boxes shown. Frame windows stay
 // with their owners, and widget classes that libraries registered when they loaded stay
 // registered.
 void reset();
@@ -81,6 +81,12 @@ struct BusSignal {
     QVariantList args;
 };
 QList<BusSignal> busSignals();
+// Raises a bus signal as the client would: calls the slot of every living receiver
+// connected to it (GexBusServer::connectSignal) with the arguments converted to the
+// slot's parameters; returns how many were called.
+int fireBusSignal(const QString& service, const QString& signal, const QVariantList& args);
+// The living receivers connected to the signal.
+int busConnections(const QString& service, const QString& signal);
 
 // ---- Task queue ---------------------------------------------------------------------
 
@@ -136,28 +142,11 @@ struct SettingWrite {
 // Every setTagValue, in order.
 QList<SettingWrite> settingWrites();
 
-// ---- Message boxes ------------------------------------------------------------------
-
-// A box shown by GexMessageBox: kind "information" or "warning", the pointers as passed
-// (compare them, never follow them).
-struct ShownBox {
-    QString kind;
-    const QWidget* parent;
-    QString title;
-    QString text;
-    int buttons;
-    int defaultButton;
-    const QObject* receiver;
-    QString slot;
-};
-// The boxes shown, in order.
-QList<ShownBox> shownBoxes();
-
 // ---- HTTP ---------------------------------------------------------------------------
 
 // A request the HTTP manager was given, with its response.
 struct HttpCall {
-    QString kind;  // "getCachedResponse" or "get"
+    QString kind;  // "getCachedResponse", "get" or "getNocachedResponse"
     QString url;
     QString tag;
     int cachePolicy = 0;
@@ -193,11 +182,26 @@ void setHttpAnswerInCall(std::function<HttpAnswer(const HttpCall&)> answer);
 // row close the left and right borders (the first marker's column and the columns after
 // the last marker), markers down the first column the top and bottom ones.
 void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule);
-
 // ---- Text helpers -------------------------------------------------------------------
 
 // gextextutils::formatName gives what `format` makes of the name (an empty function: the
 // name as it is).
 void setNameFormat(std::function<QString(const QString&)> format);
+// ---- Message boxes ------------------------------------------------------------------
+
+// A box shown by GexMessageBox: kind "information" or "warning", the pointers as passed
+// (compare them, never follow them).
+struct ShownBox {
+    QString kind;
+    const QWidget* parent;
+    QString title;
+    QString text;
+    int buttons;
+    int defaultButton;
+    const QObject* receiver;
+    QString slot;
+};
+// The boxes shown, in order.
+QList<ShownBox> shownBoxes();
 
 }  // namespace gexfw::testing

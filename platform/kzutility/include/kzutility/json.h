@@ -45,6 +45,16 @@ public:
     // its JSON text; empty when the member is absent or null.
     std::wstring get(const std::wstring& key) const;
 
+    // ---- Walking a document: arrays and nested values ----
+    bool isArray() const;
+    // The number of an array's elements or of an object's members; 0 for anything else.
+    int size() const;
+    // An array's element, or an object's member value in the document's order (an
+    // invalid value past the end or for anything else).
+    KZJsonObject at(int index) const;
+    // An object's member as a value of its own (invalid when absent).
+    KZJsonObject child(const std::wstring& key) const;
+
 private:
     friend class KZJsonDocument;
     KZJsonObject(std::shared_ptr<const kzjson::Tree> tree, const void* value)
@@ -57,7 +67,7 @@ class KZJsonDocument {
 public:
     // Parses UTF-8 JSON text; false (and an empty document) when it does not parse.
     bool loadFromData(const QByteArray& utf8);
-    // The root, valid only when it is an object.
+    // The root: isValid() only when it is an object; an array root is walked with at().
     KZJsonObject rootObject() const;
 
 private:

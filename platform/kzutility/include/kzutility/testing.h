@@ -9,8 +9,9 @@
 namespace kzutility::testing {
 
 // Restores the stand-in's state: the default folders and machine, no filter requests,
-// opened addresses, extractions, library loads or statements recorded, extractions
-// working, no library substituted, no temporary files (those still there are removed).
+// library loads or statements recorded, no library substituted, no temporary files (those
+// still there are removed), no opened addresses or extractions recorded, extractions
+// working, the language "zh-cn".
 void reset();
 
 // ---- Application-data folders -------------------------------------------------------
@@ -104,5 +105,15 @@ std::vector<SqlCall> sqlCalls();
 void clearSqlCalls();
 // The shim's report of a call.
 void recordSqlCall(const std::string& function, const std::string& sql);
+
+// ---- Compression --------------------------------------------------------------------
+
+// The bytes gzip-compressed, as a web server sends them.
+std::string gzip(const std::string& bytes);
+
+// ---- Language -----------------------------------------------------------------------
+
+// What KzI18n::lumoLangName answers ("zh-cn" until set).
+void setLangName(const std::wstring& name);
 
 }  // namespace kzutility::testing

@@ -14,4 +14,8 @@ std::string getHashString(const std::string& bytes);
 // and "-", "_", ".", "~".
 std::wstring URLEncode(const std::wstring& text);
 
+// The bytes percent-encoded ("%2B", upper case), all but letters, digits and "-", "_",
+// "." and "~".
+std::string URLEncode2(const std::string& text);
+
 }  // namespace kzutility::text
