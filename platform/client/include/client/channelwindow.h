@@ -41,6 +41,13 @@ public:
     // chat line), uid (unsigned 64-bit), the address of the 32-bit ARGB colour as a void
     // pointer]; the window may write the colour.
     virtual void request(int code, const QVariantList& args) = 0;
+    // The channel's sub-windows (the slots of these are not known; they are kept after the
+    // known ones). A new window of that kind, not shown, which the client keeps and may
+    // close at any time (hold it guarded); null when it makes none. Kinds: 0 sound mixing,
+    // 1 accompaniment setting, 3 record window ({"recordPath": the recording's path}).
+    virtual GexFrameWindow* createSubWindow(int kind, const QVariantMap& params) = 0;
+    // Shows a page of the client's settings: kind 0 the player, 2 the voice wizard.
+    virtual void showSettingsPage(int kind, const QVariantMap& params) = 0;
 
 protected:
     ~ILumoChannelWindow() = default;
