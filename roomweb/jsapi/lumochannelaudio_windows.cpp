@@ -2,9 +2,9 @@
 // accompaniment, recording, and the audio windows of the client placed at the cursor.
 #include <windows.h>
 
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QVariantMap>
+#include <algorithm>
 
 #include "gexfw/framewindow.h"
 #include "gexfw/settings.h"
@@ -58,11 +58,12 @@ bool isPlainFileName(const QString& name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."));
 }
 
-// The folder the client recorded into; its paths may use either separator.
-QString folderOf(const QString& path) {
-    QString normal = path;
-    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QFileInfo(normal).absolutePath();
+// The folder the client recorded into: its path up to the last separator (either kind),
+// as the client wrote it; the path is absolute on the client's side.
+QString recordPathWithName(const QString& path, const QString& name) {
+    const int cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? name : path.left(cut) + QLatin1Char('/') + name;
 }
 
 QString documentsFolder() {
@@ -312,7 +313,7 @@ void LumoChannelAudio::_recordFinished(const QString& path) {
             audio->recordFileName.set(m_customRecordName.toStdWString());
         // Without the recorded file's path there is no folder to name the file in.
         if (!path.isEmpty())
-            recordPath = folderOf(path) + QLatin1Char('/') + m_customRecordName;
+            recordPath = recordPathWithName(path, m_customRecordName);
     }
     m_customRecordName.clear();
 

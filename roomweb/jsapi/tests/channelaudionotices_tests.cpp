@@ -305,6 +305,28 @@ TEST_F(AudioNotices, ARecordingWithACustomNameEndsWithoutAWindow) {
     EXPECT_EQ(windowCalls(), QStringList{"createSubWindow(3,recordPath=/rec/2026/20261216.mp3)"});
 }
 
+TEST_F(AudioNotices, TheCustomNameGoesBesideTheRecordedFile) {
+    // clang-format off
+    const struct { const char* recorded; const char* recordPath; } cases[] = {
+        {"/rec/2026/x.mp3",   "/rec/2026/a.mp3"},
+        {"D:\\rec\\x.mp3",    "D:\\rec/a.mp3"},   // the client's own separators stay
+        {"D:/Lumo/rec/x.mp3", "D:/Lumo/rec/a.mp3"},
+        {"",                  ""},                  // no folder to name it in
+    };
+    // clang-format on
+    LumoChannelAudio* a = initialized();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        services.channelWindow->calls.clear();
+        a->recordCustomFileName("a.mp3");
+        a->recordStopWithoutPrompt();
+        services.logic->audioNotice(4, 1, QString(), {0, QString::fromUtf8(c.recorded)});
+        EXPECT_EQ(
+            windowCalls(),
+            QStringList{QStringLiteral("createSubWindow(3,recordPath=%1)").arg(c.recordPath)});
+    }
+}
+
 TEST_F(AudioNotices, CustomNamesOutsideTheRecordFolderAreRefused) {
     const char* const names[] = {"",          ".",         "..",         "../a.mp3", "..\\a.mp3",
                                  "sub/a.mp3", "C:\\a.mp3", "/etc/a.mp3", "a..mp3"};
