@@ -4,7 +4,6 @@
 
 #include <QMetaObject>
 #include <QVariantMap>
-#include <algorithm>
 
 #include "gexfw/framewindow.h"
 #include "gexfw/settings.h"
@@ -12,6 +11,7 @@
 #include "roomweb/jsapi/echomessage.h"
 #include "roomweb/jsapi/lumochannelaudio.h"
 #include "roomweb/jsapi/lumochannelaudio_p.h"
+#include "roomweb/jsapi/recordname.h"
 #include "roomweb/logrecord.h"
 #include "roomweb/lumoutils.h"
 #include "roomweb/screenareas.h"
@@ -49,21 +49,6 @@ void raiseWithoutActivating(GexFrameWindow* window) {
     const UINT flags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
     SetWindowPos(window->nativeHandle(), HWND_TOPMOST, 0, 0, 0, 0, flags);
     SetWindowPos(window->nativeHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, flags);
-}
-
-// A name that keeps the recording inside the record folder: no separator, no "..", and
-// neither "." nor empty.
-bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."));
-}
-
-// The folder the client recorded into: its path up to the last separator (either kind),
-// as the client wrote it; the path is absolute on the client's side.
-QString recordPathWithName(const QString& path, const QString& name) {
-    const int cut =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? name : path.left(cut) + QLatin1Char('/') + name;
 }
 
 QString documentsFolder() {
@@ -280,7 +265,7 @@ void LumoChannelAudio::record() {
 }
 
 void LumoChannelAudio::recordCustomFileName(QString filename) {
-    if (!isPlainFileName(filename)) {
+    if (!lumo::isPlainRecordName(filename)) {
         LUMO_LOG(kTag, 1) << "recordCustomFileName refused " << filename;
         return;
     }
@@ -313,7 +298,7 @@ void LumoChannelAudio::_recordFinished(const QString& path) {
             audio->recordFileName.set(m_customRecordName.toStdWString());
         // Without the recorded file's path there is no folder to name the file in.
         if (!path.isEmpty())
-            recordPath = recordPathWithName(path, m_customRecordName);
+            recordPath = lumo::recordPathWithName(path, m_customRecordName);
     }
     m_customRecordName.clear();
 

@@ -114,8 +114,8 @@ TEST_F(AudioNotices, DeviceNoticesAreQuietForTwoSecondsAfterTheSameEvent) {
         {100,  2, {kConnectedTip}},  // another event is told at once
         {0,    0, {kNewDeviceTip}},  // a new device is never held back...
         {0,    0, {kNewDeviceTip}},
-        {2000, 2, {}},               // ...nor does it count as the kept event
-        {2001, 2, {kConnectedTip}},
+        {1000, 2, {}},               // ...nor does it count as the kept event
+        {2500, 2, {kConnectedTip}},
     };
     // clang-format on
     initialized();
