@@ -16,6 +16,8 @@
 
 using lumo::audio::kTag;
 using lumo::audio::logic;
+using lumo::audio::setValue;
+using lumo::audio::valueIsOne;
 
 namespace {
 
@@ -290,8 +292,7 @@ void LumoChannelAudio::muteMicphone() {
 }
 
 void LumoChannelAudio::setMuteMicphone(bool mute) {
-    if (comptr<IChannelAudioLogic> audio = logic())
-        audio->micphoneOn.set(mute ? 0 : 1);
+    setValue(&IChannelAudioLogic::micphoneOn, mute ? 0 : 1);
 }
 
 void LumoChannelAudio::setCanSwitchMuteMicphone(bool b) {
@@ -304,29 +305,19 @@ void LumoChannelAudio::micphoneVolume(int volume) {
 }
 
 bool LumoChannelAudio::unmuteSysSpeaker() {
-    comptr<IChannelAudioLogic> audio = logic();
-    if (!audio)
-        return false;
-    audio->sysSpeakerOn.set(1);
-    return true;
+    return setValue(&IChannelAudioLogic::sysSpeakerOn, 1);
 }
 
 bool LumoChannelAudio::useNewDevice() {
-    comptr<IChannelAudioLogic> audio = logic();
-    if (!audio)
-        return false;
-    audio->deviceEvent.set(1);
-    return true;
+    return setValue(&IChannelAudioLogic::deviceEvent, 1);
 }
 
 bool LumoChannelAudio::getVoiceChange() {
-    comptr<IChannelAudioLogic> audio = logic();
-    return audio && audio->voiceChange.get() == 1;
+    return valueIsOne(&IChannelAudioLogic::voiceChange);
 }
 
 void LumoChannelAudio::setVoiceChange(bool on) {
-    if (comptr<IChannelAudioLogic> audio = logic())
-        audio->voiceChange.set(on ? 1 : 0);
+    setValue(&IChannelAudioLogic::voiceChange, on ? 1 : 0);
 }
 
 void LumoChannelAudio::setCanSwitchVoiceChange(bool b) {
@@ -336,8 +327,7 @@ void LumoChannelAudio::setCanSwitchVoiceChange(bool b) {
 }
 
 bool LumoChannelAudio::isProSpeakerOn() {
-    comptr<IChannelAudioLogic> audio = logic();
-    return audio && audio->speakerOn.get() == 1;
+    return valueIsOne(&IChannelAudioLogic::speakerOn);
 }
 
 void LumoChannelAudio::switchProSpeaker(bool on) {
@@ -350,13 +340,11 @@ void LumoChannelAudio::switchProSpeaker(bool on) {
 }
 
 bool LumoChannelAudio::isProVadOn() {
-    comptr<IChannelAudioLogic> audio = logic();
-    return audio && audio->proVad.get() == 1;
+    return valueIsOne(&IChannelAudioLogic::proVad);
 }
 
 void LumoChannelAudio::switchProVad(bool on) {
-    if (comptr<IChannelAudioLogic> audio = logic())
-        audio->proVad.set(on ? 1 : 0);
+    setValue(&IChannelAudioLogic::proVad, on ? 1 : 0);
 }
 
 // ---- Who is talking ----

@@ -51,6 +51,37 @@ void raiseWithoutActivating(GexFrameWindow* window) {
     SetWindowPos(window->nativeHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, flags);
 }
 
+// The channel window's new sub-window of that kind, shown above the cursor and raised;
+// null without the channel window or the window, each logged under the caller's name.
+GexFrameWindow* showAtCursor(int kind, const char* noWindowText, const char* caller) {
+    comptr<ILumoChannelWindow> channelWindow = channelService<ILumoChannelWindow>();
+    if (!channelWindow) {
+        LogRecord(kTag, 1, __FILE__, __LINE__, caller, moduleLog()) << "channelWindowPtr == NULL";
+        return nullptr;
+    }
+    GexFrameWindow* window = channelWindow->createSubWindow(kind, QVariantMap());
+    if (!window) {
+        LogRecord(kTag, 1, __FILE__, __LINE__, caller, moduleLog()) << noWindowText;
+        return nullptr;
+    }
+    placeAtCursor(window);
+    window->show();
+    raiseWithoutActivating(window);
+    return window;
+}
+
+// A page of the client's settings; false without the channel window, logged under the
+// caller's name.
+bool showSettingsPage(int kind, const char* caller) {
+    comptr<ILumoChannelWindow> channelWindow = channelService<ILumoChannelWindow>();
+    if (!channelWindow) {
+        LogRecord(kTag, 1, __FILE__, __LINE__, caller, moduleLog()) << "channelWindowPtr == NULL";
+        return false;
+    }
+    channelWindow->showSettingsPage(kind, QVariantMap());
+    return true;
+}
+
 QString documentsFolder() {
     wchar_t buffer[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_PERSONAL, FALSE))
@@ -169,19 +200,10 @@ void LumoChannelAudio::karaoke() {
 }
 
 void LumoChannelAudio::_selectPlayer() {
-    comptr<ILumoChannelWindow> channelWindow = channelService<ILumoChannelWindow>();
-    if (!channelWindow) {
-        LUMO_LOG(kTag, 1) << "channelWindowPtr == NULL";
+    GexFrameWindow* window =
+        showAtCursor(KaraokeSettingWindow, "subWin::KalaokSetting win = NULL", __PRETTY_FUNCTION__);
+    if (!window)
         return;
-    }
-    GexFrameWindow* window = channelWindow->createSubWindow(KaraokeSettingWindow, QVariantMap());
-    if (!window) {
-        LUMO_LOG(kTag, 1) << "subWin::KalaokSetting win = NULL";
-        return;
-    }
-    placeAtCursor(window);
-    window->show();
-    raiseWithoutActivating(window);
     emit accompanyStateUpdated(1, 2);
     connect(window, SIGNAL(aboutToClose()), this, SLOT(on_selectedPlayer()), Qt::UniqueConnection);
 }
@@ -213,39 +235,15 @@ void LumoChannelAudio::stopKaraoke() {
 // ---- The client's audio windows ----
 
 void LumoChannelAudio::soundMixing() {
-    comptr<ILumoChannelWindow> channelWindow = channelService<ILumoChannelWindow>();
-    if (!channelWindow) {
-        LUMO_LOG(kTag, 1) << "channelWindowPtr == NULL";
-        return;
-    }
-    GexFrameWindow* window = channelWindow->createSubWindow(SoundMixingWindow, QVariantMap());
-    if (!window) {
-        LUMO_LOG(kTag, 1) << "subWin::AudioSetting win = NULL";
-        return;
-    }
-    placeAtCursor(window);
-    window->show();
-    raiseWithoutActivating(window);
+    showAtCursor(SoundMixingWindow, "subWin::AudioSetting win = NULL", __PRETTY_FUNCTION__);
 }
 
 bool LumoChannelAudio::setPlayer() {
-    comptr<ILumoChannelWindow> channelWindow = channelService<ILumoChannelWindow>();
-    if (!channelWindow) {
-        LUMO_LOG(kTag, 1) << "channelWindowPtr == NULL";
-        return false;
-    }
-    channelWindow->showSettingsPage(PlayerSettingsPage, QVariantMap());
-    return true;
+    return showSettingsPage(PlayerSettingsPage, __PRETTY_FUNCTION__);
 }
 
 bool LumoChannelAudio::voiceWizard() {
-    comptr<ILumoChannelWindow> channelWindow = channelService<ILumoChannelWindow>();
-    if (!channelWindow) {
-        LUMO_LOG(kTag, 1) << "channelWindowPtr == NULL";
-        return false;
-    }
-    channelWindow->showSettingsPage(VoiceWizardPage, QVariantMap());
-    return true;
+    return showSettingsPage(VoiceWizardPage, __PRETTY_FUNCTION__);
 }
 
 // ---- Recording ----

@@ -249,7 +249,10 @@ TEST_F(AudioNotices, SettingsPages) {
     ct::setServiceInterface<ILumoChannelWindow>(kChannelService, comptr<ct::ChannelWindow>());
     EXPECT_FALSE(a->setPlayer());
     EXPECT_FALSE(a->voiceWizard());
-    EXPECT_TRUE(log.contains("channelWindowPtr == NULL"));
+    const auto lines = log.find("channelWindowPtr == NULL");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].function, "LumoChannelAudio::setPlayer");
+    EXPECT_EQ(lines[1].function, "LumoChannelAudio::voiceWizard");
 }
 
 // ---- Recording ----
