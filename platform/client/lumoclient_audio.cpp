@@ -85,7 +85,7 @@ void walkAudio(const ct::Client& client, ct::ChannelWindow& window) {
     ct::setServiceInterface<ILumoChannelAudio>("com.lumo.channelservice", channelAudio);
     if (!client.channel->maiXu)
         ct::installMaiXuList(client);
-    client.ruler->voice = true;
+    client.ruler->namedAnswers["canVoice"] = true;
     logic->speakerOn.set(0);
     logic->micphoneOn.set(1);
     logic->speakerVolume.set(0.6);

@@ -142,7 +142,7 @@ bool LumoChannelAudio::_connectBiz() {
         sigslotConnect(users->usersInfoChanged(), this, &Self::_on_usersInfoChanged);
     comptr<ILumoChannelInfomation> info = lumo::audio::channelService<ILumoChannelInfomation>();
     if (info)
-        sigslotConnect(info->channelInfoChanged(), this, &Self::_on_channelInfoChanged);
+        sigslotConnect(info->informationChanged(), this, &Self::_on_channelInfoChanged);
     comptr<ILumoChannelMaiXuList> queue = lumo::audio::channelService<ILumoChannelMaiXuList>();
     if (queue) {
         static const char* const kQueueSignals[] = {
@@ -165,7 +165,7 @@ bool LumoChannelAudio::_connectBiz() {
     if (checker) {
         if (sigslot::signal1<bool>* freeAudio = checker->freeAudioEnableChanged())
             sigslotConnect(*freeAudio, this, &Self::_on_sigFreeAudioEnableChangedSig);
-        if (sigslot::signal1<uint32_t>* result = checker->permissionCheckResult())
+        if (sigslot::signal1<uintptr_t>* result = checker->checkResult())
             sigslotConnect(*result, this, &Self::_on_sigRulerCheckerArrived);
     }
     comptr<ILumoChannelVoiceInfo> voice = lumo::audio::channelService<ILumoChannelVoiceInfo>();

@@ -27,7 +27,6 @@
 #include "roomweb/jsapi/lumochannelobject.h"
 
 class GexFrameWindow;
-class IPropBagList;
 class IUserInfoChange;
 
 class LumoChannelAudio : public LumoChannelObject {
@@ -132,9 +131,9 @@ private:
 
     // Other client signals.
     void _on_sigFreeAudioEnableChangedSig(bool enable);
-    void _on_sigRulerCheckerArrived(uint32_t requester);
+    void _on_sigRulerCheckerArrived(uintptr_t requester);
     void _on_usersInfoChanged(IUserInfoChange* change);
-    void _on_channelInfoChanged(int kind, IPropBagList* records, IUnk* other);
+    void _on_channelInfoChanged();
     void _on_talkingUsersChanged(QList<uint64_t> uids);
     void _on_userStopTalking(UID_T uid);
     void _on_selfStartTalking();

@@ -33,11 +33,11 @@ void LumoChannelAudio::_requestSpeakState() {
     comptr<ILumoChannelRulerChecker> checker = channelService<ILumoChannelRulerChecker>();
     if (!checker)
         return;
-    if (!checker->permissionCheckResult()) {
+    if (!checker->checkResult()) {
         _dealwithUpdateSpeakState();
         return;
     }
-    const std::wstring request = checker->prepareRequest(kSpeakPermissionKinds);
+    const std::string request = checker->prepareCheck(kSpeakPermissionKinds);
     checker->asyncCheck(currentSubSid(), currentMyUid(), m_requester, request);
 }
 
@@ -49,7 +49,7 @@ void LumoChannelAudio::_on_usersInfoChanged(IUserInfoChange*) {
     _requestSpeakState();
 }
 
-void LumoChannelAudio::_on_channelInfoChanged(int, IPropBagList*, IUnk*) {
+void LumoChannelAudio::_on_channelInfoChanged() {
     _requestSpeakState();
 }
 
@@ -58,7 +58,7 @@ void LumoChannelAudio::_on_sigFreeAudioEnableChangedSig(bool enable) {
     _requestSpeakState();
 }
 
-void LumoChannelAudio::_on_sigRulerCheckerArrived(uint32_t requester) {
+void LumoChannelAudio::_on_sigRulerCheckerArrived(uintptr_t requester) {
     if (requester != m_requester)
         return;
     _dealwithUpdateSpeakState();
@@ -73,7 +73,7 @@ void LumoChannelAudio::_dealwithUpdateSpeakState() {
     }
     const uint32_t subSid = currentSubSid();
     const uint64_t myUid = currentMyUid();
-    checker->setCurrent(subSid, myUid);
+    checker->setSubject(subSid, myUid);
     const bool voice = checker->canVoice();
     comptr<IPropBagWrapper> bag = users->getUserInfo(myUid);
 
@@ -127,7 +127,7 @@ bool LumoChannelAudio::_canJoinMaixu() {
         sub.getBool(nameid::bGuestEnableLimit) && sub.getUInt32(nameid::dwGuestJoinMaiXu) == 0)
         return false;
     comptr<ILumoChannelRulerChecker> checker = channelService<ILumoChannelRulerChecker>();
-    return checker && checker->canJoinMaixu();
+    return checker && checker->canJoinQueue();
 }
 
 // May speak: with the push-to-talk key and the speaking style; otherwise style 1 and no

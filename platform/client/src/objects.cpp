@@ -156,6 +156,10 @@ IUnk* ChannelInfo::queryMore(const char* id) {
         maiXu->AddRef();
         return maiXu.get();
     }
+    if (ruler && std::strcmp(id, kz_interface_id<ILumoChannelRulerChecker>::text()) == 0) {
+        ruler->AddRef();
+        return ruler.get();
+    }
     return nullptr;
 }
 

@@ -87,17 +87,13 @@ TEST(ChannelWindowStandIn, AWindowDeletedByItsHolderIsForgotten) {
     EXPECT_FALSE(channelWindow->subWindows.first());
 }
 
-TEST(RulerCheckerStandIn, TheAsynchronousCheckAnswersWhenTold) {
+TEST(RulerCheckerStandIn, SpeakQuestionsByNameAndTheOptionalFreeAudioSignal) {
     comptr<ct::ChannelRulerChecker> checker = ct::make<ct::ChannelRulerChecker>();
-    EXPECT_EQ(checker->permissionCheckResult(), nullptr);
-    checker->offersCheckResult = true;
-    ASSERT_NE(checker->permissionCheckResult(), nullptr);
-    const std::wstring request = checker->prepareRequest({70, 53, 66});
-    EXPECT_EQ(request, L"kinds:53,66,70");
-    checker->asyncCheck(88002, 50001, 9, request);
-    EXPECT_EQ(checker->lastRequester, 9u);
-    EXPECT_EQ(checker->calls.calls(),
-              (QStringList{"prepare({53,66,70})", "asyncCheck(88002,50001,9,kinds:53,66,70)"}));
+    checker->namedAnswers["canVoice"] = true;
+    EXPECT_TRUE(checker->canVoice());
+    EXPECT_FALSE(checker->canFreeAudio());
+    EXPECT_EQ(checker->calls.calls(), (QStringList{"ask(canVoice)", "ask(canFreeAudio)"}));
+    ASSERT_NE(checker->freeAudioEnableChanged(), nullptr);
     checker->offersFreeAudioSignal = false;
     EXPECT_EQ(checker->freeAudioEnableChanged(), nullptr);
 }

@@ -96,6 +96,36 @@ TEST(MicphoneListWidget, SitsInTheFrameUnderItsNameAndReportsGrabs) {
     EXPECT_EQ(receiver.grabbed, (QList<quint64>{9007199254740994ull}));
 }
 
+// Receives the checker's answers.
+class CheckReceiver : public sigslot::has_slots {
+public:
+    void onResult(uintptr_t cookie) { cookies.push_back(cookie); }
+    std::vector<uintptr_t> cookies;
+};
+
+TEST_F(MaiXuStandIn, TheCheckerAnswersChecksLaterOnlyWhenItOffersTheSignal) {
+    EXPECT_EQ(client.ruler->checkResult(), nullptr);
+    client.ruler->offersCheckResult = true;
+    CheckReceiver receiver;
+    client.ruler->checkResult()->connect(&receiver, &CheckReceiver::onResult);
+
+    const std::string request = client.ruler->prepareCheck({53, 1});
+    client.ruler->asyncCheck(88002, 50001, 7, request);
+    client.ruler->asyncCheck(88002, 50001, 8, request);
+    EXPECT_TRUE(receiver.cookies.empty());
+    client.ruler->deliverCheckResults();
+    client.ruler->deliverCheckResults();
+    EXPECT_EQ(receiver.cookies, (std::vector<uintptr_t>{7, 8}));
+    EXPECT_EQ(client.ruler->calls.calls().value(0), "prepare({1,53})");
+    EXPECT_EQ(client.ruler->calls.calls().value(1), "asyncCheck(88002,50001,check:1,53)");
+
+    client.ruler->namedAnswers["canJoinQueue"] = true;
+    EXPECT_TRUE(client.ruler->canJoinQueue());
+    EXPECT_FALSE(client.ruler->canMuteQueue());
+    EXPECT_EQ(query<ILumoChannelRulerChecker>(client.channel.get()).get(),
+              static_cast<ILumoChannelRulerChecker*>(client.ruler.get()));
+}
+
 }  // namespace
 
 #include "maixulist_tests.moc"

@@ -23,7 +23,7 @@ TEST_F(ChannelAudio, InitAudioReplaysTheCurrentValuesInOrder) {
     logic.micphoneVolume.set(0.3);
     logic.speakKey.set(L"F2");
     logic.speakStyle.set(3);
-    client.ruler->voice = true;
+    client.ruler->namedAnswers["canVoice"] = true;
     audio()->initAudio();
     // clang-format off
     const QStringList expected = {
@@ -219,8 +219,8 @@ TEST_P(SpeakState, FollowsTheCheckerTheRecordAndTheQueue) {
     client.channel->addSubChannel(kSubSid)
         .setBool(L"bGuestEnableLimit", c.guestLimit)
         .setUInt32(L"dwGuestJoinMaiXu", c.guestJoin);
-    client.ruler->voice = c.voice;
-    client.ruler->joinMaixu = c.checkerJoin;
+    client.ruler->namedAnswers["canVoice"] = c.voice;
+    client.ruler->namedAnswers["canJoinQueue"] = c.checkerJoin;
     queue->controlled = c.controlled;
     if (c.queued)
         queue->queue = {kOtherUid, kMyUid};
@@ -231,7 +231,7 @@ TEST_P(SpeakState, FollowsTheCheckerTheRecordAndTheQueue) {
     client.ruler->calls.clear();
     a->on_updateSpeakState();
     EXPECT_EQ(heard, QStringList{c.heard});
-    EXPECT_EQ(client.ruler->calls.calls().value(0), "current(88002,50001)");
+    EXPECT_EQ(client.ruler->calls.calls().value(0), "subject(88002,50001)");
     EXPECT_EQ(a->getSpeakStateStyle().value("state").toString(),
               c.heard.section(',', 2).chopped(1));
 }
@@ -254,17 +254,21 @@ INSTANTIATE_TEST_SUITE_P(Table, SpeakState, ::testing::Values(
 
 TEST_F(ChannelAudio, TheCheckerAnswersLaterToThisObjectOnly) {
     client.ruler->offersCheckResult = true;
-    client.ruler->voice = true;
+    client.ruler->namedAnswers["canVoice"] = true;
     LumoChannelAudio* a = initialized();
     client.ruler->calls.clear();
+    client.ruler->pendingChecks.clear();
     a->on_updateSpeakState();
     EXPECT_TRUE(heard.isEmpty()) << qPrintable(heard.join("|"));
-    const QString request = QStringLiteral("asyncCheck(88002,50001,%1,kinds:53,66,70)")
-                                .arg(client.ruler->lastRequester);
-    EXPECT_EQ(client.ruler->calls.calls(), (QStringList{"prepare({53,66,70})", request}));
-    client.ruler->deliverCheckResult(client.ruler->lastRequester + 1000);
+    EXPECT_EQ(client.ruler->calls.calls(),
+              (QStringList{"prepare({53,66,70})", "asyncCheck(88002,50001,check:53,66,70)"}));
+    ASSERT_EQ(client.ruler->pendingChecks.size(), 1u);
+    const uintptr_t mine = client.ruler->pendingChecks.front();
+    client.ruler->pendingChecks = {mine + 1000};  // another requester's answer
+    client.ruler->deliverCheckResults();
     EXPECT_TRUE(heard.isEmpty()) << qPrintable(heard.join("|"));
-    client.ruler->deliverCheckResult(client.ruler->lastRequester);
+    client.ruler->pendingChecks = {mine};
+    client.ruler->deliverCheckResults();
     EXPECT_EQ(heard, QStringList{"speakStyleStateUpdated(,0,0)"});
 }
 
@@ -275,18 +279,19 @@ TEST_F(ChannelAudio, QueueAndUserChangesAskForTheSpeakStateAgain) {
     emit queue->maixuControlled(kOtherUid);
     comptr<ct::UserInfoChange> change = ct::make<ct::UserInfoChange>();
     client.users->usersInfoChanged()(change.get());
+    client.channel->informationChanged()();
     client.ruler->deliverFreeAudio(true);
-    EXPECT_EQ(heardOf("speakStyleStateUpdated").size(), 4);
+    EXPECT_EQ(heardOf("speakStyleStateUpdated").size(), 5);
     EXPECT_TRUE(log.contains("_on_sigFreeAudioEnableChangedSig true"));
 }
 
 TEST_F(ChannelAudio, SpeakStyleSetsTheStyleOrJoinsTheQueue) {
-    client.ruler->voice = true;
+    client.ruler->namedAnswers["canVoice"] = true;
     LumoChannelAudio* a = initialized();
     a->speakStyle();
     EXPECT_EQ(services.logic->speakStyle.get(), 4);
-    client.ruler->voice = false;
-    client.ruler->joinMaixu = true;
+    client.ruler->namedAnswers["canVoice"] = false;
+    client.ruler->namedAnswers["canJoinQueue"] = true;
     a->on_updateSpeakState();
     a->speakStyle();
     EXPECT_EQ(queue->calls.calls().filter("joinMaixu"), QStringList{"joinMaixu()"});

@@ -96,6 +96,11 @@ public:
     // concerned and, for kind 2, a further object. Each receiver is handed one reference
     // on each object that is not null and releases it once done with it.
     virtual sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() = 0;
+    // Something of the channel's information changed (slot not known, as above).
+    virtual sigslot::signal0& informationChanged() = 0;
+    // A manager (the uid) switched the microphone queue's mode (0 free, 1 chairman,
+    // 2 queue) (slot not known, as above).
+    virtual sigslot::signal2<uint64_t, int>& maiXuModeChanged() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -232,22 +237,31 @@ public:
     // slot 81: whether users of the sub-channel are limited in seeing and adding friends
     // there (no subject).
     virtual bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) = 0;
+    // Checks answered later (the slots of these operations are not known; they are kept
+    // after the known ones): the request text that asks about a set of permission items;
+    virtual std::string prepareCheck(const std::set<uint32_t>& items) = 0;
+    // a check of that request for the sub-channel and uid, whose answer arrives through
+    // checkResult with the caller's cookie;
+    virtual void asyncCheck(uint32_t subSid, uint64_t uid, uintptr_t cookie,
+                            const std::string& request) = 0;
+    // the signal of those answers (the cookie); null where the checker offers none, and
+    // its answers are then to be read at once.
+    virtual sigslot::signal1<uintptr_t>* checkResult() = 0;
+    // Questions about the subject set last (slots not known either): the microphone
+    // panel's manager rights and whether the subject may join the microphone queue.
+    virtual bool canEditChannelMessage() = 0;
+    virtual bool canShowAsManager() = 0;
+    virtual bool canDisableQueue() = 0;
+    virtual bool canAllowQueue() = 0;
+    virtual bool canMuteQueue() = 0;
+    virtual bool canUnmuteQueue() = 0;
+    virtual bool canJoinQueue() = 0;
 
-    // ---- The own user's speak permission (the slots of these are not known; they are
-    // kept after the known ones) ----
-    // The sub-channel and uid that the three questions below are about.
-    virtual void setCurrent(uint32_t subSid, quint64 uid) = 0;
-    virtual bool canVoice() = 0;      // may speak now
-    virtual bool canFreeAudio() = 0;  // may speak freely without the queue
-    virtual bool canJoinMaixu() = 0;  // may join the microphone queue
-    // The request text of a set of permission kinds, for asyncCheck.
-    virtual std::wstring prepareRequest(const std::set<uint32_t>& kinds) = 0;
-    // Checks the permissions of `request` afresh; permissionCheckResult names `requester`
-    // when the answers are in.
-    virtual void asyncCheck(uint32_t subSid, quint64 uid, uint32_t requester,
-                            const std::wstring& request) = 0;
-    // Null when this checker does not offer the signal.
-    virtual sigslot::signal1<uint32_t>* permissionCheckResult() = 0;
+    // The own user's speak permission (slots not known either): may the subject speak
+    // now, and speak freely without the queue; the signal that free speaking was switched
+    // (null where the checker offers none).
+    virtual bool canVoice() = 0;
+    virtual bool canFreeAudio() = 0;
     virtual sigslot::signal1<bool>* freeAudioEnableChanged() = 0;
 
 protected:

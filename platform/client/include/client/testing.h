@@ -319,8 +319,8 @@ public:
 };
 
 // The channel the own user is in; hands out the channel's user list and, while set, the
-// microphone queue by query. Tests raise the client's signals by calling them:
-// `channel->styleChanged()(sid, subSid, 2)`.
+// microphone queue and the permission checker by query. Tests raise the client's signals by calling
+// them: `channel->styleChanged()(sid, subSid, 2)`.
 class ChannelInfo final : public Object<ILumoChannelInfomation> {
 public:
     ChannelInfo();
@@ -346,6 +346,8 @@ public:
     sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() override {
         return m_managerListChanged;
     }
+    sigslot::signal0& informationChanged() override { return m_informationChanged; }
+    sigslot::signal2<uint64_t, int>& maiXuModeChanged() override { return m_maiXuModeChanged; }
 
     // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -368,8 +370,9 @@ public:
     comptr<PropBag> current;           // the current channel's flags, as side values
     comptr<ChannelUserList> userList;  // null: the query for the user list fails
     comptr<ILumoChannelManager> manager;
-    comptr<ILumoChannelMaiXuList> maiXu;  // handed out by query while set
-    comptr<PropBagList> managers;         // the current manager list; null: none
+    comptr<ILumoChannelMaiXuList> maiXu;     // handed out by query while set
+    comptr<ILumoChannelRulerChecker> ruler;  // handed out by query while set
+    comptr<PropBagList> managers;            // the current manager list; null: none
     bool leaveByWindowClose = false;
 
 protected:
@@ -383,6 +386,8 @@ private:
     sigslot::signal3<int, IPropBagList*, IUnk*> m_channelInfoChanged;
     sigslot::signal2<uint32_t, uint32_t> m_inChannelAlready;
     sigslot::signal3<int, IPropBagList*, IUnk*> m_managerListChanged;
+    sigslot::signal0 m_informationChanged;
+    sigslot::signal2<uint64_t, int> m_maiXuModeChanged;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
@@ -434,8 +439,10 @@ public:
 
 // Hands out the channel's user list by query while `userList` is set. Answers a question
 // (by its slot) from `subjectAnswers` for the subject set last, else from `answers`, else
-// false; slot 81 from `answers`. Records "subject(channel,uid)", "ask(slot)" and
-// "limit(userCurSid,topSid)".
+// false; slot 81 from `answers`; the questions without a slot from `namedAnswers`.
+// Records "subject(channel,uid)", "ask(slot)", "ask(name)", "limit(userCurSid,topSid)",
+// "prepare({1,53})" (whose request text is "check:1,53") and
+// "asyncCheck(subSid,uid,request)".
 class ChannelRulerChecker final : public Object<ILumoChannelRulerChecker> {
 public:
     void setSubject(uint32_t channelId, uint64_t uid) override;
@@ -446,36 +453,41 @@ public:
     bool canDrag() override { return ask(29); }
     bool canDrop() override { return ask(30); }
     bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) override;
-    // The speak permission: answers the fields below; records "current(subSid,uid)",
-    // "prepare({kinds})" (the request text is "kinds:53,66,70") and
-    // "asyncCheck(subSid,uid,requester,request)". The two signals are offered while the
-    // flags are set; tests raise them with deliverCheckResult and deliverFreeAudio.
-    void setCurrent(uint32_t subSid, quint64 uid) override;
-    bool canVoice() override { return voice; }
-    bool canFreeAudio() override { return freeAudio; }
-    bool canJoinMaixu() override { return joinMaixu; }
-    std::wstring prepareRequest(const std::set<uint32_t>& kinds) override;
-    void asyncCheck(uint32_t subSid, quint64 uid, uint32_t requester,
-                    const std::wstring& request) override;
-    sigslot::signal1<uint32_t>* permissionCheckResult() override {
+    std::string prepareCheck(const std::set<uint32_t>& items) override;
+    void asyncCheck(uint32_t subSid, uint64_t uid, uintptr_t cookie,
+                    const std::string& request) override;
+    sigslot::signal1<uintptr_t>* checkResult() override {
         return offersCheckResult ? &m_checkResult : nullptr;
     }
+    bool canEditChannelMessage() override { return askNamed("canEditChannelMessage"); }
+    bool canShowAsManager() override { return askNamed("canShowAsManager"); }
+    bool canDisableQueue() override { return askNamed("canDisableQueue"); }
+    bool canAllowQueue() override { return askNamed("canAllowQueue"); }
+    bool canMuteQueue() override { return askNamed("canMuteQueue"); }
+    bool canUnmuteQueue() override { return askNamed("canUnmuteQueue"); }
+    bool canJoinQueue() override { return askNamed("canJoinQueue"); }
+
+    // Answers the checks asked so far, in order, through checkResult (which must be
+    // offered), and forgets them.
+    void deliverCheckResults();
+    size_t checkResultReceivers() const { return m_checkResult.connectionCount(); }
+    bool canVoice() override { return askNamed("canVoice"); }
+    bool canFreeAudio() override { return askNamed("canFreeAudio"); }
+    // Offered while `offersFreeAudioSignal`; tests raise it with deliverFreeAudio.
     sigslot::signal1<bool>* freeAudioEnableChanged() override {
         return offersFreeAudioSignal ? &m_freeAudio : nullptr;
     }
-    void deliverCheckResult(uint32_t requester) { m_checkResult(requester); }
     void deliverFreeAudio(bool enable) { m_freeAudio(enable); }
-    // The requester of the last asyncCheck; 0 before one.
-    uint32_t lastRequester = 0;
-    bool voice = false;
-    bool freeAudio = false;
-    bool joinMaixu = false;
-    bool offersCheckResult = false;
     bool offersFreeAudioSignal = true;
 
     comptr<ChannelUserList> userList;
     std::map<int, bool> answers;
     std::map<std::tuple<int, uint32_t, uint64_t>, bool> subjectAnswers;  // (slot, channel, uid)
+    // Answers of the questions without a known slot, by name; false when absent.
+    std::map<std::string, bool> namedAnswers;
+    // Whether the checker offers checkResult; without it callers read answers at once.
+    bool offersCheckResult = false;
+    std::vector<uintptr_t> pendingChecks;  // the cookies of checks not answered yet
     Calls calls;
 
 protected:
@@ -483,9 +495,10 @@ protected:
 
 private:
     bool ask(int slot);
+    bool askNamed(const char* question);
+    sigslot::signal1<uintptr_t> m_checkResult;
     uint32_t m_channelId = 0;
     uint64_t m_uid = 0;
-    sigslot::signal1<uint32_t> m_checkResult;
     sigslot::signal1<bool> m_freeAudio;
 };
 
