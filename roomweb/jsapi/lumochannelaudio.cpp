@@ -240,8 +240,9 @@ void LumoChannelAudio::on_micphoneVolume(double value) {
     emit micphoneVolumeUpdated(shownPercent(value));
 }
 
-// Comes many times a second while the user speaks: no log line, no lookup but the one.
+// Comes many times a second while the user speaks: one lookup, nothing more.
 void LumoChannelAudio::on_micphoneLevel(double level) {
+    LUMO_LOG(kTag, 1) << "on_micphoneLevel " << level;
     emit micphoneLevel(shownPercent(level));
     comptr<IChannelAudioLogic> audio = logic();
     if (audio && audio->accompanyOn.get() == 1)
