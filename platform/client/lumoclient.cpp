@@ -38,6 +38,7 @@
 #include "lumocefv8bind2/v8bindapp.h"
 #include "weftrpc/testing.h"
 #include "win32/testing.h"
+#include "lumoclient_audio.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_friend.h"
 #include "lumoclient_information.h"
@@ -815,6 +816,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUsers(client, *services.channelWindow, kMyUid);
     walkMicrophoneQueue(client, *maiXu, kMyUid);
     walkInformation(client, pages);
+    walkAudio(client, *services.channelWindow);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
     char library[MAX_PATH] = {};

@@ -30,10 +30,13 @@ ShellState& shell() {
 
 // The default folders sit under the home folder, as the client's own do.
 std::wstring defaultFolder(int csidl) {
-    if (csidl != CSIDL_APPDATA)
+    const char* sub = csidl == CSIDL_APPDATA    ? "/.lumo/AppData/Roaming"
+                      : csidl == CSIDL_PERSONAL ? "/.lumo/Documents"
+                                                : nullptr;
+    if (!sub)
         return std::wstring();
     const char* home = std::getenv("HOME");
-    return win32::detail::fromUtf8(home ? home : "") + L"/.lumo/AppData/Roaming";
+    return win32::detail::fromUtf8(std::string(home ? home : "") + sub);
 }
 
 int failWith(DWORD error) {
@@ -75,7 +78,7 @@ void failShellFolders(bool fail) {
 
 extern "C" {
 
-// Partly emulated: only CSIDL_APPDATA is known; the owner, token and flags are ignored.
+// Partly emulated: CSIDL_APPDATA and CSIDL_PERSONAL only; owner, token and flags ignored.
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
     if (!path)
         return E_INVALIDARG;
@@ -95,6 +98,12 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
     std::copy(folder.begin(), folder.end(), path);
     path[folder.size()] = L'\0';
     return S_OK;
+}
+
+// Partly emulated: the folder is never made; the owner is ignored.
+BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL) {
+    return SUCCEEDED(SHGetFolderPathW(owner, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ? TRUE
+                                                                                        : FALSE;
 }
 
 // Partly emulated: a full path is one of this platform ('/' first); security is ignored.

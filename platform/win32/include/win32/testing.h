@@ -276,8 +276,8 @@ void setMemoryStatusFails(bool fails);
 
 // ---- Shell folders ------------------------------------------------------------------
 
-// SHGetFolderPathW answers `path` for `csidl` (CSIDL_APPDATA); empty goes back to the
-// default under the home folder.
+// SHGetFolderPathW answers `path` for `csidl` (CSIDL_APPDATA, CSIDL_PERSONAL); empty goes back to
+// the default under the home folder.
 void setShellFolder(int csidl, const std::wstring& path);
 // While on, SHGetFolderPathW fails with E_FAIL.
 void failShellFolders(bool fail);
