@@ -467,6 +467,21 @@ TEST_F(ClientTest, UserServicesAnswerFromWhatTestsSet) {
     EXPECT_TRUE(services.official->isOfficialNumber(900));
 }
 
+TEST(ClientCommands, UrlHelperAndMessageLogicRecordWhatReachesThem) {
+    ct::installClient();
+    ct::CommandServices services = ct::installCommandServices();
+    comptr<IUnk> common;
+    getComRoot()->getService("com.lumo.commonservice", common);
+    void* raw = nullptr;
+    ASSERT_TRUE(common->QueryInterface(kz_interface_id<ILumoUrlhelper>::text(), &raw));
+    comptr<ILumoUrlhelper> helper;
+    helper.attach(static_cast<ILumoUrlhelper*>(raw));
+    helper->openWebPage(L"https%3A%2F%2Fa", 0, 0);
+    EXPECT_EQ(services.urlHelper->calls.calls(), QStringList{"open(https%3A%2F%2Fa,0,0)"});
+    services.messageLogic->extraInfoSignal()(QStringLiteral("link:1"));
+    EXPECT_EQ(services.messageLogic->calls.calls(), QStringList{"extraInfo(link:1)"});
+}
+
 TEST(ClientReset, DropsEveryServiceRootInterfaceAndTheOperationConnection) {
     ct::Client client = ct::installClient();
     comptr<ct::OpConnection> connection = ct::make<ct::OpConnection>();

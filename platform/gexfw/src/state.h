@@ -26,5 +26,6 @@ void resetSettings();
 void resetHttp();
 void resetDrawing();
 void resetTextUtils();
+void resetMessageBoxes();
 
 }  // namespace gexfw::detail

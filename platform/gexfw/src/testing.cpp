@@ -17,6 +17,7 @@ void reset() {
     detail::resetHttp();
     detail::resetDrawing();
     detail::resetTextUtils();
+    detail::resetMessageBoxes();
 }
 
 }  // namespace gexfw::testing

@@ -11,6 +11,7 @@
 #include "gexfw/framewindow.h"
 #include "gexfw/highdpi.h"
 #include "gexfw/hotkey.h"
+#include "gexfw/messagebox.h"
 #include "gexfw/settings.h"
 #include "gexfw/testing.h"
 #include "gexfw/textutils.h"
@@ -192,12 +193,16 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     gexApp()->appendTask(nullptr);
     gt::setNameFormat([](const QString& name) { return name + "!"; });
     EXPECT_EQ(gextextutils::formatName("a"), "a!");
+    GexMessageBox::warningAsync(nullptr, "t", "x", GexMessageBox::Ok, GexMessageBox::NoButton,
+                                nullptr, nullptr);
+    ASSERT_EQ(gt::shownBoxes().size(), 1);
 
     gt::reset();
 
     EXPECT_EQ(gextextutils::formatName("a"), "a");
     EXPECT_TRUE(gt::busSignals().isEmpty());
     EXPECT_TRUE(gt::appendedTasks().isEmpty());
+    EXPECT_TRUE(gt::shownBoxes().isEmpty());
     EXPECT_TRUE(GexWinAPI::IsCompositionEnabled());
     EXPECT_FALSE(GEXHighDpi::isActive());
     EXPECT_EQ(GEXHighDpi::factor(nullptr), 1.0);

@@ -14,6 +14,15 @@ std::wstring g_comstore;
 std::wstring g_cache;
 std::wstring g_log;
 std::wstring g_business;
+std::wstring g_applicationName;
+std::wstring g_temp;
+std::wstring g_mainframe;
+
+std::wstring withSeparator(std::wstring path) {
+    if (!path.empty() && path.back() != L'/' && path.back() != L'\\')
+        path += L'/';
+    return path;
+}
 
 }  // namespace
 
@@ -37,13 +46,27 @@ std::wstring AppDataPath::GetBusinessPath() {
     return g_business.empty() ? kzutility::detail::homeFolder() + L"/.lumo/business" : g_business;
 }
 
+std::wstring AppDataPath::applicationName() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_applicationName.empty() ? L"lumo" : g_applicationName;
+}
+
+std::wstring AppDataPath::GetTempPathW() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_temp.empty() ? kzutility::detail::homeFolder() + L"/.lumo/temp/" : g_temp;
+}
+
+std::wstring AppDataPath::GetMainframePath() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_mainframe.empty() ? kzutility::detail::homeFolder() + L"/.lumo/mainframe/"
+                               : g_mainframe;
+}
+
 namespace kzutility::testing {
 
 void setComstorePath(const std::wstring& path) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_comstore = path;
-    if (!g_comstore.empty() && g_comstore.back() != L'/' && g_comstore.back() != L'\\')
-        g_comstore += L'/';
+    g_comstore = withSeparator(path);
 }
 
 void setCachePath(const std::wstring& path) {
@@ -61,6 +84,21 @@ void setBusinessPath(const std::wstring& path) {
     g_business = path;
 }
 
+void setApplicationName(const std::wstring& name) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_applicationName = name;
+}
+
+void setTempPath(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_temp = withSeparator(path);
+}
+
+void setMainframePath(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_mainframe = withSeparator(path);
+}
+
 }  // namespace kzutility::testing
 
 namespace kzutility::detail {
@@ -71,6 +109,9 @@ void resetFolders() {
     g_cache.clear();
     g_log.clear();
     g_business.clear();
+    g_applicationName.clear();
+    g_temp.clear();
+    g_mainframe.clear();
 }
 
 std::wstring homeFolder() {

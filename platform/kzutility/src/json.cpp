@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <QLocale>
 #include <QString>
 
 namespace kzjson {
@@ -106,6 +107,10 @@ std::wstring KZJsonObject::get(const std::wstring& key) const {
         return std::wstring();
     if (it->value.IsString())
         return wide(it->value.GetString(), it->value.GetStringLength());
+    if (it->value.IsDouble()) {
+        return QString::number(it->value.GetDouble(), 'f', QLocale::FloatingPointShortest)
+            .toStdWString();
+    }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     it->value.Accept(writer);

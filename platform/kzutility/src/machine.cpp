@@ -1,5 +1,5 @@
 // The machine as the utility library describes it (set by tests), the test configuration
-// file and Base64.
+// file, Base64 and URL encoding.
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -9,6 +9,7 @@
 #include "kzutility/testing.h"
 #include "kzutility/text.h"
 #include "kzutility/ufile.h"
+#include "platform/utf8.h"
 #include "state.h"
 
 namespace {
@@ -92,6 +93,24 @@ std::string toBase64String(const std::string& bytes) {
         out += kAlphabet[(n >> 12) & 63];
         out += two ? kAlphabet[(n >> 6) & 63] : '=';
         out += '=';
+    }
+    return out;
+}
+
+std::wstring URLEncode(const std::wstring& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::wstring out;
+    for (unsigned char byte : platform::toUtf8(text)) {
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
+                           byte == '.' || byte == '~';
+        if (plain) {
+            out += wchar_t(byte);
+        } else {
+            out += L'%';
+            out += wchar_t(kHex[byte >> 4]);
+            out += wchar_t(kHex[byte & 15]);
+        }
     }
     return out;
 }

@@ -13,5 +13,7 @@ void resetFilterRequests();
 void resetMachine();
 void resetTempFiles();
 void resetLibraries();
+void resetOpenedUrls();
+void resetExtraction();
 
 }  // namespace kzutility::detail

@@ -33,6 +33,11 @@ platform::Recorder<kzutility::testing::FilterRequest>& filterLog() {
     return *log;
 }
 
+platform::Recorder<std::wstring>& openedUrlLog() {
+    static auto* log = new platform::Recorder<std::wstring>;
+    return *log;
+}
+
 }  // namespace
 
 namespace kzutility::system {
@@ -61,6 +66,12 @@ HMODULE loadLibraryEx(const std::wstring& name, DWORD flags) {
         return nullptr;
     }
     return LoadLibraryW(target.c_str());
+}
+
+// Partly emulated: records the address; opens nothing.
+bool openUrl(const std::wstring& url) {
+    openedUrlLog().record(url);
+    return true;
 }
 
 }  // namespace kzutility::system
@@ -93,6 +104,10 @@ void recordSqlCall(const std::string& function, const std::string& sql) {
     libraries().sqlCalls.record({function, sql});
 }
 
+std::vector<std::wstring> openedUrls() {
+    return openedUrlLog().calls();
+}
+
 }  // namespace kzutility::testing
 
 namespace kzutility::detail {
@@ -107,6 +122,10 @@ void resetLibraries() {
     l.sqlCalls.reset();
     std::lock_guard<std::mutex> lock(l.mutex);
     l.substitutes.clear();
+}
+
+void resetOpenedUrls() {
+    openedUrlLog().reset();
 }
 
 }  // namespace kzutility::detail

@@ -11,6 +11,8 @@ void reset() {
     detail::resetFolders();
     detail::resetMachine();
     detail::resetTempFiles();
+    detail::resetOpenedUrls();
+    detail::resetExtraction();
 }
 
 }  // namespace kzutility::testing

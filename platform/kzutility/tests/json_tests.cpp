@@ -53,6 +53,9 @@ TEST(JsonDocument, MembersReadBackAsTexts) {
     } rows[] = {
         {"a string",                R"({"inner":"0"})",          L"inner", true,  true,  L"0"},
         {"a number as written",     R"({"inner":1})",            L"inner", true,  true,  L"1"},
+        {"a large number",          R"({"a":1e20})",             L"a",     true,  true,  L"100000000000000000000"},
+        {"beyond 64 bits",          R"({"a":99999999999999999999})", L"a", true,  true,  L"100000000000000000000"},
+        {"a fraction",              R"({"a":-2.5e-1})",          L"a",     true,  true,  L"-0.25"},
         {"true",                    R"({"a":true})",             L"a",     true,  true,  L"true"},
         {"null is empty",           R"({"a":null})",             L"a",     true,  true,  L""},
         {"an array as JSON",        R"({"a":[1,"x"]})",          L"a",     true,  true,  L"[1,\"x\"]"},

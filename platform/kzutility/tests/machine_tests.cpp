@@ -10,6 +10,8 @@
 #include "kzutility/testing.h"
 #include "kzutility/text.h"
 #include "kzutility/ufile.h"
+#include "kzutility/zip.h"
+#include "platform/archive.h"
 
 namespace kt = kzutility::testing;
 
@@ -53,6 +55,14 @@ TEST(KzutilityReset, RestoresTheMachineAndTheFolders) {
     const unsigned cores = kzutility::system::getCoreNumber();
     const std::wstring testIni = kzutility::ufile::getTestConfigFilePath();
     const std::wstring business = AppDataPath::GetBusinessPath();
+    const std::wstring temp = AppDataPath::GetTempPathW();
+    const std::wstring mainframe = AppDataPath::GetMainframePath();
+    kt::setApplicationName(L"other");
+    kt::setTempPath(L"/t/temp");
+    kt::setMainframePath(L"/t/main/");
+    kzutility::system::openUrl(L"https://a.example/");
+    kt::setUnZip7zWorks(false);
+    kzutility::zip::UnZip7zToDisk("/t/a.7z", "/t/a");
     kt::setMacInfo("00-00-00-00-00-01");
     kt::setCpu(L"Other", 64);
     kt::setTestConfigFilePath(L"/t/test.ini");
@@ -62,6 +72,11 @@ TEST(KzutilityReset, RestoresTheMachineAndTheFolders) {
     EXPECT_EQ(kzutility::system::getCoreNumber(), 64u);
     EXPECT_EQ(kzutility::ufile::getTestConfigFilePath(), L"/t/test.ini");
     EXPECT_EQ(AppDataPath::GetBusinessPath(), L"/t/business");
+    EXPECT_EQ(AppDataPath::applicationName(), L"other");
+    EXPECT_EQ(AppDataPath::GetTempPathW(), L"/t/temp/");
+    EXPECT_EQ(AppDataPath::GetMainframePath(), L"/t/main/");
+    EXPECT_EQ(kt::openedUrls(), std::vector<std::wstring>{L"https://a.example/"});
+    EXPECT_EQ(kt::unZip7zCalls().size(), 1u);
 
     kt::reset();
 
@@ -70,6 +85,16 @@ TEST(KzutilityReset, RestoresTheMachineAndTheFolders) {
     EXPECT_EQ(kzutility::system::getCoreNumber(), cores);
     EXPECT_EQ(kzutility::ufile::getTestConfigFilePath(), testIni);
     EXPECT_EQ(AppDataPath::GetBusinessPath(), business);
+    EXPECT_EQ(AppDataPath::applicationName(), L"lumo");
+    EXPECT_EQ(AppDataPath::GetTempPathW(), temp);
+    EXPECT_EQ(AppDataPath::GetMainframePath(), mainframe);
+    EXPECT_TRUE(kt::openedUrls().empty());
+    EXPECT_TRUE(kt::unZip7zCalls().empty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(platform::archive::write(dir.path().toStdString() + "/a.7z", {{"a", "A"}}));
+    EXPECT_TRUE(kzutility::zip::UnZip7zToDisk(dir.path().toStdString() + "/a.7z",
+                                              dir.path().toStdString() + "/t"))
+        << "extraction works again";
 }
 
 }  // namespace

@@ -60,5 +60,6 @@ void browserClosing(LumoCefBrowser* browser);
 // The parts of testing::reset() that live beside the state they restore.
 void resetReports();
 void resetConfigValues();
+void resetResources();
 
 }  // namespace lumocefcore::detail

@@ -15,6 +15,7 @@ void reset() {
     LumoCefCoreApp::getInstance()->setFileDailogDelegate(nullptr);
     detail::resetReports();
     detail::resetConfigValues();
+    detail::resetResources();
     state().coreCalls.reset();
     state().reports.reset();
     state().cmdArgs.reset();

@@ -5,8 +5,11 @@
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/crashhelper.h"
 #include "lumocefcore/reports.h"
+#include "lumocefcore/resourcefetcher.h"
+#include "lumocefcore/unzip.h"
 #include "lumocefcore/window.h"
 #include "lumocefcore/testing.h"
+#include "platform/archive.h"
 #include "win32/testing.h"
 
 namespace lt = lumocefcore::testing;
@@ -74,6 +77,11 @@ TEST(LumocefcoreReset, RestoresEveryControlAndRecord) {
     QPointer<LumoCefBrowser> kept = core->createPopupBrowser(BrowserWindowOptions()).data();
     const HWND keptWindow = kept->window()->hwnd();
     kept->window()->flashTaskbar();
+    lt::setCachedResource("https://h/a.png", "/c/a.png");
+    lt::setFetchedResource("http://h/r", "/c/r");
+    RemoteResourceFetcher::getInstance().getLocalPath("http://h/r");
+    lt::setUnZipWorks(false);
+    client::UnZipToDisk(L"/t/a.zip", L"/t/a");
 
     lt::reset();
 
@@ -103,6 +111,15 @@ TEST(LumocefcoreReset, RestoresEveryControlAndRecord) {
     QSignalSpy created(core, &LumoCefCoreApp::browserCreated);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(created.isEmpty()) << "no announcements";
+    EXPECT_EQ(core->urlToLocalResource("https://h/a.png"), "");
+    EXPECT_EQ(RemoteResourceFetcher::getInstance().getLocalPath("http://h/r"), "");
+    EXPECT_EQ(lt::fetcherRequests(), QStringList{"http://h/r"}) << "only the call just made";
+    EXPECT_TRUE(lt::unZipCalls().isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(platform::archive::write(dir.path().toStdString() + "/a.zip", {{"a", "A"}}));
+    EXPECT_TRUE(client::UnZipToDisk((dir.path() + "/a.zip").toStdWString(),
+                                    (dir.path() + "/t").toStdWString()))
+        << "extraction works again";
 }
 
 }  // namespace

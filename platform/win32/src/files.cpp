@@ -17,7 +17,10 @@
 
 #include "errors.h"
 #include "handles.h"
+#include "platform/recorder.h"
+#include "resets.h"
 #include "wide.h"
+#include "win32/testing.h"
 
 using win32::detail::errorOf;
 
@@ -62,6 +65,19 @@ private:
     int m_fd;
     std::string m_heldPath;
 };
+
+platform::Recorder<std::string>& attributeQueries() {
+    static auto* r = new platform::Recorder<std::string>;
+    return *r;
+}
+
+// 100 ns units since 1601 of a time in seconds and nanoseconds since 1970.
+FILETIME fileTimeOf(const timespec& time) {
+    constexpr uint64_t kEpochDifference = 11644473600ull;
+    const uint64_t units =
+        (uint64_t(time.tv_sec) + kEpochDifference) * 10000000ull + uint64_t(time.tv_nsec) / 100;
+    return FILETIME{DWORD(units), DWORD(units >> 32)};
+}
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -170,6 +186,32 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     return attributes;
 }
 
+// Partly emulated: only the directory and archive attributes are reported; the creation
+// and access times are the last change's.
+BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+    if (!fileName || !info || level != GetFileExInfoStandard) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string path = win32::detail::toUtf8(fileName);
+    attributeQueries().record(path);
+    struct stat st {};
+    if (stat(platformPath(path.c_str()).c_str(), &st) != 0) {
+        SetLastError(errorOf(errno));
+        return FALSE;
+    }
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
+    data->dwFileAttributes =
+        S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    data->ftLastWriteTime = fileTimeOf(st.st_mtim);
+    data->ftCreationTime = data->ftLastWriteTime;
+    data->ftLastAccessTime = data->ftLastWriteTime;
+    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    data->nFileSizeHigh = DWORD(size >> 32);
+    data->nFileSizeLow = DWORD(size);
+    return TRUE;
+}
+
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
     if (!existingFileName || !newFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -201,3 +243,19 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
 }
 
 }  // extern "C"
+
+namespace win32::testing {
+
+std::vector<std::string> fileAttributeQueries() {
+    return attributeQueries().calls();
+}
+
+}  // namespace win32::testing
+
+namespace win32::detail {
+
+void resetFiles() {
+    attributeQueries().reset();
+}
+
+}  // namespace win32::detail

@@ -2,6 +2,7 @@
 // set them.
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/recorder.h"
@@ -33,6 +34,9 @@ struct GeometryState {
     std::map<int, int> metrics;
     std::map<int, bool> keys;
     platform::Recorder<win32::testing::WindowPosCall> posCalls;
+    platform::Recorder<win32::testing::OwnerChange> ownerChanges;
+    // Owners given by GWL_HWNDPARENT, by any handle.
+    std::map<HWND, LONG> owners;
     HWND focus = nullptr;
     HWND foreground = nullptr;
     std::vector<HWND> stacking;  // top-level windows, the top-most first
@@ -176,8 +180,16 @@ LONG GetWindowLongW(HWND window, int index) {
     });
 }
 
-// Partly emulated: GWL_STYLE and GWL_EXSTYLE only.
+// Partly emulated: GWL_STYLE, GWL_EXSTYLE and GWL_HWNDPARENT (kept and recorded; no
+// window is moved into another's z-order).
 LONG SetWindowLongW(HWND window, int index, LONG value) {
+    if (index == GWL_HWNDPARENT) {
+        geometry().ownerChanges.record({window, value});
+        WindowRegistry& r = windowRegistry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        LONG& owner = geometry().owners[window];
+        return std::exchange(owner, value);
+    }
     return withWindow(window, LONG(0), [&](WindowRegistry&, Window& w) -> LONG {
         DWORD* field = index == GWL_STYLE ? &w.style : index == GWL_EXSTYLE ? &w.exStyle : nullptr;
         if (!field) {
@@ -535,6 +547,10 @@ void clearWindowPosCalls() {
     geometry().posCalls.clear();
 }
 
+std::vector<OwnerChange> ownerChanges() {
+    return geometry().ownerChanges.calls();
+}
+
 void setCursorPos(int x, int y) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -569,8 +585,10 @@ namespace win32::detail {
 void resetGeometry() {
     GeometryState& g = geometry();
     g.posCalls.reset();
+    g.ownerChanges.reset();
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
+    g.owners.clear();
     g.keys.clear();
     g.metrics.clear();
     g.version = kDefaultVersion;

@@ -16,5 +16,6 @@ void resetDesktop();
 void resetLocalTime();
 void resetShellFolders();
 void resetAudio();
+void resetFiles();
 
 }  // namespace win32::detail

@@ -19,6 +19,7 @@ void reset() {
     detail::resetMemory();
     detail::resetDesktop();
     detail::resetLocalTime();
+    detail::resetFiles();
 }
 
 }  // namespace win32::testing

@@ -158,6 +158,20 @@ TEST_F(GeometryTest, WindowFromPointFindsTheTopMostShownWindowAndItsDeepestChild
     EXPECT_EQ(WindowFromPoint(POINT{300, 250}), front) << "a minimised window is no hit";
 }
 
+// Any handle may be given an owner, a window of another toolkit too.
+TEST_F(GeometryTest, OwnersOfAnyHandleAreKeptAndRecorded) {
+    HWND frame = make(nullptr, 0, 0, 10, 10, 0);
+    HWND foreign = reinterpret_cast<HWND>(0x7000);
+    const LONG owner = LONG(reinterpret_cast<intptr_t>(frame));
+    EXPECT_EQ(SetWindowLongW(foreign, GWL_HWNDPARENT, owner), 0);
+    EXPECT_EQ(SetWindowLongW(foreign, GWL_HWNDPARENT, 0), owner) << "the previous owner";
+    const auto changes = wt::ownerChanges();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].window, foreign);
+    EXPECT_EQ(changes[0].owner, owner);
+    EXPECT_EQ(GetParent(foreign), nullptr) << "an owner is no parent";
+}
+
 TEST_F(GeometryTest, StyleVisibilityAndShowStates) {
     HWND parent = make(nullptr, 0, 0, 10, 10, 0);
     HWND child = make(parent, 0, 0, 5, 5, WS_VISIBLE | WS_CHILD);

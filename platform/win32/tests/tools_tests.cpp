@@ -84,6 +84,25 @@ TEST_F(Win32Files, WideAttributesFindAProgramByItsWindowsName) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(Win32Files, ExtendedAttributesOfFilesAndFoldersAreRecorded) {
+    HANDLE file = create("f.txt");
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "abc", 3, &written, nullptr));
+    CloseHandle(file);
+    const std::wstring dir(m_dir.begin(), m_dir.end());
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW((dir + L"\\f.txt").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(data.nFileSizeLow, 3u);
+    EXPECT_NE(data.ftLastWriteTime.dwHighDateTime, 0u);
+    ASSERT_TRUE(GetFileAttributesExW(dir.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_FALSE(GetFileAttributesExW((dir + L"/missing").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(wt::fileAttributeQueries(),
+              (std::vector<std::string>{m_dir + "\\f.txt", m_dir, m_dir + "/missing"}));
+}
+
 TEST_F(Win32Files, MoveFailsOnAnExistingTargetAndOnAHeldFile) {
     CloseHandle(create("a"));
     CloseHandle(create("b"));
@@ -163,6 +182,9 @@ TEST(Win32Reset, RestoresEveryControl) {
     wt::setWindowsVersion(6, 1);
     HWND w = CreateWindowExW(0, L"STATIC", L"w", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     SetWindowPos(w, nullptr, 1, 1, 2, 2, 0);
+    SetWindowLongW(reinterpret_cast<HWND>(0x1234), GWL_HWNDPARENT, 7);
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    GetFileAttributesExW(L"/", GetFileExInfoStandard, &attributes);
     SetFocus(w);
     wt::setCursorPos(5, 6);
     wt::setMonitors({});
@@ -215,6 +237,10 @@ TEST(Win32Reset, RestoresEveryControl) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
     EXPECT_EQ(GetVersion(), 0x000Au);
     EXPECT_TRUE(wt::windowPosCalls().empty());
+    EXPECT_TRUE(wt::ownerChanges().empty());
+    EXPECT_EQ(SetWindowLongW(reinterpret_cast<HWND>(0x1234), GWL_HWNDPARENT, 0), 0)
+        << "no owner kept";
+    EXPECT_TRUE(wt::fileAttributeQueries().empty());
     EXPECT_EQ(GetFocus(), nullptr);
     POINT cursor{};
     GetCursorPos(&cursor);

@@ -36,6 +36,7 @@
 #include "client/comstore.h"
 #include "client/configcenter.h"
 #include "client/imageservices.h"
+#include "client/linkservices.h"
 #include "client/opconnection.h"
 #include "client/propbag.h"
 #include "client/report.h"
@@ -997,6 +998,40 @@ struct UserServices {
     comptr<ChannelWindow> channelWindow;
 };
 UserServices installUserServices();
+
+// ---- The utility object's links and client commands --------------------------------
+
+// Records "open(encodedUrl,kind,flags)".
+class UrlHelper final : public Object<ILumoUrlhelper> {
+public:
+    void openWebPage(const std::wstring& encodedUrl, int kind, int flags) override;
+    Calls calls;
+};
+
+// Records "extraInfo(value)" for every emission of its link notice, whoever emits it.
+class ChannelMessageLogic final : public Object<ILumoChannelMessageLogic> {
+public:
+    ChannelMessageLogic();
+    sigslot::signal1<const QString&>& extraInfoSignal() override { return m_extraInfo; }
+    Calls calls;
+
+private:
+    struct Listener : sigslot::has_slots {
+        explicit Listener(Calls& calls) : calls(calls) {}
+        void onExtraInfo(const QString& value);
+        Calls& calls;
+    };
+    // Declared first, so that the signal goes before it and ends its connection.
+    Listener m_listener;
+    sigslot::signal1<const QString&> m_extraInfo;
+};
+
+// The URL helper on the common service and the message logic on the channel service.
+struct CommandServices {
+    comptr<UrlHelper> urlHelper;
+    comptr<ChannelMessageLogic> messageLogic;
+};
+CommandServices installCommandServices();
 
 // ---- The service table --------------------------------------------------------------
 

@@ -21,6 +21,7 @@ class GexFrameWindow;
 class KZHttpResponse;
 class QImage;
 class QObject;
+class QWidget;
 
 namespace gexfw::testing {
 
@@ -28,8 +29,9 @@ namespace gexfw::testing {
 // bus answers or calls, no tasks recorded, no hot keys or setting-tag registrations held
 // (registrations accepted), no settings stored or written, no HTTP requests recorded or
 // answered in the call (responses not yet deleted are deleted), the stand-in's own
-// nine-patch rule, names formatted as they are. Frame windows stay with their owners, and
-// widget classes that libraries registered when they loaded stay registered.
+// nine-patch rule, names formatted as they are, no message boxes shown. Frame windows stay
+// with their owners, and widget classes that libraries registered when they loaded stay
+// registered.
 void reset();
 
 // ---- Frame windows ------------------------------------------------------------------
@@ -179,5 +181,21 @@ void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule
 // gextextutils::formatName gives what `format` makes of the name (an empty function: the
 // name as it is).
 void setNameFormat(std::function<QString(const QString&)> format);
+// ---- Message boxes ------------------------------------------------------------------
+
+// A box shown by GexMessageBox: kind "information" or "warning", the pointers as passed
+// (compare them, never follow them).
+struct ShownBox {
+    QString kind;
+    const QWidget* parent;
+    QString title;
+    QString text;
+    int buttons;
+    int defaultButton;
+    const QObject* receiver;
+    QString slot;
+};
+// The boxes shown, in order.
+QList<ShownBox> shownBoxes();
 
 }  // namespace gexfw::testing

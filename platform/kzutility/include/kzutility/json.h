@@ -40,8 +40,9 @@ public:
     KZJsonObject() = default;
     // True for an object.
     bool isValid() const;
-    // The member's value as text: a string as it is, a number, true, false, an object or
-    // an array as its JSON text; empty when the member is absent or null.
+    // The member's value as text: a string as it is, a number as decimal text without an
+    // exponent ("100000000000000000000" for 1e20), true, false, an object or an array as
+    // its JSON text; empty when the member is absent or null.
     std::wstring get(const std::wstring& key) const;
 
 private:

@@ -18,5 +18,8 @@ unsigned getCoreNumber();
 // Loads a library by name with the loader's search flags (LOAD_LIBRARY_SEARCH_*); null
 // when it cannot be loaded.
 HMODULE loadLibraryEx(const std::wstring& name, DWORD flags);
+// Opens the address the way the system opens it (a browser for web addresses, the
+// associated program for anything else).
+bool openUrl(const std::wstring& url);
 
 }  // namespace kzutility::system

@@ -9,8 +9,8 @@
 namespace kzutility::testing {
 
 // Restores the stand-in's state: the default folders and machine, no filter requests,
-// library loads or statements recorded, no library substituted, no temporary files (those
-// still there are removed).
+// library loads, statements, opened addresses or extractions recorded, no library
+// substituted, extractions working, no temporary files (those still there are removed).
 void reset();
 
 // ---- Application-data folders -------------------------------------------------------
@@ -27,6 +27,13 @@ void setLogPath(const std::wstring& path);
 // The folder that AppDataPath::GetBusinessPath answers; empty goes back to the default
 // under the home folder.
 void setBusinessPath(const std::wstring& path);
+// What AppDataPath::applicationName answers; empty goes back to "lumo".
+void setApplicationName(const std::wstring& name);
+// The folders that AppDataPath::GetTempPathW and GetMainframePath answer (a trailing
+// separator is added when missing); empty goes back to the defaults under the home
+// folder.
+void setTempPath(const std::wstring& path);
+void setMainframePath(const std::wstring& path);
 
 // ---- System -------------------------------------------------------------------------
 
@@ -37,6 +44,21 @@ struct FilterRequest {
 
 // Every changeUIPIMessageFilter call, in order.
 std::vector<FilterRequest> filterRequests();
+// Every address given to system::openUrl, in order (none is opened).
+std::vector<std::wstring> openedUrls();
+
+// ---- Extraction ---------------------------------------------------------------------
+
+// An extraction asked for, its paths decoded from the client's code page into UTF-8.
+struct UnzipCall {
+    std::string archive;
+    std::string folder;
+};
+// Every zip::UnZip7zToDisk call, in order.
+std::vector<UnzipCall> unZip7zCalls();
+// While off, zip::UnZip7zToDisk extracts nothing and answers false; while on (the
+// default) it extracts a stand-in archive (platform/archive.h) as that says.
+void setUnZip7zWorks(bool works);
 
 // ---- The machine --------------------------------------------------------------------
 

@@ -10,4 +10,8 @@ std::string toBase64String(const std::string& bytes);
 // The MD5 digest of the bytes as 32 lower-case hexadecimal digits.
 std::string getHashString(const std::string& bytes);
 
+// The text's UTF-8 bytes percent-encoded ("%2B", upper case), all but letters, digits
+// and "-", "_", ".", "~".
+std::wstring URLEncode(const std::wstring& text);
+
 }  // namespace kzutility::text

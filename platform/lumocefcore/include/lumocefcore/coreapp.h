@@ -108,6 +108,8 @@ public:
     // Answered from the folder registered for `url` no longer (URL first, as the
     // wrapper takes it).
     void unmapLocalResource(const QString& url, const QString& local);
+    // The local file that holds the cached copy of `url`; empty when none is cached.
+    QString urlToLocalResource(const QString& url) const;
     // The live browser of that id; null when there is none.
     LumoCefBrowser* getBrowserByCefId(int cefBrowserId) const;
     LumoCefBrowser* getBrowserByWindowId(int windowId) const;

@@ -20,8 +20,9 @@ namespace lumocefcore::testing {
 // calls recorded; the debug port, init answer, message loop, crash controls, DPI and
 // configuration numbers as at start; no file-dialog delegate; the perform report back in
 // its first state; no window calls recorded; the client process's window ids; pop-ups
-// made and no announcements; the pop-ups the core kept let go. Other browsers and
-// diagnosis reports stay with their owners.
+// made and no announcements; the pop-ups the core kept let go; no cached or fetched
+// resources, extractions working and none recorded. Other browsers and diagnosis
+// reports stay with their owners.
 void reset();
 
 // ---- The core app -------------------------------------------------------------------
@@ -142,5 +143,24 @@ struct FileDialogResult {
     int callbackRefs = 0;  // and on the callback
 };
 FileDialogResult requestFileDialog(const QStringList& acceptFilters, int mode = 0);
+
+// ---- Local resources and extraction ------------------------------------------------
+
+// LumoCefCoreApp::urlToLocalResource(url) answers `path`; an empty path forgets the url.
+void setCachedResource(const QString& url, const QString& path);
+// RemoteResourceFetcher::getLocalPath(url) answers `path`; an empty path forgets the url.
+void setFetchedResource(const QString& url, const QString& path);
+// Every url RemoteResourceFetcher::getLocalPath was asked for, in order.
+QStringList fetcherRequests();
+
+// An extraction asked of client::UnZipToDisk, its paths in UTF-8.
+struct UnzipCall {
+    std::string archive;
+    std::string folder;
+};
+QList<UnzipCall> unZipCalls();
+// While off, client::UnZipToDisk extracts nothing and answers false; while on (the
+// default) it extracts a stand-in archive (platform/archive.h) as that says.
+void setUnZipWorks(bool works);
 
 }  // namespace lumocefcore::testing

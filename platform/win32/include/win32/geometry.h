@@ -85,6 +85,7 @@ typedef MONITORINFO* LPMONITORINFO;
 #define WS_TABSTOP 0x00010000u
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
+#define GWL_HWNDPARENT (-8)
 #define WS_EX_TOOLWINDOW 0x00000080u
 
 #define SW_HIDE 0
@@ -119,6 +120,8 @@ HWND GetParent(HWND window);
 HWND SetParent(HWND child, HWND newParent);
 // GWL_STYLE and GWL_EXSTYLE; WS_VISIBLE in the style is the window's visibility.
 LONG GetWindowLongW(HWND window, int index);
+// GWL_STYLE and GWL_EXSTYLE, and GWL_HWNDPARENT, which sets the owner of any handle (a
+// Qt window's too) and is recorded for tests.
 LONG SetWindowLongW(HWND window, int index, LONG value);
 // SWP_NOMOVE, SWP_NOSIZE, SWP_SHOWWINDOW and SWP_HIDEWINDOW are honoured. Every call is
 // recorded for tests.

@@ -16,12 +16,13 @@ namespace win32::testing {
 // Restores the stand-in's state: every override, alias and hidden export of the modules;
 // the real command line and process times; the DPI awareness; an empty registry; no
 // message boxes shown or answers queued; no processes recorded, real processes started,
-// no start hook; no keys down, metrics, version or window positions recorded, no focus,
-// foreground window or stacking order; no message filter calls; the calling thread back
-// in this process; no desktop picture; the host's local time; the default shell folders;
-// the audio endpoint at level 0.6, not muted, no failing steps or calls. The tick count
-// keeps its advance (time only moves forward), and kernel objects, windows (with their
-// observers), device contexts and bitmaps stay with whoever holds them.
+// no start hook; no keys down, metrics, version, window positions or owners recorded, no
+// focus, foreground window or stacking order; no message filter calls; no file
+// attributes asked for; the calling thread back in this process; no desktop picture; the
+// host's local time; the default shell folders; the audio endpoint at level 0.6, not
+// muted, no failing steps or calls. The tick count keeps its advance (time only moves
+// forward), and kernel objects, windows (with their observers), device contexts and
+// bitmaps stay with whoever holds them.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -229,6 +230,13 @@ void setStackingOrder(const std::vector<HWND>& topFirst);
 // window; an empty function removes it.
 void setWindowObserver(HWND window, std::function<void()> observer);
 
+// SetWindowLongW with GWL_HWNDPARENT: the window and the owner it was given.
+struct OwnerChange {
+    HWND window;
+    LONG owner;
+};
+std::vector<OwnerChange> ownerChanges();
+
 // GetCursorPos answers this point.
 void setCursorPos(int x, int y);
 // A monitor: its whole rectangle and its work area, in screen pixels (right and bottom
@@ -253,6 +261,10 @@ int liveGdiObjects();
 
 // GetLocalTime answers this moment from now on; until set, the host's local time.
 void setLocalTime(const SYSTEMTIME& time);
+// ---- Files --------------------------------------------------------------------------
+
+// The paths GetFileAttributesExW was asked about, in UTF-8, in order.
+std::vector<std::string> fileAttributeQueries();
 
 // ---- Memory -------------------------------------------------------------------------
 

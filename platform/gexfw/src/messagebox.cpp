@@ -1,0 +1,58 @@
+// Message boxes, recorded for tests.
+#include "gexfw/messagebox.h"
+
+#include "gexfw/testing.h"
+#include "platform/recorder.h"
+#include "state.h"
+
+namespace {
+
+using Boxes = platform::Recorder<gexfw::testing::ShownBox, QList<gexfw::testing::ShownBox>>;
+
+Boxes& boxes() {
+    static auto* b = new Boxes;
+    return *b;
+}
+
+GexMessageBox* record(const char* kind, QWidget* parent, const QString& title, const QString& text,
+                      GexMessageBox::StandardButtons buttons,
+                      GexMessageBox::StandardButton defaultButton, QObject* receiver,
+                      const char* slot) {
+    boxes().record({QString::fromLatin1(kind), parent, title, text, int(buttons),
+                    int(defaultButton), receiver, QString::fromLatin1(slot ? slot : "")});
+    return nullptr;
+}
+
+}  // namespace
+
+// Partly emulated: records the box; shows none and answers null.
+GexMessageBox* GexMessageBox::informationAsync(QWidget* parent, const QString& title,
+                                               const QString& text, StandardButtons buttons,
+                                               StandardButton defaultButton, QObject* receiver,
+                                               const char* slot) {
+    return record("information", parent, title, text, buttons, defaultButton, receiver, slot);
+}
+
+// Partly emulated: records the box; shows none and answers null.
+GexMessageBox* GexMessageBox::warningAsync(QWidget* parent, const QString& title,
+                                           const QString& text, StandardButtons buttons,
+                                           StandardButton defaultButton, QObject* receiver,
+                                           const char* slot) {
+    return record("warning", parent, title, text, buttons, defaultButton, receiver, slot);
+}
+
+namespace gexfw::testing {
+
+QList<ShownBox> shownBoxes() {
+    return boxes().calls();
+}
+
+}  // namespace gexfw::testing
+
+namespace gexfw::detail {
+
+void resetMessageBoxes() {
+    boxes().reset();
+}
+
+}  // namespace gexfw::detail
