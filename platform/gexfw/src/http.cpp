@@ -133,6 +133,16 @@ KZHttpResponse* KZHttpManager::get(KZHttpRequest* sent, QObject* receiver, const
     return request(call, receiver, slot);
 }
 
+// Partly emulated: nothing is fetched; tests answer.
+KZHttpResponse* KZHttpManager::getNocachedResponse(const QString& url, const QString& tag,
+                                                   QObject* receiver, const char* slot) {
+    HttpCall call;
+    call.kind = QStringLiteral("getNocachedResponse");
+    call.url = url;
+    call.tag = tag;
+    return request(call, receiver, slot);
+}
+
 namespace gexfw::testing {
 
 QList<HttpCall> httpCalls() {

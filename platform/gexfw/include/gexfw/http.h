@@ -84,4 +84,9 @@ public:
     // with the answer, possibly inside this call. Null (the request deleted) when the
     // slot cannot be connected.
     static KZHttpResponse* get(KZHttpRequest* request, QObject* receiver, const char* slot);
+    // Fetches `url` past the cache and calls the receiver's `slot` (as SLOT() writes it)
+    // with the answer, which comes later from the event loop. Null when the slot cannot be
+    // connected.
+    static KZHttpResponse* getNocachedResponse(const QString& url, const QString& tag,
+                                               QObject* receiver, const char* slot);
 };

@@ -140,7 +140,7 @@ QList<SettingWrite> settingWrites();
 
 // A request the HTTP manager was given, with its response.
 struct HttpCall {
-    QString kind;  // "getCachedResponse" or "get"
+    QString kind;  // "getCachedResponse", "get" or "getNocachedResponse"
     QString url;
     QString tag;
     int cachePolicy = 0;
@@ -183,8 +183,8 @@ void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule
 void setNameFormat(std::function<QString(const QString&)> format);
 // ---- Message boxes ------------------------------------------------------------------
 
-// A box shown by GexMessageBox: kind "information" or "warning", the pointers as passed
-// (compare them, never follow them).
+// A box shown by GexMessageBox: kind "information", "information2" or "warning", the
+// pointers as passed (compare them, never follow them).
 struct ShownBox {
     QString kind;
     const QWidget* parent;
