@@ -40,6 +40,7 @@
 #include "win32/testing.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_friend.h"
+#include "lumoclient_messaging.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -802,6 +803,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     client::testing::EntrySharedMemories memories(GetCurrentProcessId());
     memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
 
+    installMessagingLinks();
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
@@ -812,6 +814,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUsers(client, *services.channelWindow, kMyUid);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
+    walkMessaging(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()
