@@ -122,6 +122,18 @@ TEST_F(Diversion, FixedTimesAreCheckedBeforeAWindowIsAdded) {
     }
 }
 
+// A frame whose packing fails (here the pool has no block for its first field) is not
+// sent half-made.
+TEST_F(Diversion, AFrameThatDoesNotPackIsNotSent) {
+    linked();
+    kzbase::testing::failPoolAllocations(1);
+    requests.requestSetDiversionWay(true, true, 7);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(log.contains("_sendServiceFrame: the frame does not pack, uri=2573779"));
+    requests.requestSetDiversionWay(true, true, 7);
+    EXPECT_EQ(sent().size(), 1u);
+}
+
 TEST_F(Diversion, ADeleteWithATimeThatIsNoTimeSendsNothingAndLogs) {
     linked();
     requests.requestDeleteFixTimeJumpedChannel(1, 2, "25:00", "10:00");
