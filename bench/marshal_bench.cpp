@@ -67,6 +67,16 @@ uint64_t unpack(const MarshalPacker& packed, std::string& text) {
     return sum;
 }
 
+// The records packed once, for both benchmarks.
+const MarshalPacker& packedRecords() {
+    static const MarshalPacker* packed = [] {
+        auto* p = new MarshalPacker(packedSize(), packedSize(), false);
+        pack(*p);
+        return p;
+    }();
+    return *packed;
+}
+
 // memcpy of the packed bytes into a buffer made once.
 struct Copy {
     explicit Copy(const MarshalPacker& from)
@@ -82,12 +92,8 @@ struct Copy {
 };
 
 void BM_MarshalPack1MiB_vsMemcpy(benchmark::State& state) {
-    const uint32_t size = packedSize();
-    MarshalPacker packed(size, size, false);
-    if (pack(packed) != 0) {
-        state.SkipWithError("the records do not fit");
-        return;
-    }
+    const MarshalPacker& packed = packedRecords();
+    const uint32_t size = packed.length();
     Copy copy(packed);
     bench::sideBySide(
         state, 1,
@@ -102,12 +108,8 @@ void BM_MarshalPack1MiB_vsMemcpy(benchmark::State& state) {
 BENCHMARK(BM_MarshalPack1MiB_vsMemcpy)->UseManualTime();
 
 void BM_MarshalUnpack1MiB_vsMemcpy(benchmark::State& state) {
-    const uint32_t size = packedSize();
-    MarshalPacker packed(size, size, false);
-    if (pack(packed) != 0) {
-        state.SkipWithError("the records do not fit");
-        return;
-    }
+    const MarshalPacker& packed = packedRecords();
+    const uint32_t size = packed.length();
     Copy copy(packed);
     std::string text;
     bench::sideBySide(

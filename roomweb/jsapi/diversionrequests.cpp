@@ -26,6 +26,17 @@ std::optional<int64_t> secondsOf(const QString& text) {
     return int64_t(time.hour()) * 3600 + int64_t(time.minute()) * 60;
 }
 
+// A window's frame (add or delete) of the channel and sub-channel.
+template <typename Frame>
+Frame windowFrame(quint32 topSid, quint32 nSubSid, int64_t start, int64_t end) {
+    Frame frame;
+    frame.topSid = topSid;
+    frame.nSubSid = nSubSid;
+    frame.startTime = start;
+    frame.endTime = end;
+    return frame;
+}
+
 void tellUser(const char* text) {
     GexMessageBox::information2(nullptr, QObject::tr("Notice"), QObject::tr(text),
                                 GexMessageBox::Ok);
@@ -99,11 +110,7 @@ void DiversionRequests::requestAddFixTimeJumpedChannel(quint32 topSid, quint32 n
         tellUser("Time Interval need bigger than 15 minutes!");
         return;
     }
-    AddFixTimeJumpedChannelFrame frame;
-    frame.topSid = topSid;
-    frame.nSubSid = nSubSid;
-    frame.startTime = *start;
-    frame.endTime = *end;
+    auto frame = windowFrame<AddFixTimeJumpedChannelFrame>(topSid, nSubSid, *start, *end);
     frame.memValue = memValue;
     _sendServiceFrame(AddFixTimeJumpedChannelFrame::kUri, frame);
 }
@@ -119,12 +126,8 @@ void DiversionRequests::requestDeleteFixTimeJumpedChannel(quint32 topSid, quint3
             << ", end=" << strEnd;
         return;
     }
-    DeleteFixTimeJumpedChannelFrame frame;
-    frame.topSid = topSid;
-    frame.nSubSid = nSubSid;
-    frame.startTime = *start;
-    frame.endTime = *end;
-    _sendServiceFrame(DeleteFixTimeJumpedChannelFrame::kUri, frame);
+    _sendServiceFrame(DeleteFixTimeJumpedChannelFrame::kUri,
+                      windowFrame<DeleteFixTimeJumpedChannelFrame>(topSid, nSubSid, *start, *end));
 }
 
 void DiversionRequests::_sendServiceFrame(uint32_t uri, const MarshalFrame& body) {

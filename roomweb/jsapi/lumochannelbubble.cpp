@@ -108,14 +108,21 @@ void LumoChannelBubble::on_getZABTicket(uintptr_t requester, const std::wstring&
     });
 }
 
+std::optional<QByteArray> LumoChannelBubble::_replyBody(bool succeed, const char* request) {
+    auto* response = qobject_cast<KZHttpResponse*>(sender());
+    if (!succeed || !response)
+        return std::nullopt;
+    const QByteArray body = response->readAll();
+    LUMO_LOG(kTag, 1) << request << " json=" << QString::fromUtf8(body);
+    return body;
+}
+
 void LumoChannelBubble::on_queryCurrentUsedBubble_done(bool succeed) {
     lumo::guarded("LumoChannelBubble::on_queryCurrentUsedBubble_done", [&] {
-        auto* response = qobject_cast<KZHttpResponse*>(sender());
-        if (!succeed || !response)
+        const std::optional<QByteArray> body = _replyBody(succeed, "queryCurrentUsedBubble");
+        if (!body)
             return;
-        const QByteArray body = response->readAll();
-        LUMO_LOG(kTag, 1) << "queryCurrentUsedBubble json=" << QString::fromUtf8(body);
-        if (const std::optional<quint32> id = bubble::parseCurrentBubble(body))
+        if (const std::optional<quint32> id = bubble::parseCurrentBubble(*body))
             m_currentBubbleId = *id;
         _storeCurrentBubbleId();
     });
@@ -124,18 +131,14 @@ void LumoChannelBubble::on_queryCurrentUsedBubble_done(bool succeed) {
 // Only a good list reaches the cache, so an error reply never replaces a good one.
 void LumoChannelBubble::on_queryUserBubbleList_done(bool succeed) {
     lumo::guarded("LumoChannelBubble::on_queryUserBubbleList_done", [&] {
-        auto* response = qobject_cast<KZHttpResponse*>(sender());
-        if (!succeed || !response)
-            return;
-        const QByteArray body = response->readAll();
-        LUMO_LOG(kTag, 1) << "queryUserBubbleList json=" << QString::fromUtf8(body);
-        if (body.isEmpty() || !_parseBubbleList(body))
+        const std::optional<QByteArray> body = _replyBody(succeed, "queryUserBubbleList");
+        if (!body || body->isEmpty() || !_parseBubbleList(*body))
             return;
         const QString path = cacheFilePath();
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile cache(path);
         if (cache.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            cache.write(body);
+            cache.write(*body);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QVariantMap>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "client/serviceconnection.h"
@@ -55,6 +56,9 @@ public slots:
     void on_queryUserBubbleList_done(bool succeed);
 
 private:
+    // The body of a reply that succeeded, logged under the request's name; none for a
+    // failure or a call from anyone but a response.
+    std::optional<QByteArray> _replyBody(bool succeed, const char* request);
     void _requestTicket(int kind);
     // Replaces the list from a reply, or from the cache file when `bytes` is empty; false
     // (the list unchanged) when it holds no good list.

@@ -24,10 +24,6 @@ MarshalResult AddFixTimeJumpedChannelFrame::unpack(MarshalUnpacker& u) {
     return r;
 }
 
-std::unique_ptr<MarshalFrame> AddFixTimeJumpedChannelFrame::clone() const {
-    return std::make_unique<AddFixTimeJumpedChannelFrame>(*this);
-}
-
 MarshalResult DeleteFixTimeJumpedChannelFrame::pack(MarshalPacker& p) const {
     MarshalResult r = 0;
     (void)((r = p.pushUint32(topSid)) || (r = p.pushUint32(nSubSid)) ||
@@ -47,10 +43,6 @@ MarshalResult DeleteFixTimeJumpedChannelFrame::unpack(MarshalUnpacker& u) {
     return r;
 }
 
-std::unique_ptr<MarshalFrame> DeleteFixTimeJumpedChannelFrame::clone() const {
-    return std::make_unique<DeleteFixTimeJumpedChannelFrame>(*this);
-}
-
 MarshalResult ModifyAutoDiversionTimeFrame::pack(MarshalPacker& p) const {
     MarshalResult r = 0;
     (void)((r = p.pushUint32(topSid)) || (r = p.pushUint32(second)) || (r = p.pushString(extra)));
@@ -61,10 +53,6 @@ MarshalResult ModifyAutoDiversionTimeFrame::unpack(MarshalUnpacker& u) {
     MarshalResult r = 0;
     (void)((r = u.popUint32(topSid)) || (r = u.popUint32(second)) || (r = u.popString(extra)));
     return r;
-}
-
-std::unique_ptr<MarshalFrame> ModifyAutoDiversionTimeFrame::clone() const {
-    return std::make_unique<ModifyAutoDiversionTimeFrame>(*this);
 }
 
 MarshalResult SetDiversionWayFrame::pack(MarshalPacker& p) const {
@@ -79,8 +67,4 @@ MarshalResult SetDiversionWayFrame::unpack(MarshalUnpacker& u) {
     (void)((r = u.popUint32(topSid)) || (r = u.popUint32(way)) || (r = u.popUint8(bAuto)) ||
            (r = u.popString(extra)));
     return r;
-}
-
-std::unique_ptr<MarshalFrame> SetDiversionWayFrame::clone() const {
-    return std::make_unique<SetDiversionWayFrame>(*this);
 }

@@ -24,8 +24,16 @@ public:
     virtual std::unique_ptr<MarshalFrame> clone() const = 0;
 };
 
+// A frame whose copy is a plain copy of `Frame`.
+template <typename Frame>
+struct CopyableMarshalFrame : MarshalFrame {
+    std::unique_ptr<MarshalFrame> clone() const override {
+        return std::make_unique<Frame>(static_cast<const Frame&>(*this));
+    }
+};
+
 // Moves users to a sub-channel between two times of day.
-struct AddFixTimeJumpedChannelFrame final : MarshalFrame {
+struct AddFixTimeJumpedChannelFrame final : CopyableMarshalFrame<AddFixTimeJumpedChannelFrame> {
     static constexpr uint32_t kUri = 10041 << 8 | 211;
     uint32_t topSid = 0;
     uint32_t nSubSid = 0;
@@ -36,11 +44,11 @@ struct AddFixTimeJumpedChannelFrame final : MarshalFrame {
 
     MarshalResult pack(MarshalPacker& packer) const override;
     MarshalResult unpack(MarshalUnpacker& unpacker) override;
-    std::unique_ptr<MarshalFrame> clone() const override;
 };
 
 // Ends such a window.
-struct DeleteFixTimeJumpedChannelFrame final : MarshalFrame {
+struct DeleteFixTimeJumpedChannelFrame final
+    : CopyableMarshalFrame<DeleteFixTimeJumpedChannelFrame> {
     static constexpr uint32_t kUri = 10043 << 8 | 211;
     uint32_t topSid = 0;
     uint32_t nSubSid = 0;
@@ -50,11 +58,10 @@ struct DeleteFixTimeJumpedChannelFrame final : MarshalFrame {
 
     MarshalResult pack(MarshalPacker& packer) const override;
     MarshalResult unpack(MarshalUnpacker& unpacker) override;
-    std::unique_ptr<MarshalFrame> clone() const override;
 };
 
 // The interval of automatic diversion, in seconds.
-struct ModifyAutoDiversionTimeFrame final : MarshalFrame {
+struct ModifyAutoDiversionTimeFrame final : CopyableMarshalFrame<ModifyAutoDiversionTimeFrame> {
     static constexpr uint32_t kUri = 10027 << 8 | 211;
     uint32_t topSid = 0;
     uint32_t second = 0;
@@ -62,11 +69,10 @@ struct ModifyAutoDiversionTimeFrame final : MarshalFrame {
 
     MarshalResult pack(MarshalPacker& packer) const override;
     MarshalResult unpack(MarshalUnpacker& unpacker) override;
-    std::unique_ptr<MarshalFrame> clone() const override;
 };
 
 // Automatic diversion on or off; `way` 0 jumps at fixed intervals, 1 does not.
-struct SetDiversionWayFrame final : MarshalFrame {
+struct SetDiversionWayFrame final : CopyableMarshalFrame<SetDiversionWayFrame> {
     static constexpr uint32_t kUri = 10053 << 8 | 211;
     uint32_t topSid = 0;
     uint32_t way = 1;
@@ -75,5 +81,4 @@ struct SetDiversionWayFrame final : MarshalFrame {
 
     MarshalResult pack(MarshalPacker& packer) const override;
     MarshalResult unpack(MarshalUnpacker& unpacker) override;
-    std::unique_ptr<MarshalFrame> clone() const override;
 };
