@@ -20,6 +20,9 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 mkdir -p build-fuzz/findings
+# Targets that start a QApplication meet the allocations that Qt's offscreen platform and
+# the font libraries keep until the process ends, as the tests do.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 status=0
 for t in "${targets[@]}"; do
     work=build-fuzz/corpus/$t

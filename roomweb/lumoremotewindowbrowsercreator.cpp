@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <limits>
 
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
@@ -19,6 +21,13 @@ QString loggedUrl(const QString& url) {
     return cut < 0 ? url : url.left(cut);
 }
 
+// The far edge of a rectangle the other process gives: an extent that would pass the
+// largest or smallest coordinate stops there instead of overflowing.
+LONG farEdge(int start, int extent) {
+    return LONG(std::clamp<qint64>(qint64(start) + extent, std::numeric_limits<LONG>::min(),
+                                   std::numeric_limits<LONG>::max()));
+}
+
 std::vector<RECT> captionRects(const QVariant& value) {
     std::vector<RECT> rects;
     for (const QVariant& element : value.toList()) {
@@ -27,7 +36,7 @@ std::vector<RECT> captionRects(const QVariant& value) {
             continue;
         const int x = r[0].toInt();
         const int y = r[1].toInt();
-        rects.push_back(RECT{x, y, x + r[2].toInt(), y + r[3].toInt()});
+        rects.push_back(RECT{x, y, farEdge(x, r[2].toInt()), farEdge(y, r[3].toInt())});
     }
     return rects;
 }

@@ -1,5 +1,6 @@
 #include "fuzz/support/fuzzing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
 #include <cstdio>
@@ -62,6 +63,21 @@ void ensureApplication() {
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+void ensureWidgetsApplication() {
+    if (QCoreApplication::instance()) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            fail("ensureWidgetsApplication", __FILE__, __LINE__, "a QCoreApplication came first");
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }
 

@@ -56,6 +56,9 @@ QString utf16Text(const uint8_t* data, size_t size);
 
 // A QCoreApplication for the life of the process, made on first call.
 void ensureApplication();
+// A QApplication instead, on Qt's offscreen platform unless QT_QPA_PLATFORM names another,
+// for targets whose code makes widgets; it must come before any ensureApplication().
+void ensureWidgetsApplication();
 
 // A text for a failure message: printable ASCII kept, every other byte as \xNN.
 std::string printable(const std::string& bytes);

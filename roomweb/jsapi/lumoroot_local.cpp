@@ -30,10 +30,13 @@ constexpr int kFeedbackLineMax = 3047;
 const char kPackagePages[] = ":/web";
 
 // `path` with '/' separators and without "." segments or a trailing separator; empty
-// when it is relative or has a ".." segment, so that it cannot climb out of a folder.
+// when it is relative or has a ".." segment, so that it cannot climb out of a folder, or
+// a zero, which ends the path where the wrapper reads it (a C string) and could leave a
+// ".." segment there.
 QString cleanFolder(const QString& path) {
     const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (slashed.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+    if (slashed.contains(QChar(0)) ||
+        slashed.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return QString();
     const bool absolute = slashed.startsWith(QLatin1Char('/')) ||
                           slashed.startsWith(QLatin1String(":/")) ||
@@ -154,7 +157,9 @@ void LumoRoot::unmapLocalResource(QString localResource, QString urlResource) {
 }
 
 // The names go into a quoted argument of a command line: a quote or a line break would
-// end it early, and a long line would lose its end. A page may send only log files.
+// end it early, a zero would end the whole line there, and a long line would lose its
+// end. The program splits the argument at ",", so every part of a name is a file it
+// takes: a page may send only log files.
 void LumoRoot::feedBack(QStringList fileNames, QString content) {
     const QString logFolder = cleanFolder(QString::fromStdWString(AppDataPath::GetLogPath()));
     for (const QString& name : fileNames) {
@@ -163,10 +168,16 @@ void LumoRoot::feedBack(QStringList fileNames, QString content) {
             LUMO_LOG(kTag, 1) << "feedBack refused, a quote or line break in: " << name;
             return;
         }
-        const QString path = cleanFolder(name);
-        if (!isPlainFileName(name) && (path.isEmpty() || !isInside(path, {logFolder}))) {
-            LUMO_LOG(kTag, 1) << "feedBack refused, not a log file: " << name;
+        if (name.contains(QChar(0))) {
+            LUMO_LOG(kTag, 1) << "feedBack refused, a zero in: " << name;
             return;
+        }
+        for (const QString& file : name.split(QLatin1Char(','))) {
+            const QString path = cleanFolder(file);
+            if (!isPlainFileName(file) && (path.isEmpty() || !isInside(path, {logFolder}))) {
+                LUMO_LOG(kTag, 1) << "feedBack refused, not a log file: " << name;
+                return;
+            }
         }
     }
 
@@ -180,13 +191,21 @@ void LumoRoot::feedBack(QStringList fileNames, QString content) {
         GetLastError() == ERROR_FILE_NOT_FOUND)
         return;
 
+    // Backslashes before the closing quote are doubled, as Windows quoting asks: else they
+    // would escape it and run the names into the arguments after them.
+    QString names = fileNames.join(QLatin1Char(','));
+    int backslashes = 0;
+    while (backslashes < names.size() &&
+           names.at(names.size() - 1 - backslashes) == QLatin1Char('\\'))
+        ++backslashes;
+    names += QString(backslashes, QLatin1Char('\\'));
+
     const std::string bytes = lumo::toClientText(content);
-    const QString arguments =
-        QStringLiteral(" \"%1\" \"%2\" \"TestHttps=%3\"")
-            .arg(fileNames.join(QLatin1Char(',')),
-                 QString::fromStdString(lumoutils::base64Encode(bytes.data(), bytes.size())))
-            .arg(testHttps);
-    const QString line = QLatin1Char(' ') + arguments + QLatin1Char(' ');
+    // Joined, not filled in with arg(): a "%1" in a page's name would take a later value.
+    const QString line =
+        QLatin1String("  \"") + names + QLatin1String("\" \"") +
+        QString::fromStdString(lumoutils::base64Encode(bytes.data(), bytes.size())) +
+        QLatin1String("\" \"TestHttps=") + QString::number(testHttps) + QLatin1String("\" ");
     if (line.size() > kFeedbackLineMax) {
         LUMO_LOG(kTag, 1) << "feedBack refused, the command line has " << line.size()
                           << " characters";

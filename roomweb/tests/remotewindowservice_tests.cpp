@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <limits>
 
 #include "lumocefcore/coreapp.h"
 #include "roomweb/lumoremotewindowservice.h"
@@ -225,6 +226,40 @@ TEST_F(RemoteWindowService, TheCreatorReadsEveryOptionAndLogsTheUrlWithoutItsQue
         log.contains("url:u,transparent:false,topMost:false,frameless:false,"
                      "showInTaskbar:false,width:800,height:600,visible:true,"
                      "parentHandle:0,resizable:true,sharemem:null,x:null,y:null"));
+}
+
+// The other process's numbers are any ints: a far edge past the largest or smallest
+// coordinate stops there.
+TEST_F(RemoteWindowService, CaptionRectanglesStopAtTheEndsOfTheCoordinates) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        QVariantList entry;
+        RECT rect;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"an ordinary rectangle",      {10, 0, 100, 30},                     {10, 0, 110, 30}},
+        {"wider than the coordinates", {kMax - 5, 0, 1000, kMax},            {kMax - 5, 0, kMax, kMax}},
+        {"reaching below the least",   {kMin + 5, -7, -1000, kMin},          {kMin + 5, -7, kMin, kMin}},
+        {"the extremes",               {kMax, kMin, kMax, kMin},             {kMax, kMin, kMax, kMin}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap made = LumoRemoteWindowBrowserCreator::createBrowser(
+            {{"visible", false}, {"captionRects", QVariantList{QVariant(c.entry)}}});
+        ASSERT_FALSE(lt::liveBrowsers().isEmpty());
+        LumoCefBrowser* popup = lt::liveBrowsers().last();
+        ASSERT_EQ(made.value("windowId").toInt(), popup->windowId());
+        const std::vector<RECT>& rects = popup->options().captionRects;
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0].left, c.rect.left);
+        EXPECT_EQ(rects[0].top, c.rect.top);
+        EXPECT_EQ(rects[0].right, c.rect.right);
+        EXPECT_EQ(rects[0].bottom, c.rect.bottom);
+    }
 }
 
 TEST_F(RemoteWindowService, WithoutAnAppNoWindowIsMade) {

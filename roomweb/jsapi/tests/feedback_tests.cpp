@@ -62,6 +62,11 @@ TEST_F(Feedback, StartsTheProgramBesideTheLibraryWithLogFilesOnly) {
         {"a drive's own folder",    {"C:secret.txt"},   "",    "",  "", "not a log file"},
         {"a quote in a name",       {"a\" \"b.log"},    "",    "",  "", "feedBack refused, a quote or line break in: "},
         {"a line break in a name",  {"a\nb.log"},       "",    "",  "", "a quote or line break"},
+        {"place markers in a name", {"a%1.log", "%2%3"}, "abc", "", R"(  "a%1.log,%2%3" "YWJj" "TestHttps=0" )", nullptr},
+        {"a zero in a name",        {QString("a.log") + QChar(0) + "b"}, "", "", "", "feedBack refused, a zero in: "},
+        {"plain names in one",      {"a.log,b.dmp"},    "",    "",  R"(  "a.log,b.dmp" "" "TestHttps=0" )", nullptr},
+        {"a file elsewhere behind a comma", {logFile + ",C:\\Users\\u\\secret.txt"}, "", "", "", "not a log file"},
+        {"a backslash before the closing quote", {"a.log", "C:\\Users\\u\\AppData\\lumo\\log\\"}, "", "", R"(  "a.log,C:\Users\u\AppData\lumo\log\\" "" "TestHttps=0" )", nullptr},
     };
     // clang-format on
     for (const FeedbackCase& c : cases) {

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, TransportOwnership, ::testing::Values(
 
 struct MapCase {
     const char* name;
-    const char* local;
+    QString local;
     const char* url;
     bool mapped;
 };
@@ -249,6 +249,8 @@ TEST_F(RootTest, PagesMapOnlyPackageComponentAndCacheFoldersOntoWebAddresses) {
         {"onto a file address",     ":/web/alpha/",                     "file:///etc/",          false},
         {"onto no host",            ":/web/alpha/",                     "https:///x",            false},
         {"onto a user's address",   ":/web/alpha/",                     "https://u@x.example/",  false},
+        {"a zero before a climb",   QString(":/web/..") + QChar(0),     "https://x.example/",    false},
+        {"a zero in a folder",      QString(":/web/alpha") + QChar(0),  "https://x.example/",    false},
     };
     // clang-format on
     for (const MapCase& c : cases) {
