@@ -98,16 +98,16 @@ void DiversionRequests::requestAddFixTimeJumpedChannel(quint32 topSid, quint32 n
     const std::optional<int64_t> start = secondsOf(strStart);
     const std::optional<int64_t> end = secondsOf(strEnd);
     if (!start) {
-        tellUser("Start Time is invalid!");
+        tellUser(QT_TR_NOOP("Start Time is invalid!"));
         return;
     }
     if (!end) {
-        tellUser("End Time is invalid!");
+        tellUser(QT_TR_NOOP("End Time is invalid!"));
         return;
     }
     // No wrap past midnight: an end before the start is always refused.
     if (*end - *start < kMinWindow) {
-        tellUser("Time Interval need bigger than 15 minutes!");
+        tellUser(QT_TR_NOOP("Time Interval need bigger than 15 minutes!"));
         return;
     }
     auto frame = windowFrame<AddFixTimeJumpedChannelFrame>(topSid, nSubSid, *start, *end);
