@@ -40,6 +40,7 @@
 #include "win32/testing.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_friend.h"
+#include "lumoclient_maixu.h"
 #include "lumoclient_messaging.h"
 #include "lumoclient_users.h"
 
@@ -793,6 +794,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     client::testing::EntryServices services = client::testing::installEntryServices();
     client::testing::PageServices pages = client::testing::installPageServices();
     client::testing::UtilityServices utility = client::testing::installUtilityServices(client);
+    comptr<client::testing::ChannelMaiXuList> maiXu = client::testing::installMaiXuList(client);
     pages.sdkVersion->numbers[0] = 3;
     pages.sdkVersion->numbers[1] = 4;
     pages.sdkVersion->numbers[2] = 5;
@@ -812,6 +814,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUtility(client, utility);
     walkChannel(client, pages);
     walkUsers(client, *services.channelWindow, kMyUid);
+    walkMicrophoneQueue(client, *maiXu, kMyUid);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());

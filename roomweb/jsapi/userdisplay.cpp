@@ -152,20 +152,30 @@ int levelIconIndex(uint32_t level) {
     return 3 * digits + static_cast<int>(first) - 4;
 }
 
+uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose, uint32_t colour) {
+    // The window writes the colour through the address during the call.
+    window->request(kNickColourRequest, {purpose, QVariant::fromValue<quint64>(uid),
+                                         QVariant::fromValue(static_cast<void*>(&colour))});
+    return colour;
+}
+
 QString userNickColor(uint64_t uid, int purpose) {
     uint32_t colour = kDefaultNickColour;
     comptr<ILumoChannelWindow> window = getServiceInterface<ILumoChannelWindow>(
         com_service::getComRoot(), lumo::service::kChannelService);
-    if (window) {
-        // The window writes the colour through the address during the call.
-        window->request(kNickColourRequest, {purpose, QVariant::fromValue<quint64>(uid),
-                                             QVariant::fromValue(static_cast<void*>(&colour))});
-    }
+    if (window)
+        colour = requestNickColour(window.get(), uid, purpose, colour);
     return QString::asprintf("#%02x%02x%02x", (colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu,
                              colour & 0xFFu);
 }
 
 // ---- Voice ----
+
+bool isUserSpeaking(uint64_t uid) {
+    comptr<ILumoChannelVoiceInfo> voice =
+        getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService);
+    return voice && voice->isUserSpeaking(uid);
+}
 
 comptr<ILumoChannelUserList> rulerUserList() {
     comptr<ILumoChannelUserList> list;

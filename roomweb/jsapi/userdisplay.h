@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "client/channelservice.h"
+#include "client/channelwindow.h"
 #include "client/commonservice.h"
 #include "client/propbag.h"
 #include "kzbase/unk.h"
@@ -61,9 +62,14 @@ int levelIconIndex(uint32_t level);
 // queue, 1 the manager list, 2 the channel tree), as "#rrggbb"; "#000000" when the window
 // gives none.
 QString userNickColor(uint64_t uid, int purpose);
+// The channel window's answer to a nick-colour request about the member for `purpose`:
+// `colour` as the window leaves it (it may write another).
+uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose, uint32_t colour);
 
 // ---- Voice ----
 
+// Whether the member speaks now, as the channel's voice information says; false without it.
+bool isUserSpeaking(uint64_t uid);
 // The channel's user list, as the channel service's permission checker hands it out.
 comptr<ILumoChannelUserList> rulerUserList();
 

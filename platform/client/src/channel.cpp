@@ -65,6 +65,37 @@ bool ChannelRulerChecker::isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t t
     return it != answers.end() && it->second;
 }
 
+bool ChannelRulerChecker::askNamed(const char* question) {
+    calls.record(QStringLiteral("ask(%1)").arg(QLatin1String(question)));
+    auto it = namedAnswers.find(question);
+    return it != namedAnswers.end() && it->second;
+}
+
+std::string ChannelRulerChecker::prepareCheck(const std::set<uint32_t>& items) {
+    QStringList numbers;
+    for (uint32_t item : items)
+        numbers << QString::number(item);
+    const QString list = numbers.join(QLatin1Char(','));
+    calls.record(QStringLiteral("prepare({%1})").arg(list));
+    return "check:" + list.toStdString();
+}
+
+void ChannelRulerChecker::asyncCheck(uint32_t subSid, uint64_t uid, uintptr_t cookie,
+                                     const std::string& request) {
+    calls.record(QStringLiteral("asyncCheck(%1,%2,%3)")
+                     .arg(subSid)
+                     .arg(uid)
+                     .arg(QString::fromStdString(request)));
+    pendingChecks.push_back(cookie);
+}
+
+void ChannelRulerChecker::deliverCheckResults() {
+    std::vector<uintptr_t> cookies;
+    cookies.swap(pendingChecks);
+    for (uintptr_t cookie : cookies)
+        m_checkResult(cookie);
+}
+
 void ChannelManager::changeUserRole(uint64_t uid, uint32_t role, uint32_t sid) {
     calls.record(QStringLiteral("changeUserRole(%1,%2,%3)").arg(uid).arg(role).arg(sid));
 }

@@ -148,10 +148,19 @@ PropBag& ChannelInfo::addSubChannel(uint32_t id) {
 }
 
 IUnk* ChannelInfo::queryMore(const char* id) {
-    if (!userList || std::strcmp(id, kz_interface_id<ILumoChannelUserList>::text()) != 0)
-        return nullptr;
-    userList->AddRef();
-    return static_cast<ILumoChannelUserList*>(userList.get());
+    if (userList && std::strcmp(id, kz_interface_id<ILumoChannelUserList>::text()) == 0) {
+        userList->AddRef();
+        return static_cast<ILumoChannelUserList*>(userList.get());
+    }
+    if (maiXu && std::strcmp(id, kz_interface_id<ILumoChannelMaiXuList>::text()) == 0) {
+        maiXu->AddRef();
+        return maiXu.get();
+    }
+    if (ruler && std::strcmp(id, kz_interface_id<ILumoChannelRulerChecker>::text()) == 0) {
+        ruler->AddRef();
+        return ruler.get();
+    }
+    return nullptr;
 }
 
 void TemplateInfo::getTemplateName(uint32_t templateId, std::wstring& name) {

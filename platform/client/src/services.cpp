@@ -220,6 +220,7 @@ Client installClient() {
     c.users = c.channel->userList;
     c.ruler = make<ChannelRulerChecker>();
     c.ruler->userList = c.users;
+    c.channel->ruler = c.ruler.get();
     c.manager = make<ChannelManager>();
     c.messages = make<ChannelMessageList>();
     c.voice = make<ChannelVoiceInfo>();

@@ -14,10 +14,10 @@
 #include <cstdint>
 
 #include "client/propbag.h"
+#include "client/uid.h"
 #include "kzbase/unk.h"
 #include "roomweb/jsapi/channeltree/childnode.h"
 
-using UID_T = uint64_t;
 // The id with every bit set: no item.
 inline constexpr UID_T kNoTreeId = ~UID_T(0);
 

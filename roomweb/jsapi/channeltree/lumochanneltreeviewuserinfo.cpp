@@ -18,12 +18,6 @@ constexpr int kTreeNickColour = 2;
 // VIP levels above this are shown as this.
 constexpr uint32_t kTopVipLevel = 9;
 
-bool isSpeaking(uint64_t uid) {
-    comptr<ILumoChannelVoiceInfo> voice =
-        getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService);
-    return voice && voice->isUserSpeaking(uid);
-}
-
 }  // namespace
 
 QVariantMap LumoChannelTreeViewUserInfoConvertor::toVariantMap(
@@ -211,7 +205,7 @@ std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapp
     row->displaySignature = ::displaySignature(user.signature());
     row->displayNickname = ::displayNickname(
         user.nickname(), QCoreApplication::translate("LumoChannelTreeViewUserInfo", "Lumo_User"));
-    row->speaking = isSpeaking(row->uid);
+    row->speaking = isUserSpeaking(row->uid);
     row->speakVolume = userSpeakerVolume(held);
     row->ignoreVoice = user.getBool(nameid::bIsIgnoreVoice);
     row->ignoreText = user.getBool(nameid::bIsIgnoreText);

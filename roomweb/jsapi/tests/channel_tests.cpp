@@ -87,6 +87,7 @@ TEST_F(ChannelObject, MakesItsChildrenInOrderUnderTheirNames) {
                      "ChannelTreeNewView", "channelSetting", "MaixuList"}));
     const QStringList dynamic = {"ChannelAdmin",
                                  "ChannelMicrophone",
+                                 "ChannelMicrophoneList",
                                  "ChannelBulletin",
                                  "ChannelAudio",
                                  "ChannelInformation",
@@ -128,7 +129,7 @@ TEST_F(ChannelObject, DeletingItDeletesEveryChildThatPagesStillPointTo) {
     held.emplace_back(channel()->legacyUI().data());
     held.emplace_back(channel()->views().data());
     held.emplace_back(channel()->channelMessage());
-    ASSERT_EQ(held.size(), 20u);
+    ASSERT_EQ(held.size(), 21u);
     QPointer<LumoChannelLegacyUI> legacyUI = channel()->legacyUI();
     parent.reset();
     for (const QPointer<QObject>& p : held)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "client/propbag.h"
@@ -93,6 +94,11 @@ public:
     // concerned and, for kind 2, a further object. Each receiver is handed one reference
     // on each object that is not null and releases it once done with it.
     virtual sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() = 0;
+    // Something of the channel's information changed (slot not known, as above).
+    virtual sigslot::signal0& informationChanged() = 0;
+    // A manager (the uid) switched the microphone queue's mode (0 free, 1 chairman,
+    // 2 queue) (slot not known, as above).
+    virtual sigslot::signal2<uint64_t, int>& maiXuModeChanged() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -229,6 +235,25 @@ public:
     // slot 81: whether users of the sub-channel are limited in seeing and adding friends
     // there (no subject).
     virtual bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) = 0;
+    // Checks answered later (the slots of these operations are not known; they are kept
+    // after the known ones): the request text that asks about a set of permission items;
+    virtual std::string prepareCheck(const std::set<uint32_t>& items) = 0;
+    // a check of that request for the sub-channel and uid, whose answer arrives through
+    // checkResult with the caller's cookie;
+    virtual void asyncCheck(uint32_t subSid, uint64_t uid, uintptr_t cookie,
+                            const std::string& request) = 0;
+    // the signal of those answers (the cookie); null where the checker offers none, and
+    // its answers are then to be read at once.
+    virtual sigslot::signal1<uintptr_t>* checkResult() = 0;
+    // Questions about the subject set last (slots not known either): the microphone
+    // panel's manager rights and whether the subject may join the microphone queue.
+    virtual bool canEditChannelMessage() = 0;
+    virtual bool canShowAsManager() = 0;
+    virtual bool canDisableQueue() = 0;
+    virtual bool canAllowQueue() = 0;
+    virtual bool canMuteQueue() = 0;
+    virtual bool canUnmuteQueue() = 0;
+    virtual bool canJoinQueue() = 0;
 
 protected:
     ~ILumoChannelRulerChecker() = default;

@@ -37,6 +37,7 @@
 #include "client/configcenter.h"
 #include "client/imageservices.h"
 #include "client/linkservices.h"
+#include "client/maixulist.h"
 #include "client/opconnection.h"
 #include "client/propbag.h"
 #include "client/report.h"
@@ -46,6 +47,7 @@
 #include "client/ticket.h"
 #include "client/utilityservices.h"
 #include "client/vipservice.h"
+#include "gexfw/widgets.h"
 #include "kzbase/commgr.h"
 #include "platform/recorder.h"
 
@@ -315,8 +317,9 @@ public:
     std::vector<comptr<PropBag>> records;
 };
 
-// The channel the own user is in; hands out the channel's user list by query. Tests
-// raise the client's signals by calling them: `channel->styleChanged()(sid, subSid, 2)`.
+// The channel the own user is in; hands out the channel's user list and, while set, the
+// microphone queue and the permission checker by query. Tests raise the client's signals by calling
+// them: `channel->styleChanged()(sid, subSid, 2)`.
 class ChannelInfo final : public Object<ILumoChannelInfomation> {
 public:
     ChannelInfo();
@@ -342,6 +345,8 @@ public:
     sigslot::signal3<int, IPropBagList*, IUnk*>& managerListChanged() override {
         return m_managerListChanged;
     }
+    sigslot::signal0& informationChanged() override { return m_informationChanged; }
+    sigslot::signal2<uint64_t, int>& maiXuModeChanged() override { return m_maiXuModeChanged; }
 
     // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -364,7 +369,9 @@ public:
     comptr<PropBag> current;           // the current channel's flags, as side values
     comptr<ChannelUserList> userList;  // null: the query for the user list fails
     comptr<ILumoChannelManager> manager;
-    comptr<PropBagList> managers;  // the current manager list; null: none
+    comptr<ILumoChannelMaiXuList> maiXu;     // handed out by query while set
+    comptr<ILumoChannelRulerChecker> ruler;  // handed out by query while set
+    comptr<PropBagList> managers;            // the current manager list; null: none
     bool leaveByWindowClose = false;
 
 protected:
@@ -378,6 +385,8 @@ private:
     sigslot::signal3<int, IPropBagList*, IUnk*> m_channelInfoChanged;
     sigslot::signal2<uint32_t, uint32_t> m_inChannelAlready;
     sigslot::signal3<int, IPropBagList*, IUnk*> m_managerListChanged;
+    sigslot::signal0 m_informationChanged;
+    sigslot::signal2<uint64_t, int> m_maiXuModeChanged;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
@@ -420,8 +429,10 @@ public:
 
 // Hands out the channel's user list by query while `userList` is set. Answers a question
 // (by its slot) from `subjectAnswers` for the subject set last, else from `answers`, else
-// false; slot 81 from `answers`. Records "subject(channel,uid)", "ask(slot)" and
-// "limit(userCurSid,topSid)".
+// false; slot 81 from `answers`; the questions without a slot from `namedAnswers`.
+// Records "subject(channel,uid)", "ask(slot)", "ask(name)", "limit(userCurSid,topSid)",
+// "prepare({1,53})" (whose request text is "check:1,53") and
+// "asyncCheck(subSid,uid,request)".
 class ChannelRulerChecker final : public Object<ILumoChannelRulerChecker> {
 public:
     void setSubject(uint32_t channelId, uint64_t uid) override;
@@ -432,10 +443,33 @@ public:
     bool canDrag() override { return ask(29); }
     bool canDrop() override { return ask(30); }
     bool isLimitSeeAndAddFriend(uint32_t userCurSid, uint32_t topSid) override;
+    std::string prepareCheck(const std::set<uint32_t>& items) override;
+    void asyncCheck(uint32_t subSid, uint64_t uid, uintptr_t cookie,
+                    const std::string& request) override;
+    sigslot::signal1<uintptr_t>* checkResult() override {
+        return offersCheckResult ? &m_checkResult : nullptr;
+    }
+    bool canEditChannelMessage() override { return askNamed("canEditChannelMessage"); }
+    bool canShowAsManager() override { return askNamed("canShowAsManager"); }
+    bool canDisableQueue() override { return askNamed("canDisableQueue"); }
+    bool canAllowQueue() override { return askNamed("canAllowQueue"); }
+    bool canMuteQueue() override { return askNamed("canMuteQueue"); }
+    bool canUnmuteQueue() override { return askNamed("canUnmuteQueue"); }
+    bool canJoinQueue() override { return askNamed("canJoinQueue"); }
+
+    // Answers the checks asked so far, in order, through checkResult (which must be
+    // offered), and forgets them.
+    void deliverCheckResults();
+    size_t checkResultReceivers() const { return m_checkResult.connectionCount(); }
 
     comptr<ChannelUserList> userList;
     std::map<int, bool> answers;
     std::map<std::tuple<int, uint32_t, uint64_t>, bool> subjectAnswers;  // (slot, channel, uid)
+    // Answers of the questions without a known slot, by name; false when absent.
+    std::map<std::string, bool> namedAnswers;
+    // Whether the checker offers checkResult; without it callers read answers at once.
+    bool offersCheckResult = false;
+    std::vector<uintptr_t> pendingChecks;  // the cookies of checks not answered yet
     Calls calls;
 
 protected:
@@ -443,6 +477,8 @@ protected:
 
 private:
     bool ask(int slot);
+    bool askNamed(const char* question);
+    sigslot::signal1<uintptr_t> m_checkResult;
     uint32_t m_channelId = 0;
     uint64_t m_uid = 0;
 };
@@ -1125,6 +1161,148 @@ private:
     bool m_serviceCentre = false;
     bool m_serviceCentreListens = false;
 };
+
+// ---- The microphone queue -----------------------------------------------------------
+
+// The channel's microphone queue, a QObject whose Qt signals are the client's. Requests
+// are recorded ("pushToMaixu(4294967296)", "joinMaixu()", "mutiMaiInvite(7,1)") and change
+// nothing; questions answer from the fields below, the may-questions from `answers` by
+// name ("canJoinMaixu"; false when absent). Tests raise the native signals by calling
+// them (`maiXu->queueAdded()({7, 7})`) and the Qt signals by emitting them
+// (`emit maiXu->maixuAdd({7, 3, 7})`). Hands out `voice` by query while it is set.
+class ChannelMaiXuList final : public QObject, public Object<ILumoChannelMaiXuList> {
+    Q_OBJECT
+public:
+    UID_T getCurrentSpeaker() override;
+    QList<UID_T> getMaiXuList() override;
+    quint32 getMaiXuStyle() override;
+    bool canPushToMaixu(UID_T uid) override;
+    void pushToMaixu(UID_T uid) override;
+    bool canMove2TopMaixu(UID_T uid) override;
+    void move2TopMaixu(UID_T uid) override;
+    bool canJoinMaixu() override;
+    void joinMaixu() override;
+    quint32 getMaixuTime() override;
+    QList<UID_T> getMultiMaiList() override;
+    void kongMai() override;
+    void fangMai() override;
+    void channgeMaixuStype(quint32 stype) override;
+    void push2MutiMai(UID_T uid) override;
+    void kickFromMutiMai(UID_T uid) override;
+    void leaveMaixu() override;
+    void forbidMaixu() override;
+    void allowMaixu() override;
+    quint32 getFirstUserTime() override;
+    bool isKongMai() override;
+    void invite2MultiMai(UID_T uid) override;
+    void kickFromInvitedMultiMaixu(UID_T uid) override;
+    void replyMultiMaiInvite(UID_T invitor, bool accept) override;
+    void doubleTimeMaixu() override;
+    void clearMaixu() override;
+    void maixuMoveUp(UID_T uid) override;
+    void maixuMoveDown(UID_T uid) override;
+    bool isAllowMaixu() override;
+    bool canNotifySecondMaixu() override;
+    void notifySecondMaixu() override;
+    bool isInMutiMai(UID_T uid) override;
+    bool canInviteToMutiMaiByTopMai(UID_T uid) override;
+    bool canKickFromMutiMaiByTopMai(UID_T uid) override;
+    void mutiMaiInvite(UID_T uid, bool add) override;
+    void replyMutiMaiInvite(UID_T uid, bool accept) override;
+    void refresh() override;
+    void removeFromMaixu(UID_T uid) override;
+    void doubleTimeMaixu2(UID_T uid) override;
+    void setTopMaixuTime(quint32 time) override;
+    // Records "connect(signal,member)" with the texts as given.
+    bool connect(const char* signal, const QObject* receiver, const char* member,
+                 Qt::ConnectionType type) override;
+
+    sigslot::signal1<QList<UID_T>>& queueAdded() override { return m_added; }
+    sigslot::signal1<QList<UID_T>>& queueRemoved() override { return m_removed; }
+    sigslot::signal2<UID_T, UID_T>& queueMoved() override { return m_moved; }
+    sigslot::signal0& queueCleared() override { return m_cleared; }
+    sigslot::signal1<QList<UID_T>>& queueReset() override { return m_reset; }
+    sigslot::signal2<UID_T, quint32>& pushedToMultiMai() override { return m_pushedToMulti; }
+    sigslot::signal2<UID_T, quint32>& queueUserChanged() override { return m_userChanged; }
+    sigslot::signal1<UID_T>& queueControlled() override { return m_controlled; }
+    sigslot::signal1<UID_T>& queueReleased() override { return m_released; }
+    sigslot::signal1<UID_T>& queueAllowed() override { return m_allowed; }
+    sigslot::signal1<UID_T>& queueForbidden() override { return m_forbidden; }
+    sigslot::signal1<quint32>& queueTime() override { return m_time; }
+
+    // The receivers of the Qt signal, by its SIGNAL() text ("2maixuAdd(QList<UID_T>)").
+    int receiversOf(const char* signal) const { return receivers(signal); }
+    // Receivers of the native signals, all together.
+    size_t nativeReceivers() const;
+
+    UID_T currentSpeaker = 0;
+    QList<UID_T> queue;     // the queue, first place first
+    QList<UID_T> multiMai;  // the multi-microphone set
+    quint32 style = 0;
+    quint32 maixuTime = 0;
+    quint32 firstUserTime = 0;
+    bool controlled = false;      // isKongMai
+    bool joiningAllowed = false;  // isAllowMaixu
+    std::map<std::string, bool> answers;
+    comptr<ChannelVoiceInfo> voice;
+    Calls calls;
+
+signals:
+    void maixuStyleChanged(int style);
+    void maixuRemoveAll();
+    void maixuOverMax();
+    void multiMaiNumberOvered();
+    void maixuAdd(const QList<UID_T>& uids);
+    void maixuRemove(const QList<UID_T>& uids);
+    void maixuMoved(UID_T uid, UID_T toAfterUid);
+    void maixuMaiTurn(UID_T uid, quint32 sec);
+    void maixuResetMaiTime(UID_T admin, UID_T uid, quint32 sec);
+    void maixuTimeChanged(UID_T admin, quint32 newTime);
+    void multiMaiChanged(UID_T adminUid, UID_T userId, bool beAdded);
+    void multiMaiFinished(UID_T firstUser);
+    void multiMaiInvited(UID_T invitor);
+    void multiMaiInviteReplyed(UID_T uid, bool accept);
+    void maixuControlled(UID_T adminUid);
+    void maixuReleased(UID_T adminUid);
+    void maixuForbade(UID_T adminUid);
+    void maixuAllowed(UID_T adminUid);
+    void maixuAdd2(const QList<UID_T>& uids, qint32 resCode);
+
+protected:
+    IUnk* queryMore(const char* id) override;
+
+private:
+    bool answer(const char* question);
+
+    sigslot::signal1<QList<UID_T>> m_added;
+    sigslot::signal1<QList<UID_T>> m_removed;
+    sigslot::signal2<UID_T, UID_T> m_moved;
+    sigslot::signal0 m_cleared;
+    sigslot::signal1<QList<UID_T>> m_reset;
+    sigslot::signal2<UID_T, quint32> m_pushedToMulti;
+    sigslot::signal2<UID_T, quint32> m_userChanged;
+    sigslot::signal1<UID_T> m_controlled;
+    sigslot::signal1<UID_T> m_released;
+    sigslot::signal1<UID_T> m_allowed;
+    sigslot::signal1<UID_T> m_forbidden;
+    sigslot::signal1<quint32> m_time;
+};
+
+// The client's microphone-list widget in the channel frame ("micphoneListWidget"),
+// which reports the result of a grab of the microphone.
+class MicphoneListWidget final : public GexWidget {
+    Q_OBJECT
+public:
+    explicit MicphoneListWidget(QWidget* parent = nullptr);
+signals:
+    void sigSendGrapeRes(quint32 res, quint64 toUid, quint32 grapeSource);
+};
+
+// A queue on the channel service, also handed out by the channel information, with the
+// client's voice information; empty and uncontrolled until the test fills it.
+comptr<ChannelMaiXuList> installMaiXuList(const Client& client);
+// The microphone-list widget as a child of `frame` (the channel window's frame).
+MicphoneListWidget* addMicphoneListWidget(QWidget* frame);
 
 // ---- The service centre -------------------------------------------------------------
 
