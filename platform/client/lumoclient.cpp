@@ -43,6 +43,7 @@
 #include "lumoclient_friend.h"
 #include "lumoclient_information.h"
 #include "lumoclient_maixu.h"
+#include "lumoclient_messaging.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -806,6 +807,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     client::testing::EntrySharedMemories memories(GetCurrentProcessId());
     memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
 
+    installMessagingLinks();
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
@@ -819,6 +821,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkAudio(client, *services.channelWindow);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
+    walkMessaging(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()
