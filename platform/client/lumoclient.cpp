@@ -38,11 +38,13 @@
 #include "lumocefv8bind2/v8bindapp.h"
 #include "weftrpc/testing.h"
 #include "win32/testing.h"
+#include "lumoclient_audio.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_files.h"
 #include "lumoclient_friend.h"
 #include "lumoclient_information.h"
 #include "lumoclient_maixu.h"
+#include "lumoclient_messaging.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -806,6 +808,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     client::testing::EntrySharedMemories memories(GetCurrentProcessId());
     memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
 
+    installMessagingLinks();
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
@@ -817,8 +820,10 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUsers(client, *services.channelWindow, kMyUid);
     walkMicrophoneQueue(client, *maiXu, kMyUid);
     walkInformation(client, pages);
+    walkAudio(client, *services.channelWindow);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
+    walkMessaging(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

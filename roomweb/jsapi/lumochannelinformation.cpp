@@ -305,7 +305,7 @@ void LumoChannelInformation::sendCommand(QVariantMap params) {
         if (!document.loadFromData(args.toString().toUtf8()))
             return;
         const KZJsonObject root = document.rootObject();
-        if (!root.isValid() || root.size() == 0)
+        if (!root.isValid() || root.isArray() || root.size() == 0)
             return;
         const auto number = [&](const wchar_t* key) {
             return QVariant::fromValue<quint32>(QString::fromStdWString(root.get(key)).toUInt());

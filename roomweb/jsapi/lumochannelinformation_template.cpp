@@ -205,7 +205,7 @@ void LumoChannelInformation::changeTemplate(quint32 left, quint32 top, quint32 r
         LUMO_LOG(kTag, 1) << "channelWindowPtr == NULL";
         return;
     }
-    auto* chooser = qobject_cast<GexFrameWindow*>(window->createSubWindow(kTemplateChooserWindow));
+    GexFrameWindow* chooser = window->createSubWindow(kTemplateChooserWindow, QVariantMap());
     if (!chooser) {
         LUMO_LOG(kTag, 1) << "subWin::ChangeTemplate == NULL";
         return;
@@ -247,7 +247,7 @@ void LumoChannelInformation::onOpenVideo(quint32 x, quint32 y) {
         getServiceInterface<ILumoChannelWindow>(comRoot(), lumo::service::kChannelService);
     if (!window)
         return;
-    auto* video = qobject_cast<GexFrameWindow*>(window->createSubWindow(kVideoWindow));
+    GexFrameWindow* video = window->createSubWindow(kVideoWindow, QVariantMap());
     if (!video)
         return;
     const QRect frame = channelFrame(window.get());

@@ -301,7 +301,7 @@ void LumoChannelInformation::on_httpQueryGuildInfoDone(bool ok) {
         if (!readReply(sender(), ok, document))
             return;
         const KZJsonObject root = document.rootObject();
-        if (!root.isValid())
+        if (!root.isValid() || root.isArray())
             return;
         const uint sid = text(root, L"sid").toUInt();
         const uint guild = text(root, L"guild").toUInt();

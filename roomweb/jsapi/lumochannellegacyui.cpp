@@ -4,11 +4,14 @@
 
 #include "client/channelwindow.h"
 #include "gexfw/menu.h"
+#include "roomweb/boundary.h"
 #include "roomweb/friend/common/base/comservice.h"
+#include "roomweb/jsapi/diversionrequests.h"
 #include "roomweb/logrecord.h"
 
 LumoChannelLegacyUI::LumoChannelLegacyUI(QObject* channel, IKZComRoot* comRoot)
-    : LumoChannelObject(channel, comRoot, "LegacyUI", Reach::DeclaredProperty) {
+    : LumoChannelObject(channel, comRoot, "LegacyUI", Reach::DeclaredProperty),
+      m_diversion(std::make_unique<DiversionRequests>()) {
     qRegisterMetaType<QSharedPointer<LumoChannelLegacyMenu>>(
         "QSharedPointer<LumoChannelLegacyMenu>");
     startWhenJoined();
@@ -44,4 +47,34 @@ QSharedPointer<LumoChannelLegacyMenu> LumoChannelLegacyUI::getSubChannelContextM
 
 void LumoChannelLegacyUI::on_expandCollapseAllFolders(bool bExpand) {
     emit expandCollapseAllFolders(bExpand);
+}
+
+void LumoChannelLegacyUI::_initialize() {
+    m_diversion->setUpLink();
+}
+
+void LumoChannelLegacyUI::requestSetDiversionWay(bool bAuto, bool bFixIntervalJump,
+                                                 quint32 topSid) {
+    lumo::guarded("LumoChannelLegacyUI::requestSetDiversionWay",
+                  [&] { m_diversion->requestSetDiversionWay(bAuto, bFixIntervalJump, topSid); });
+}
+
+void LumoChannelLegacyUI::requestModifyAutoDiversionTime(quint32 topSid, quint32 second) {
+    lumo::guarded("LumoChannelLegacyUI::requestModifyAutoDiversionTime",
+                  [&] { m_diversion->requestModifyAutoDiversionTime(topSid, second); });
+}
+
+void LumoChannelLegacyUI::requestAddFixTimeJumpedChannel(quint32 topSid, quint32 nSubSid,
+                                                         QString strStart, QString strEnd,
+                                                         quint32 memValue) {
+    lumo::guarded("LumoChannelLegacyUI::requestAddFixTimeJumpedChannel", [&] {
+        m_diversion->requestAddFixTimeJumpedChannel(topSid, nSubSid, strStart, strEnd, memValue);
+    });
+}
+
+void LumoChannelLegacyUI::requestDeleteFixTimeJumpedChannel(quint32 topSid, quint32 nSubSid,
+                                                            QString strStart, QString strEnd) {
+    lumo::guarded("LumoChannelLegacyUI::requestDeleteFixTimeJumpedChannel", [&] {
+        m_diversion->requestDeleteFixTimeJumpedChannel(topSid, nSubSid, strStart, strEnd);
+    });
 }

@@ -1,6 +1,13 @@
 #include "roomweb/jsapi/lumochannelmessage.h"
 
+#include "roomweb/jsapi/lumochannelbubble.h"
+
 LumoChannelMessage::LumoChannelMessage(QObject* channel, IKZComRoot* comRoot)
-    : LumoChannelObject(channel, comRoot, "ChannelMessage", Reach::DeclaredProperty) {
+    : LumoChannelObject(channel, comRoot, "ChannelMessage", Reach::DeclaredProperty),
+      m_bubble(new LumoChannelBubble(this, comRoot)) {
     startWhenJoined();
+}
+
+void LumoChannelMessage::_initialize() {
+    m_bubble->init();
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "client/testing.h"
+#include "gexfw/framewindow.h"
 #include "gexfw/menu.h"
 
 namespace client::testing {
@@ -55,6 +56,30 @@ GexMenu* ChannelWindow::createContextMenu(const QString& name, const QVariantMap
         });
     }
     return menu;
+}
+
+// ---- The channel's sub-windows ----
+
+GexFrameWindow* ChannelWindow::createSubWindow(int kind, const QVariantMap& params) {
+    calls.record(QStringLiteral("createSubWindow(%1,%2)").arg(kind).arg(mapText(params)));
+    if (auto kept = keptSubWindows.find(kind); kept != keptSubWindows.end())
+        return kept->second.data();
+    if (!subWindowKinds.count(kind))
+        return nullptr;
+    auto* window = new GexFrameWindow;
+    window->resize(subWindowSize);
+    subWindows.append(window);
+    return window;
+}
+
+void ChannelWindow::showSettingsPage(int kind, const QVariantMap& params) {
+    calls.record(QStringLiteral("showSettingsPage(%1,%2)").arg(kind).arg(mapText(params)));
+}
+
+// The client's windows go with it.
+ChannelWindow::~ChannelWindow() {
+    for (const QPointer<GexFrameWindow>& window : subWindows)
+        delete window.data();
 }
 
 void ChannelRulerChecker::setSubject(uint32_t channelId, uint64_t uid) {

@@ -41,12 +41,6 @@ void ChannelInfo::changeTemplate() {
     calls.record(QStringLiteral("changeTemplate"));
 }
 
-QWidget* ChannelWindow::createSubWindow(int kind) {
-    calls.record(QStringLiteral("createSubWindow(%1)").arg(kind));
-    auto it = subWindows.find(kind);
-    return it == subWindows.end() ? nullptr : it->second.data();
-}
-
 void ChannelRulerChecker::setCurrentChannel(uint32_t subSid) {
     calls.record(QStringLiteral("setCurrent(%1)").arg(subSid));
 }

@@ -41,6 +41,15 @@ GexMessageBox* GexMessageBox::warningAsync(QWidget* parent, const QString& title
     return record("warning", parent, title, text, buttons, defaultButton, receiver, slot);
 }
 
+// Partly emulated: records the box; shows none and answers Ok.
+GexMessageBox::StandardButton GexMessageBox::information2(QWidget* parent, const QString& title,
+                                                          const QString& text,
+                                                          StandardButtons buttons,
+                                                          StandardButton defaultButton) {
+    record("information2", parent, title, text, buttons, defaultButton, nullptr, nullptr);
+    return Ok;
+}
+
 namespace gexfw::testing {
 
 QList<ShownBox> shownBoxes() {

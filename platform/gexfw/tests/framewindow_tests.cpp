@@ -195,7 +195,10 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     EXPECT_EQ(gextextutils::formatName("a"), "a!");
     GexMessageBox::warningAsync(nullptr, "t", "x", GexMessageBox::Ok, GexMessageBox::NoButton,
                                 nullptr, nullptr);
-    ASSERT_EQ(gt::shownBoxes().size(), 1);
+    EXPECT_EQ(GexMessageBox::information2(nullptr, "Notice", "y"), GexMessageBox::Ok);
+    ASSERT_EQ(gt::shownBoxes().size(), 2);
+    EXPECT_EQ(gt::shownBoxes()[1].kind, "information2");
+    EXPECT_EQ(gt::shownBoxes()[1].buttons, int(GexMessageBox::Ok));
 
     gt::reset();
 

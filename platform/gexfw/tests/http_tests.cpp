@@ -74,6 +74,18 @@ TEST(HttpManager, AnswersACachedRequestLaterFromWhereItEnded) {
     EXPECT_FALSE(gt::answerHttp(1, {}));
 }
 
+TEST(HttpManager, AnswersAnUncachedRequestWhenTestsSay) {
+    HttpReceiver receiver;
+    ASSERT_TRUE(KZHttpManager::getNocachedResponse("https://h/q?t=1", "bubble", &receiver,
+                                                   SLOT(onDone(bool))));
+    ASSERT_EQ(gt::httpCalls().size(), 1);
+    EXPECT_EQ(gt::httpCalls()[0].kind, "getNocachedResponse");
+    EXPECT_EQ(gt::httpCalls()[0].tag, "bubble");
+    EXPECT_TRUE(gt::answerHttp(0, {true, {}, "{}", {}}));
+    EXPECT_EQ(receiver.heard, QStringList{"ok https://h/q?t=1  {}"});
+    EXPECT_FALSE(KZHttpManager::getNocachedResponse("https://h/q", "bubble", &receiver, nullptr));
+}
+
 TEST(HttpManager, SendsARequestItTakesOverAndMayAnswerInTheCall) {
     HttpReceiver receiver;
     gt::setHttpAnswerInCall([&](const gt::HttpCall& call) {

@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <QFile>
 #include <QLocale>
 #include <QString>
 
@@ -92,29 +93,132 @@ bool KZJsonRW::save(std::string& out) const {
     return true;
 }
 
-bool KZJsonObject::isValid() const {
-    return m_value && static_cast<const rapidjson::Value*>(m_value)->IsObject();
+namespace {
+
+const rapidjson::Value* valueOf(const void* value) {
+    return static_cast<const rapidjson::Value*>(value);
 }
 
-std::wstring KZJsonObject::get(const std::wstring& key) const {
-    if (!isValid())
-        return std::wstring();
-    const auto& object = *static_cast<const rapidjson::Value*>(m_value);
+// A member by name of an object; null otherwise.
+const rapidjson::Value* memberOf(const void* value, const std::wstring& key) {
+    const rapidjson::Value* v = valueOf(value);
+    if (!v || !v->IsObject())
+        return nullptr;
     const std::string name = utf8(key);
-    const auto it = object.FindMember(
+    const auto it = v->FindMember(
         rapidjson::Value(name.c_str(), static_cast<rapidjson::SizeType>(name.size())));
-    if (it == object.MemberEnd() || it->value.IsNull())
+    return it == v->MemberEnd() ? nullptr : &it->value;
+}
+
+// The index-th member's value of an object or element of an array; null otherwise.
+const rapidjson::Value* entryOf(const void* value, int index) {
+    const rapidjson::Value* v = valueOf(value);
+    if (!v || index < 0)
+        return nullptr;
+    if (v->IsArray())
+        return rapidjson::SizeType(index) < v->Size() ? &(*v)[rapidjson::SizeType(index)] : nullptr;
+    if (v->IsObject() && rapidjson::SizeType(index) < v->MemberCount())
+        return &(v->MemberBegin() + index)->value;
+    return nullptr;
+}
+
+std::wstring textOf(const rapidjson::Value* value) {
+    if (!value || value->IsNull())
         return std::wstring();
-    if (it->value.IsString())
-        return wide(it->value.GetString(), it->value.GetStringLength());
-    if (it->value.IsDouble()) {
-        return QString::number(it->value.GetDouble(), 'f', QLocale::FloatingPointShortest)
+    if (value->IsString())
+        return wide(value->GetString(), value->GetStringLength());
+    if (value->IsDouble()) {
+        return QString::number(value->GetDouble(), 'f', QLocale::FloatingPointShortest)
             .toStdWString();
     }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    it->value.Accept(writer);
+    value->Accept(writer);
     return wide(buffer.GetString(), buffer.GetSize());
+}
+
+KZJsonObject::ValueKind kindOf(const rapidjson::Value* value) {
+    if (!value)
+        return KZJsonObject::Null;
+    switch (value->GetType()) {
+        case rapidjson::kFalseType:
+            return KZJsonObject::False;
+        case rapidjson::kTrueType:
+            return KZJsonObject::True;
+        case rapidjson::kObjectType:
+            return KZJsonObject::Object;
+        case rapidjson::kArrayType:
+            return KZJsonObject::Array;
+        case rapidjson::kStringType:
+            return KZJsonObject::String;
+        case rapidjson::kNumberType:
+            return value->IsDouble() ? KZJsonObject::Number : KZJsonObject::Integer;
+        default:
+            return KZJsonObject::Null;
+    }
+}
+
+}  // namespace
+
+bool KZJsonObject::isValid() const {
+    const rapidjson::Value* v = valueOf(m_value);
+    return v && (v->IsObject() || v->IsArray());
+}
+
+std::wstring KZJsonObject::get(const std::wstring& key) const {
+    return textOf(memberOf(m_value, key));
+}
+
+bool KZJsonObject::has(const std::wstring& key) const {
+    return memberOf(m_value, key) != nullptr;
+}
+
+KZJsonObject KZJsonObject::child(const std::wstring& key) const {
+    const rapidjson::Value* v = memberOf(m_value, key);
+    return v && (v->IsObject() || v->IsArray()) ? KZJsonObject(m_tree, v) : KZJsonObject();
+}
+
+KZJsonObject KZJsonObject::child(int index) const {
+    const rapidjson::Value* v = entryOf(m_value, index);
+    return v && (v->IsObject() || v->IsArray()) ? KZJsonObject(m_tree, v) : KZJsonObject();
+}
+
+int KZJsonObject::childCount() const {
+    const rapidjson::Value* v = valueOf(m_value);
+    if (v && v->IsArray())
+        return int(v->Size());
+    if (v && v->IsObject())
+        return int(v->MemberCount());
+    return 0;
+}
+
+std::wstring KZJsonObject::memberName(int index) const {
+    const rapidjson::Value* v = valueOf(m_value);
+    if (!v || !v->IsObject() || index < 0 || rapidjson::SizeType(index) >= v->MemberCount())
+        return std::wstring();
+    const rapidjson::Value& name = (v->MemberBegin() + index)->name;
+    return wide(name.GetString(), name.GetStringLength());
+}
+
+std::wstring KZJsonObject::valueText(int index) const {
+    return textOf(entryOf(m_value, index));
+}
+
+KZJsonObject::ValueKind KZJsonObject::kind(const std::wstring& key) const {
+    return kindOf(memberOf(m_value, key));
+}
+
+KZJsonObject::ValueKind KZJsonObject::kind(int index) const {
+    return kindOf(entryOf(m_value, index));
+}
+
+bool KZJsonDocument::loadFromFile(const std::wstring& path) {
+    QFile file(QString::fromStdWString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_tree.reset();
+        return false;
+    }
+    return loadFromData(file.readAll());
 }
 
 bool KZJsonDocument::loadFromData(const QByteArray& utf8) {
@@ -134,7 +238,7 @@ bool KZJsonDocument::loadFromData(const QByteArray& utf8) {
 }
 
 KZJsonObject KZJsonDocument::rootObject() const {
-    if (!m_tree)
+    if (!m_tree || !(m_tree->document.IsObject() || m_tree->document.IsArray()))
         return KZJsonObject();
     return KZJsonObject(m_tree, &m_tree->document);
 }
@@ -161,16 +265,4 @@ KZJsonObject KZJsonObject::at(int index) const {
     if (value.IsArray())
         return KZJsonObject(m_tree, &value[static_cast<rapidjson::SizeType>(index)]);
     return KZJsonObject(m_tree, &(value.MemberBegin() + index)->value);
-}
-
-KZJsonObject KZJsonObject::child(const std::wstring& key) const {
-    if (!isValid())
-        return KZJsonObject();
-    const auto& object = *static_cast<const rapidjson::Value*>(m_value);
-    const std::string name = utf8(key);
-    const auto it = object.FindMember(
-        rapidjson::Value(name.c_str(), static_cast<rapidjson::SizeType>(name.size())));
-    if (it == object.MemberEnd())
-        return KZJsonObject();
-    return KZJsonObject(m_tree, &it->value);
 }

@@ -62,7 +62,7 @@ TEST(JsonWalk, ArraysObjectsAndMembersByIndex) {
     KZJsonDocument document;
     ASSERT_TRUE(document.loadFromData(R"([{"a":{"b":"c"},"n":[1,2]},3])"));
     const KZJsonObject root = document.rootObject();
-    EXPECT_FALSE(root.isValid());
+    EXPECT_TRUE(root.isValid());
     EXPECT_TRUE(root.isArray());
     EXPECT_EQ(root.size(), 2);
     EXPECT_EQ(root.at(0).child(L"a").get(L"b"), L"c");

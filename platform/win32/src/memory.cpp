@@ -32,12 +32,22 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section) {
         section->lock = new std::recursive_mutex;
 }
 
+// Partly emulated: the spin count (and its high bit) is ignored; waiting blocks at once.
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD) {
+    InitializeCriticalSection(section);
+    return section ? TRUE : FALSE;
+}
+
 void EnterCriticalSection(LPCRITICAL_SECTION section) {
     static_cast<std::recursive_mutex*>(section->lock)->lock();
 }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION section) {
     static_cast<std::recursive_mutex*>(section->lock)->unlock();
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
+    return static_cast<std::recursive_mutex*>(section->lock)->try_lock() ? TRUE : FALSE;
 }
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) {

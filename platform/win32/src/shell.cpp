@@ -30,28 +30,13 @@ ShellState& shell() {
 
 // The default folders sit under the home folder, as the client's own do.
 std::wstring defaultFolder(int csidl) {
-    if (csidl != CSIDL_APPDATA)
+    const char* sub = csidl == CSIDL_APPDATA    ? "/.lumo/AppData/Roaming"
+                      : csidl == CSIDL_PERSONAL ? "/.lumo/Documents"
+                                                : nullptr;
+    if (!sub)
         return std::wstring();
     const char* home = std::getenv("HOME");
-    return win32::detail::fromUtf8(home ? home : "") + L"/.lumo/AppData/Roaming";
-}
-
-// The folder `csidl` names now (empty for one the system does not know); false while the
-// calls fail.
-bool currentFolder(int csidl, std::wstring& folder) {
-    ShellState& s = shell();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.fail)
-        return false;
-    auto it = s.folders.find(csidl);
-    folder = it != s.folders.end() ? it->second : defaultFolder(csidl);
-    return true;
-}
-
-// Into a buffer of MAX_PATH units; the folder fits.
-void copyFolder(const std::wstring& folder, LPWSTR path) {
-    std::copy(folder.begin(), folder.end(), path);
-    path[folder.size()] = L'\0';
+    return win32::detail::fromUtf8(std::string(home ? home : "") + sub);
 }
 
 int failWith(DWORD error) {
@@ -93,28 +78,32 @@ void failShellFolders(bool fail) {
 
 extern "C" {
 
-// Partly emulated: only CSIDL_APPDATA is known; the owner, token and flags are ignored.
+// Partly emulated: CSIDL_APPDATA and CSIDL_PERSONAL only; owner, token and flags ignored.
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR path) {
     if (!path)
         return E_INVALIDARG;
     std::wstring folder;
-    if (!currentFolder(csidl, folder))
-        return E_FAIL;
+    {
+        ShellState& s = shell();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.fail)
+            return E_FAIL;
+        auto it = s.folders.find(csidl);
+        folder = it != s.folders.end() ? it->second : defaultFolder(csidl);
+    }
     if (folder.empty())
         return E_INVALIDARG;
     if (folder.size() >= MAX_PATH)
         return E_FAIL;
-    copyFolder(folder, path);
+    std::copy(folder.begin(), folder.end(), path);
+    path[folder.size()] = L'\0';
     return S_OK;
 }
 
-// Partly emulated: only CSIDL_APPDATA is known; nothing is created.
-BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL) {
-    std::wstring folder;
-    if (!path || !currentFolder(csidl, folder) || folder.empty() || folder.size() >= MAX_PATH)
-        return FALSE;
-    copyFolder(folder, path);
-    return TRUE;
+// Partly emulated: the folder is never made; the owner is ignored.
+BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL) {
+    return SUCCEEDED(SHGetFolderPathW(owner, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) ? TRUE
+                                                                                        : FALSE;
 }
 
 // Partly emulated: a full path is one of this platform ('/' first); security is ignored.

@@ -122,11 +122,23 @@ TEST(Win32ShellFolders, AppDataFolderAsSetOrFailing) {
     wt::setShellFolder(CSIDL_APPDATA, L"/tmp/roaming");
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer), S_OK);
     EXPECT_EQ(std::wstring(buffer), L"/tmp/roaming");
-    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x0005, nullptr, SHGFP_TYPE_CURRENT, buffer), E_INVALIDARG)
+    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x0027, nullptr, SHGFP_TYPE_CURRENT, buffer), E_INVALIDARG)
         << "an unknown folder";
     wt::failShellFolders(true);
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer),
               E_FAIL);
+}
+
+TEST(Win32ShellFolders, DocumentsThroughTheSpecialFolderCall) {
+    wchar_t buffer[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_PERSONAL, FALSE));
+    EXPECT_NE(std::wstring(buffer).find(L"/.lumo/Documents"), std::wstring::npos);
+    wt::setShellFolder(CSIDL_PERSONAL, L"/home/lark/Documents");
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_PERSONAL, FALSE));
+    EXPECT_EQ(std::wstring(buffer), L"/home/lark/Documents");
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, buffer, 0x0027, FALSE));
+    wt::failShellFolders(true);
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_PERSONAL, FALSE));
 }
 
 TEST(Win32Reset, RestoresShellFoldersAndTheAudioEndpoint) {

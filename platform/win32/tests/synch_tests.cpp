@@ -130,6 +130,27 @@ TEST(Win32CriticalSection, ReenteredByItsOwnerAndExcludingOthers) {
     DeleteCriticalSection(&section);
 }
 
+TEST(Win32CriticalSection, TriedWithoutWaitingAndMadeWithASpinCount) {
+    CRITICAL_SECTION section;
+    ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&section, 0x80000400));
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    EXPECT_TRUE(TryEnterCriticalSection(&section)) << "its owner enters again";
+    bool otherEntered = true;
+    std::thread other([&] { otherEntered = TryEnterCriticalSection(&section); });
+    other.join();
+    EXPECT_FALSE(otherEntered);
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    std::thread later([&] {
+        otherEntered = TryEnterCriticalSection(&section);
+        if (otherEntered)
+            LeaveCriticalSection(&section);
+    });
+    later.join();
+    EXPECT_TRUE(otherEntered);
+    DeleteCriticalSection(&section);
+}
+
 TEST(Win32Memory, TotalAsSetAndRefusedWithoutItsSize) {
     MEMORYSTATUSEX memory{};
     EXPECT_FALSE(GlobalMemoryStatusEx(&memory)) << "the caller sets the size first";

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -26,26 +25,6 @@ TEST(Win32MessageBoxes, RecordedAndAnsweredInOrder) {
     EXPECT_EQ(shown[1].text, "second");
     EXPECT_EQ(shown[1].caption, "c");
     EXPECT_EQ(shown[1].type, MB_YESNO | MB_ICONINFORMATION);
-}
-
-// The older call answers what SHGetFolderPathW answers, as TRUE or FALSE.
-TEST(Win32ShellFolders, TheSpecialFolderIsTheFolderPathsFolder) {
-    wchar_t path[MAX_PATH] = {};
-    wchar_t expected[MAX_PATH] = {};
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
-    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, expected),
-              S_OK);
-    EXPECT_EQ(std::wstring(path), std::wstring(expected)) << "the default";
-    wt::setShellFolder(CSIDL_APPDATA, L"C:\\Users\\u\\AppData\\Roaming");
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
-    EXPECT_EQ(std::wstring(path), L"C:\\Users\\u\\AppData\\Roaming");
-    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x0005, FALSE)) << "an unknown folder";
-    wt::setShellFolder(CSIDL_APPDATA, std::wstring(MAX_PATH, L'a'));
-    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE))
-        << "a folder that does not fit the buffer";
-    wt::setShellFolder(CSIDL_APPDATA, L"/tmp/roaming");
-    wt::failShellFolders(true);
-    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
 }
 
 class Win32Files : public ::testing::Test {

@@ -371,8 +371,8 @@ protected:
     WindowsAtAPlace() {
         gt::setFrameGeometry(&frame, QRect(100, 200, 800, 600));
         entry.channelWindow->frame = &frame;
-        entry.channelWindow->subWindows[5] = &chooser;
-        entry.channelWindow->subWindows[6] = &video;
+        entry.channelWindow->keptSubWindows[5] = &chooser;
+        entry.channelWindow->keptSubWindows[6] = &video;
         services.addonBox->appCenter = &appCenter;
         chooser.resize(300, 50);
         video.resize(200, 120);
@@ -424,7 +424,7 @@ TEST_F(WindowsAtAPlace, TheAppCentreHidesWhenItLosesActivation) {
 }
 
 TEST_F(WindowsAtAPlace, MissingWindowsAreLogged) {
-    entry.channelWindow->subWindows.clear();
+    entry.channelWindow->keptSubWindows.clear();
     services.addonBox->appCenter = nullptr;
     information()->changeTemplate(1, 1, 1, 1);
     information()->popAppCenter(1, 1, 1, 1);

@@ -117,12 +117,17 @@ TEST_F(ChannelRuler, SeeingAndAddingFriends) {
 }
 
 TEST_F(ChannelRuler, LogsItsLife) {
+    // Other channel objects log their own lives too.
+    const auto linesOfRuler = [&](const char* text) {
+        size_t n = 0;
+        for (const auto& line : log.find(text))
+            n += line.tag == "ChannelRuler" ? 1 : 0;
+        return n;
+    };
     ASSERT_NE(ruler(), nullptr);
-    EXPECT_EQ(log.find("construct").size(), 2u);  // the flower logs its own
-    EXPECT_EQ(log.find("construct").at(0).tag, "ChannelRuler");
+    EXPECT_EQ(linesOfRuler("construct"), 1u);
     parent.reset();
-    ASSERT_EQ(log.find("deConstruct").size(), 1u);
-    EXPECT_EQ(log.find("deConstruct").at(0).tag, "ChannelRuler");
+    EXPECT_EQ(linesOfRuler("deConstruct"), 1u);
 }
 
 }  // namespace

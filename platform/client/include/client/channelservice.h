@@ -3,10 +3,12 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <set>
 #include <string>
 
+#include "client/hostproperty.h"
 #include "client/propbag.h"
 #include "kzbase/sigslot.h"
 #include "kzbase/unk.h"
@@ -277,6 +279,13 @@ public:
     virtual void setCurrentChannel(uint32_t subSid) = 0;
     virtual bool mayChangeTemplate() = 0;
 
+    // The own user's speak permission (slots not known either): may the subject speak
+    // now, and speak freely without the queue; the signal that free speaking was switched
+    // (null where the checker offers none).
+    virtual bool canVoice() = 0;
+    virtual bool canFreeAudio() = 0;
+    virtual sigslot::signal1<bool>* freeAudioEnableChanged() = 0;
+
 protected:
     ~ILumoChannelRulerChecker() = default;
 };
@@ -292,6 +301,11 @@ public:
     virtual QList<uint64_t> speakingUsers() = 0;
     virtual bool isUserSpeaking(uint64_t uid) = 0;
     virtual sigslot::signal1<QList<uint64_t>>& speakingUsersChanged() = 0;
+    // Talking notices (slots not known either): a user stopped talking, and the own user
+    // started or stopped talking. The list above is the list of talking users.
+    virtual sigslot::signal1<quint64>& userStopTalking() = 0;
+    virtual sigslot::signal0& selfStartTalking() = 0;
+    virtual sigslot::signal0& selfStopTalking() = 0;
 
 protected:
     ~ILumoChannelVoiceInfo() = default;
@@ -303,8 +317,31 @@ struct ChannelAudioSetting {
     double defaultVolume = 1.0;  // how loud users are heard, as a fraction
 };
 
+// The own user's audio state as observable values, in the interface's order (they are
+// members of the interface, not slots). Numbers are 1 for on and 0 for off unless said.
 class IChannelAudioLogic : public IUnk {
 public:
+    // A notice for the user: code, type, text and parameters (elements 1 and 2 are the
+    // ones that carry texts).
+    sigslot::signal4<int, int, QString, QVariantList> audioNotice;
+    HostProperty<int> accompanyOn;        // 1 playing
+    HostProperty<int> recording;          // 1 recording
+    HostProperty<int> speakerOn;          // 0 muted
+    HostProperty<int> micphoneOn;         // about-to-change receivers may veto
+    HostProperty<double> speakerVolume;   // 0.0 to 1.0
+    HostProperty<double> micphoneVolume;  // 0.0 to 1.0
+    HostProperty<double> micphoneLevel;   // 0.0 to 1.0, as loud as the user is now
+    HostProperty<int> talking;            // 1 started, 0 stopped
+    HostProperty<std::wstring> speakKey;  // the push-to-talk key's name
+    HostProperty<int> speakStyle;         // the client's speaking style code
+    HostProperty<std::wstring> recordFileName;
+    // 0 a new device found, 1 use it, 2 a device connected, 3 one removed.
+    HostProperty<int> deviceEvent;
+    HostProperty<int> sysSpeakerOn;
+    HostProperty<int> accompanyReady;
+    HostProperty<int> voiceChange;
+    HostProperty<int> proVad;  // professional voice detection
+
     KZ_UNUSED_SLOT(4)
     KZ_UNUSED_SLOT(5)
     KZ_UNUSED_SLOT(6)

@@ -42,10 +42,14 @@ public:
     // chat line), uid (unsigned 64-bit), the address of the 32-bit ARGB colour as a void
     // pointer]; the window may write the colour.
     virtual void request(int code, const QVariantList& args) = 0;
-    // A sub-window of the channel window by kind (5: the template chooser, 6: the video
-    // window), made or shown again; the window keeps it. Null when it has none of that
-    // kind. (Slot not known, kept after the known ones.)
-    virtual QWidget* createSubWindow(int kind) = 0;
+    // The channel's sub-windows (the slots of these are not known; they are kept after the
+    // known ones). A window of that kind, which the client keeps and may close at any time
+    // (hold it guarded); null when it has none of that kind. Kinds: 0 sound mixing,
+    // 1 accompaniment setting, 3 record window ({"recordPath": the recording's path}), made
+    // new and not shown; 5 the template chooser, 6 the video window, made or shown again.
+    virtual GexFrameWindow* createSubWindow(int kind, const QVariantMap& params) = 0;
+    // Shows a page of the client's settings: kind 0 the player, 2 the voice wizard.
+    virtual void showSettingsPage(int kind, const QVariantMap& params) = 0;
 
 protected:
     ~ILumoChannelWindow() = default;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/channelaudio.h"
 #include "client/channellogic.h"
 #include "client/channelmessage.h"
 #include "client/channelservice.h"
@@ -453,10 +455,18 @@ public:
     GexFrameWindow* getChannelFrameWindow() override { return frame; }
     GexMenu* createContextMenu(const QString& name, const QVariantMap& info) override;
     void request(int code, const QVariantList& args) override;
-    // The window of `subWindows` of that kind; records "createSubWindow(kind)".
-    QWidget* createSubWindow(int kind) override;
-    std::map<int, QPointer<QWidget>> subWindows;  // not owned
-    GexFrameWindow* frame = nullptr;              // not owned
+    // Records "createSubWindow(kind,key=value,...)" and "showSettingsPage(kind,...)". A
+    // sub-window of a kind in `subWindowKinds` is a new frame of `subWindowSize`, kept in
+    // `subWindows` and deleted with this object unless deleted before; a kind in
+    // `keptSubWindows` answers that window (not owned) instead.
+    GexFrameWindow* createSubWindow(int kind, const QVariantMap& params) override;
+    void showSettingsPage(int kind, const QVariantMap& params) override;
+    ~ChannelWindow() override;
+    std::set<int> subWindowKinds = {0, 1, 3};
+    QSize subWindowSize = QSize(300, 200);
+    QList<QPointer<GexFrameWindow>> subWindows;
+    std::map<int, QPointer<GexFrameWindow>> keptSubWindows;  // not owned
+    GexFrameWindow* frame = nullptr;                         // not owned
     std::map<std::pair<int, uint64_t>, uint32_t> nickColours;
     QStringList menuActions;
     Calls calls;
@@ -509,6 +519,14 @@ public:
     // from `namedAnswers`.
     void setCurrentChannel(uint32_t subSid) override;
     bool mayChangeTemplate() override { return askNamed("mayChangeTemplate"); }
+    bool canVoice() override { return askNamed("canVoice"); }
+    bool canFreeAudio() override { return askNamed("canFreeAudio"); }
+    // Offered while `offersFreeAudioSignal`; tests raise it with deliverFreeAudio.
+    sigslot::signal1<bool>* freeAudioEnableChanged() override {
+        return offersFreeAudioSignal ? &m_freeAudio : nullptr;
+    }
+    void deliverFreeAudio(bool enable) { m_freeAudio(enable); }
+    bool offersFreeAudioSignal = true;
 
     comptr<ChannelUserList> userList;
     std::map<int, bool> answers;
@@ -529,6 +547,7 @@ private:
     sigslot::signal1<uintptr_t> m_checkResult;
     uint32_t m_channelId = 0;
     uint64_t m_uid = 0;
+    sigslot::signal1<bool> m_freeAudio;
 };
 
 // Hands out the bags of the channels it knows, by channel id. Records
@@ -569,6 +588,10 @@ public:
     QList<uint64_t> speakingUsers() override { return speaking; }
     bool isUserSpeaking(uint64_t uid) override { return speaking.contains(uid); }
     sigslot::signal1<QList<uint64_t>>& speakingUsersChanged() override { return m_speakingChanged; }
+    // Tests raise these by calling them: `voice->selfStartTalking()()`.
+    sigslot::signal1<quint64>& userStopTalking() override { return m_userStopTalking; }
+    sigslot::signal0& selfStartTalking() override { return m_selfStartTalking; }
+    sigslot::signal0& selfStopTalking() override { return m_selfStopTalking; }
     // Who speaks changes to `uids`, as the client tells it.
     void deliverSpeaking(const QList<uint64_t>& uids);
     size_t speakingReceivers() const { return m_speakingChanged.connectionCount(); }
@@ -579,13 +602,48 @@ public:
 
 private:
     sigslot::signal1<QList<uint64_t>> m_speakingChanged;
+    sigslot::signal1<quint64> m_userStopTalking;
+    sigslot::signal0 m_selfStartTalking;
+    sigslot::signal0 m_selfStopTalking;
 };
 
+// The audio values are the interface's members: tests set them (`audio->speakerOn.set(0)`)
+// and raise the notice (`audio->audioNotice(2, 1, text, params)`) as the client does.
 class ChannelAudioLogic final : public Object<IChannelAudioLogic> {
 public:
     ChannelAudioSetting audioSetting() override { return setting; }
     ChannelAudioSetting setting;
 };
+
+// ---- Channel audio ------------------------------------------------------------------
+
+// Records "startAccompany", "stopAccompany", "notifyUserLimited" and
+// "checkAudioPermission"; tests raise the two signals by calling them.
+class ChannelAudio final : public Object<ILumoChannelAudio> {
+public:
+    void startAccompany() override { calls.record(QStringLiteral("startAccompany")); }
+    void stopAccompany() override { calls.record(QStringLiteral("stopAccompany")); }
+    void notifyUserLimited() override { calls.record(QStringLiteral("notifyUserLimited")); }
+    void checkAudioPermission() override { calls.record(QStringLiteral("checkAudioPermission")); }
+    sigslot::signal4<bool, uint32_t, UID_T, std::set<UID_T>>& speakableUsersChanged() override {
+        return m_speakable;
+    }
+    sigslot::signal1<quint64>& audioPermissionResult() override { return m_permission; }
+    Calls calls;
+
+private:
+    sigslot::signal4<bool, uint32_t, UID_T, std::set<UID_T>> m_speakable;
+    sigslot::signal1<quint64> m_permission;
+};
+
+// The audio logic, the audio side and the channel window on the channel service (the
+// channel window replaces one put there before). Install a client first.
+struct AudioServices {
+    comptr<ChannelAudioLogic> logic;
+    comptr<ChannelAudio> audio;
+    comptr<ChannelWindow> channelWindow;
+};
+AudioServices installAudioServices();
 
 // ---- The component store ------------------------------------------------------------
 

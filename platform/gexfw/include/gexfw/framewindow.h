@@ -76,10 +76,17 @@ public:
     // Shows or hides the native window too; visibleChanged follows a change.
     void setVisible(bool visible) override;
 
+    // The record window's: the client shows the record's file name afresh (it is told by
+    // name, queued). The calls are counted for tests.
+    Q_INVOKABLE void updateRecordName() { ++m_recordNameUpdates; }
+    int recordNameUpdates() const { return m_recordNameUpdates; }
+
 signals:
     void visibleChanged(bool visible);
     // The window stopped being the active window.
     void deactivated();
+    // The accompaniment setting window is about to close.
+    void aboutToClose();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +104,7 @@ private:
     QList<KZAbstractWinEvenFilter*> m_filters;
     QString m_frameStyle;
     int m_titlebarHeight = 0;
+    int m_recordNameUpdates = 0;
     // Set while one side is being brought in step with the other.
     bool m_syncing = false;
     // The native window as last seen: only what changed there is taken over.

@@ -26,6 +26,11 @@ public:
     static GexMessageBox* warningAsync(QWidget* parent, const QString& title, const QString& text,
                                        StandardButtons buttons, StandardButton defaultButton,
                                        QObject* receiver, const char* slot);
+    // Shows an information box above `parent` and waits for a button; the answer is the
+    // button pressed.
+    static StandardButton information2(QWidget* parent, const QString& title, const QString& text,
+                                       StandardButtons buttons = Ok,
+                                       StandardButton defaultButton = NoButton);
 
 private:
     GexMessageBox() = default;

@@ -189,8 +189,8 @@ void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule
 void setNameFormat(std::function<QString(const QString&)> format);
 // ---- Message boxes ------------------------------------------------------------------
 
-// A box shown by GexMessageBox: kind "information" or "warning", the pointers as passed
-// (compare them, never follow them).
+// A box shown by GexMessageBox: kind "information", "information2" or "warning", the
+// pointers as passed (compare them, never follow them).
 struct ShownBox {
     QString kind;
     const QWidget* parent;

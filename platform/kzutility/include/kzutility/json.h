@@ -37,13 +37,32 @@ private:
 // An object (or another value) of a document; shares the document's tree.
 class KZJsonObject {
 public:
+    // What a member or an element holds. Integer is a number written without a fraction or
+    // an exponent that fits in 64 bits; Number is any other number.
+    enum ValueKind { Null = 0, False, True, Object, Array, String, Integer, Number };
+
     KZJsonObject() = default;
-    // True for an object.
+    // True for an object or an array.
     bool isValid() const;
     // The member's value as text: a string as it is, a number as decimal text without an
     // exponent ("100000000000000000000" for 1e20), true, false, an object or an array as
     // its JSON text; empty when the member is absent or null.
     std::wstring get(const std::wstring& key) const;
+    bool has(const std::wstring& key) const;
+    // The member of that name, or the index-th element of an array or member of an object;
+    // invalid when absent or when it is neither an object nor an array.
+    KZJsonObject child(const std::wstring& key) const;
+    KZJsonObject child(int index) const;
+    // The members of an object or the elements of an array; 0 for anything else.
+    int childCount() const;
+    // The name of the index-th member of an object; empty otherwise.
+    std::wstring memberName(int index) const;
+    // The index-th member's or element's value as text, as get() gives it.
+    std::wstring valueText(int index) const;
+    // The kind of the member of that name, or of the index-th member or element; Null when
+    // there is none.
+    ValueKind kind(const std::wstring& key) const;
+    ValueKind kind(int index) const;
 
     // ---- Walking a document: arrays and nested values ----
     bool isArray() const;
@@ -52,8 +71,6 @@ public:
     // An array's element, or an object's member value in the document's order (an
     // invalid value past the end or for anything else).
     KZJsonObject at(int index) const;
-    // An object's member as a value of its own (invalid when absent).
-    KZJsonObject child(const std::wstring& key) const;
 
 private:
     friend class KZJsonDocument;
@@ -67,7 +84,11 @@ class KZJsonDocument {
 public:
     // Parses UTF-8 JSON text; false (and an empty document) when it does not parse.
     bool loadFromData(const QByteArray& utf8);
-    // The root: isValid() only when it is an object; an array root is walked with at().
+    // The same for the bytes of a file ('\\' or '/' between folders); false when it cannot
+    // be read.
+    bool loadFromFile(const std::wstring& path);
+    // The root when it is an object or an array (an array is walked with at() or child());
+    // invalid otherwise.
     KZJsonObject rootObject() const;
 
 private:

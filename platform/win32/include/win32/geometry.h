@@ -97,6 +97,8 @@ typedef MONITORINFO* LPMONITORINFO;
 #define SW_RESTORE 9
 
 #define HWND_TOP ((HWND)0)
+#define HWND_TOPMOST ((HWND)-1)
+#define HWND_NOTOPMOST ((HWND)-2)
 
 #define SWP_NOSIZE 0x0001u
 #define SWP_NOMOVE 0x0002u

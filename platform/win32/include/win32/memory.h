@@ -21,7 +21,10 @@ typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 extern "C" {
 BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX buffer);
 void InitializeCriticalSection(LPCRITICAL_SECTION section);
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount);
 void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
+// TRUE when entered (or re-entered by its owner) without waiting.
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
 }

@@ -276,10 +276,10 @@ void setMemoryStatusFails(bool fails);
 
 // ---- Shell folders ------------------------------------------------------------------
 
-// SHGetFolderPathW and SHGetSpecialFolderPathW answer `path` for `csidl` (CSIDL_APPDATA);
-// empty goes back to the default under the home folder.
+// SHGetFolderPathW answers `path` for `csidl` (CSIDL_APPDATA, CSIDL_PERSONAL); empty goes back to
+// the default under the home folder.
 void setShellFolder(int csidl, const std::wstring& path);
-// While on, SHGetFolderPathW fails with E_FAIL and SHGetSpecialFolderPathW with FALSE.
+// While on, SHGetFolderPathW fails with E_FAIL.
 void failShellFolders(bool fail);
 
 // ---- Audio endpoint -----------------------------------------------------------------

@@ -10,6 +10,7 @@ typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
+typedef uint32_t UINT32;
 typedef int INT;
 typedef unsigned int UINT;
 typedef char CHAR;

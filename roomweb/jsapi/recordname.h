@@ -1,0 +1,16 @@
+// The names under which a page may have the client keep a recording. GUI thread or any.
+#pragma once
+
+#include <QString>
+
+namespace lumo {
+
+// A plain file name: not empty, neither "." nor "..", no separator of either kind and no
+// "..", so that no page can place a recording outside the record folder.
+bool isPlainRecordName(const QString& name);
+// The path of a recording named `name` beside the recorded file `recordedPath`: its path
+// up to the last separator (either kind, as the client wrote it), "/" and the name; the
+// bare name when the path has no separator.
+QString recordPathWithName(const QString& recordedPath, const QString& name);
+
+}  // namespace lumo
