@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const utility_detail::JoinParse parse = utility_detail::parseJoinArgs(json, args);
 
     KZJsonDocument document;
-    const bool isObject = document.loadFromData(json.toUtf8()) && document.rootObject().isValid();
+    const bool isObject = document.loadFromData(json.toUtf8()) && document.rootObject().isValid() &&
+                          !document.rootObject().isArray();
     FUZZ_CHECK((parse == utility_detail::JoinParse::NotJson) == !isObject,
                "object " << isObject << ": " << fuzz::printable(bytes.toStdString()));
     if (!isObject)

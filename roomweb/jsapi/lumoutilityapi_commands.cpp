@@ -86,8 +86,9 @@ JoinParse utility_detail::parseJoinArgs(const QString& json, JoinArgs& out) {
     KZJsonDocument document;
     if (!document.loadFromData(json.toUtf8()))
         return JoinParse::NotJson;
+    // An array is a valid root too, but it names no channel.
     const KZJsonObject root = document.rootObject();
-    if (!root.isValid())
+    if (!root.isValid() || root.isArray())
         return JoinParse::NotJson;
     out.channelText = QString::fromStdWString(root.get(L"channelId"));
     out.subText = QString::fromStdWString(root.get(L"subId"));
