@@ -1,5 +1,8 @@
 #include "roomweb/lumoutils.h"
 
+#include <shlobj.h>
+#include <windows.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -225,6 +228,17 @@ QList<qreal> toQrealList(const QList<quint64>& uids) {
         out.append(static_cast<qreal>(uid));
     return out;
 }
+
+namespace lumo {
+
+QString shellFolder(int csidl) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE))
+        return QString();
+    return QString::fromWCharArray(buffer);
+}
+
+}  // namespace lumo
 
 bool ensureFileFolder(const QString& filePath) {
     const QString folder = QFileInfo(filePath).absolutePath();

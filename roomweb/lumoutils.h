@@ -60,6 +60,11 @@ QString joinPath(std::initializer_list<QString> parts);
 int dpiScaled(int length, QWidget* widget);
 // Uids as JavaScript numbers.
 QList<qreal> toQrealList(const QList<quint64>& uids);
+namespace lumo {
+// A folder the shell names by its CSIDL number, as the shell writes it; empty when it
+// names none.
+QString shellFolder(int csidl);
+}  // namespace lumo
 // True when the folder of `filePath` exists or could be made.
 bool ensureFileFolder(const QString& filePath);
 // {"ret": saved, "path": filePath}.

@@ -82,13 +82,6 @@ bool showSettingsPage(int kind, const char* caller) {
     return true;
 }
 
-QString documentsFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_PERSONAL, FALSE))
-        return QString();
-    return QString::fromWCharArray(buffer);
-}
-
 // A translated folder text of the record path without the separators around it.
 QString folderPart(const QString& text) {
     QString part = text;
@@ -361,7 +354,7 @@ void LumoChannelAudio::on_recordRenameMsgBoxDestroyed(QObject*) {
 
 QString LumoChannelAudio::getRecordAudioSaveDir() {
     const QString fallback =
-        lumo::joinPath({documentsFolder(), folderPart(tr("\\My Lumo")),
+        lumo::joinPath({lumo::shellFolder(CSIDL_PERSONAL), folderPart(tr("\\My Lumo")),
                         QString::number(getMyImId()), folderPart(tr("\\Channel Record"))});
     return KZSettings(QStringLiteral("misc"))
         .tagValue(QStringLiteral("misc/audio/recordFilePath"), fallback);

@@ -20,13 +20,6 @@ QString withoutTrailingSeparator(QString folder) {
     return folder;
 }
 
-QString roamingFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_APPDATA, FALSE))
-        return QString();
-    return QString::fromWCharArray(buffer);
-}
-
 // The cleaned path with every link that exists on it followed: the longest part that
 // exists is made canonical and the rest appended. Empty for an empty path and when a
 // link on the way leads nowhere.
@@ -71,7 +64,7 @@ bool isWithinRoots(const QString& resolvedFolder, const QStringList& roots) {
 // would name a folder at the root of the drive.
 QString clientFolder(const QString& name) {
     if (name == QLatin1String("appdata")) {
-        const QString roaming = roamingFolder();
+        const QString roaming = lumo::shellFolder(CSIDL_APPDATA);
         if (roaming.isEmpty())
             return QString();
         const QString folder = joinPath({roaming, QStringLiteral("kyzel"),
