@@ -38,6 +38,7 @@
 #include "lumocefv8bind2/v8bindapp.h"
 #include "weftrpc/testing.h"
 #include "win32/testing.h"
+#include "lumoclient_addons.h"
 #include "lumoclient_audio.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_files.h"
@@ -797,6 +798,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     client::testing::EntryServices services = client::testing::installEntryServices();
     client::testing::PageServices pages = client::testing::installPageServices();
     client::testing::UtilityServices utility = client::testing::installUtilityServices(client);
+    client::testing::AddonServices addons = client::testing::installAddonServices();
     comptr<client::testing::ChannelMaiXuList> maiXu = client::testing::installMaiXuList(client);
     pages.sdkVersion->numbers[0] = 3;
     pages.sdkVersion->numbers[1] = 4;
@@ -821,6 +823,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkMicrophoneQueue(client, *maiXu, kMyUid);
     walkInformation(client, pages);
     walkAudio(client, *services.channelWindow);
+    walkAddons(addons, frame);
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());

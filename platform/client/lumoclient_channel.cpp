@@ -30,17 +30,6 @@ public slots:
     }
 };
 
-QString shown(const QVariant& value) {
-    if (value.type() == QVariant::Map) {
-        QStringList parts;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            parts << it.key() + QStringLiteral(": ") + shown(it.value());
-        return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
-    }
-    return value.toString();
-}
-
 void listObjects(QObject* channel) {
     const QMetaObject* meta = channel->metaObject();
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
@@ -86,6 +75,17 @@ void roundTrip(QObject* links) {
 }
 
 }  // namespace
+
+QString shown(const QVariant& value) {
+    if (value.type() == QVariant::Map) {
+        QStringList parts;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            parts << it.key() + QStringLiteral(": ") + shown(it.value());
+        return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
+    }
+    return value.toString();
+}
 
 QObject* entryRoot() {
     farobject::testing::NodeInfo entry;

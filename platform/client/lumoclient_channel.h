@@ -3,7 +3,13 @@
 
 #include "client/testing.h"
 
+#include <QString>
+#include <QVariant>
+
 class QObject;
+
+// A value as the demonstration prints it: maps as {key: value, ...}, in key order.
+QString shown(const QVariant& value);
 
 // The channel entry's root object "Lumo" as the node "roomweb" publishes it; null without
 // an entry.

@@ -1,5 +1,6 @@
 // The client's picture services: the save dialog, the capture tool, the chat's pictures.
 #include "client/testing.h"
+#include "recordedconnect.h"
 
 namespace client::testing {
 
@@ -13,13 +14,7 @@ void ImageSaver::saveImageAs(const QString& fromPath, QWidget* parent, const QSt
 
 bool ScreenCapture::connectSignal(const char* signal, QObject* receiver, const char* method,
                                   Qt::ConnectionType type) {
-    calls.record(QStringLiteral("connect(%1,%2,%3)")
-                     .arg(QString::fromLatin1(signal ? signal : ""),
-                          QString::fromLatin1(method ? method : ""))
-                     .arg(int(type)));
-    if (!signal || !receiver || !method)
-        return false;
-    return bool(QObject::connect(this, signal, receiver, method, type));
+    return recordedConnect(this, calls, signal, receiver, method, type);
 }
 
 bool ScreenCapture::disconnectSignal(const char* signal, QObject* receiver, const char* method) {

@@ -345,6 +345,11 @@ TEST(ClientInterfaces, OperationsSitInTheirSlots) {
         {"OfficialNumber",       slotOf(&ILumoCheckOfficialUser::isOfficialNumber),     5},
         {"AudioSetting",         slotOf(&IChannelAudioLogic::audioSetting),             11},
         {"WriterSetText",        slotOf(&IPropBagWriter::setText),                      6},
+        {"AddonBoxWindow",       slotOf(&ILumoAddonBox::boxWindow),                     7},
+        {"AddonBoxNewItem",      slotOf(&ILumoAddonBoxEx::newItem),                     8},
+        {"OnAirCardData",        slotOf(&ILumoOnAirCard::cardData),                     17},
+        {"UserInfoQuery",        slotOf(&ILumoImQueryUserInfo::queryUsersInfo),         26},
+        {"UserInfoReplied",      slotOf(&ILumoImQueryUserInfo::userInfoReplied),        27},
         {"ManagerApplySettings", slotOf(&ILumoChannelManager::applySettings),           11},
         {"ManagerKeyboardSwitch", slotOf(&ILumoChannelManager::setKeyboardSwitch),      25},
         {"ManagerKeyboardMode",  slotOf(&ILumoChannelManager::setKeyboardMode),         26},
@@ -493,6 +498,57 @@ TEST(ClientCommands, UrlHelperAndMessageLogicRecordWhatReachesThem) {
     EXPECT_EQ(services.urlHelper->calls.calls(), QStringList{"open(https%3A%2F%2Fa,0,0)"});
     services.messageLogic->extraInfoSignal()(QStringLiteral("link:1"));
     EXPECT_EQ(services.messageLogic->calls.calls(), QStringList{"extraInfo(link:1)"});
+}
+
+// The add-on box's buttons and window, the on-air card's photo source, and the
+// user-information query's head-picture notices.
+TEST(ClientAddons, BoxButtonsCardPhotosAndHeadPictures) {
+    ct::installClient();
+    ct::AddonServices services = ct::installAddonServices();
+    comptr<IUnk> ex;
+    getComRoot()->getService("com.lumo.channelserviceex", ex);
+    void* raw = nullptr;
+    ASSERT_TRUE(ex->QueryInterface(kz_interface_id<ILumoAddonBoxEx>::text(), &raw));
+    comptr<ILumoAddonBoxEx> box;
+    box.attach(static_cast<ILumoAddonBoxEx*>(raw));
+    ILumoAddonBoxItem* item = box->newItem(1, 2);
+    ASSERT_TRUE(item);
+    item->setSortOrder(100);
+    int clicks = 0;
+    QObject::connect(services.boxEx->items.front().get(), &ct::AddonBoxItem::clicked,
+                     [&] { ++clicks; });
+    services.boxEx->items.front()->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(services.boxEx->calls.calls(), QStringList{"newItem(1,2)"});
+    EXPECT_EQ(services.boxEx->items.front()->calls.calls(), QStringList{"order(100)"});
+    services.boxEx->makesItems = false;
+    EXPECT_FALSE(box->newItem(1, 2));
+
+    ct::OnAirCardData& data = *services.card->data;
+    QObject receiver;
+    EXPECT_TRUE(data.connectSignal(SIGNAL(multiPhotoUpdated(UID_T, const QStringList&)), &receiver,
+                                   SLOT(deleteLater()), Qt::UniqueConnection));
+    EXPECT_EQ(data.connections(SIGNAL(multiPhotoUpdated(UID_T, const QStringList&))), 1);
+    EXPECT_FALSE(data.connectSignal(SIGNAL(noSuchSignal()), &receiver, SLOT(deleteLater()),
+                                    Qt::AutoConnection));
+    data.queryPhotos(7, 0);
+    EXPECT_EQ(
+        data.calls.calls(),
+        (QStringList{"connect(2multiPhotoUpdated(UID_T, const QStringList&),1deleteLater(),128)",
+                     "connect(2noSuchSignal(),1deleteLater(),0)", "query(7,0)"}));
+    EXPECT_EQ(services.card->cardData(), &data);
+
+    struct Receiver : sigslot::has_slots {
+        void onHead(uint64_t uid) { uids.push_back(uid); }
+        std::vector<uint64_t> uids;
+    } heads;
+    comptr<ct::UserInfoQuery> query = ct::make<ct::UserInfoQuery>();
+    query->customHeadImageDownloaded().connect(&heads, &Receiver::onHead);
+    query->dynamicHeadImageDownloaded().connect(&heads, &Receiver::onHead);
+    query->customHeadArrived(5);
+    query->dynamicHeadArrived(6);
+    EXPECT_EQ(heads.uids, (std::vector<uint64_t>{5, 6}));
+    EXPECT_EQ(query->headReceivers(), 2u);
 }
 
 TEST_F(ClientTest, InformationServicesAnswerAndRecordWhatTheyAreAsked) {

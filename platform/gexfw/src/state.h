@@ -27,5 +27,6 @@ void resetHttp();
 void resetDrawing();
 void resetTextUtils();
 void resetMessageBoxes();
+void resetTheme();
 
 }  // namespace gexfw::detail

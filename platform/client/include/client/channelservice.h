@@ -379,8 +379,15 @@ KZ_INTERFACE_ID(ILumoChannelSlogan)
 
 class GexFrameWindow;
 
+// The channel window's add-on box, where components put buttons of their own (through
+// ILumoAddonBoxEx of "com.lumo.channelserviceex").
 class ILumoAddonBox : public IUnk {
 public:
+    KZ_UNUSED_SLOT(4)
+    KZ_UNUSED_SLOT(5)
+    KZ_UNUSED_SLOT(6)
+    // slot 7: the box's frame window; null while it has none.
+    virtual GexFrameWindow* boxWindow() = 0;
     // The add-on box's application centre window; null when it has none. (Slot not
     // known.)
     virtual GexFrameWindow* appCenterWindow() = 0;

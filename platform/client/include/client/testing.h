@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/addonservices.h"
 #include "client/channelaudio.h"
 #include "client/channellogic.h"
 #include "client/channelmessage.h"
@@ -987,12 +989,22 @@ public:
         m_replied(result, json, context);
     }
     size_t receivers() const { return m_replied.connectionCount(); }
+    sigslot::signal1<uint64_t>& customHeadImageDownloaded() override { return m_customHead; }
+    sigslot::signal1<uint64_t>& dynamicHeadImageDownloaded() override { return m_dynamicHead; }
+    // The client's head-picture notices.
+    void customHeadArrived(uint64_t uid) { m_customHead(uid); }
+    void dynamicHeadArrived(uint64_t uid) { m_dynamicHead(uid); }
+    size_t headReceivers() const {
+        return m_customHead.connectionCount() + m_dynamicHead.connectionCount();
+    }
     // The context of the last query; empty before one.
     std::string lastContext;
     Calls calls;
 
 private:
     sigslot::signal3<uint32_t, const std::string&, const std::string&> m_replied;
+    sigslot::signal1<uint64_t> m_customHead;
+    sigslot::signal1<uint64_t> m_dynamicHead;
 };
 
 // Masks each of `words` in the text with as many "*"; records "filter(purpose,kind,text)".
@@ -1211,7 +1223,9 @@ private:
 
 class AddonBox final : public Object<ILumoAddonBox> {
 public:
+    GexFrameWindow* boxWindow() override { return window; }
     GexFrameWindow* appCenterWindow() override { return appCenter; }
+    GexFrameWindow* window = nullptr;     // not owned
     GexFrameWindow* appCenter = nullptr;  // not owned
 };
 
@@ -1242,6 +1256,72 @@ struct InformationServices {
     comptr<PropBag> myInfo;
 };
 InformationServices installInformationServices();
+
+// ---- The add-on box and the on-air card -------------------------------------------------
+
+// A button of the box: records "icon(path)", "text(text)", "tip(text)", "name(name)" and
+// "order(n)"; tests press it with click() and rightClick().
+class AddonBoxItem final : public ILumoAddonBoxItem {
+    Q_OBJECT
+public:
+    void setIconPath(const QString& path) override;
+    void setText(const QString& text) override;
+    void setTipText(const QString& text) override;
+    void setItemName(const QString& name) override;
+    void setSortOrder(int order) override;
+
+    void click() { emit clicked(); }
+    void rightClick() { emit rightclicked(); }
+    Calls calls;
+
+signals:
+    void clicked();
+    void rightclicked();
+};
+
+// Keeps the buttons it makes (while `makesItems`); records "newItem(componentId,group)".
+class AddonBoxEx final : public Object<ILumoAddonBoxEx> {
+public:
+    ILumoAddonBoxItem* newItem(int componentId, int group) override;
+    bool makesItems = true;
+    std::vector<std::unique_ptr<AddonBoxItem>> items;
+    Calls calls;
+};
+
+// The photo source: records "connect(signal,method,type)" and "query(uid,kind)"; tests
+// hand photos out with updatePhotos().
+class OnAirCardData final : public Object<ILumoOnAirCardData> {
+    Q_OBJECT
+public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
+    void queryPhotos(UID_T uid, int kind) override;
+
+    void updatePhotos(UID_T uid, const QStringList& urls) { emit multiPhotoUpdated(uid, urls); }
+    // The connections of the signal (as SIGNAL() gives it) now.
+    int connections(const char* signal) const { return receivers(signal); }
+    Calls calls;
+
+signals:
+    void multiPhotoUpdated(UID_T uid, const QStringList& urls);
+};
+
+// Hands out `data` (null: none).
+class OnAirCard final : public Object<ILumoOnAirCard> {
+public:
+    ILumoOnAirCardData* cardData() override { return data.get(); }
+    comptr<OnAirCardData> data;
+};
+
+// The button maker on "com.lumo.channelserviceex", the box with its window and the on-air
+// card (with its photo source) on "com.lumo.channelservice"; the box takes the place of
+// one installed before (see InformationServices).
+struct AddonServices {
+    comptr<AddonBoxEx> boxEx;
+    comptr<AddonBox> box;
+    comptr<OnAirCard> card;
+};
+AddonServices installAddonServices();
 
 // ---- The service table --------------------------------------------------------------
 

@@ -152,6 +152,10 @@ public:
     // slot 27: replies (result, JSON text, context), on the GUI thread.
     virtual sigslot::signal3<uint32_t, const std::string&, const std::string&>&
     userInfoReplied() = 0;
+    // slots 28 and 29 (not fixed by what plug-ins rely on): a user's custom, or dynamic,
+    // head picture finished downloading into the client's cache (uid), on the GUI thread.
+    virtual sigslot::signal1<uint64_t>& customHeadImageDownloaded() = 0;
+    virtual sigslot::signal1<uint64_t>& dynamicHeadImageDownloaded() = 0;
 
 protected:
     ~ILumoImQueryUserInfo() = default;

@@ -19,7 +19,9 @@
 
 class GexFrameWindow;
 class KZHttpResponse;
+class QColor;
 class QImage;
+class QPixmap;
 class QObject;
 class QWidget;
 
@@ -29,7 +31,8 @@ namespace gexfw::testing {
 // bus answers, calls or signal connections, no tasks recorded, no hot keys or setting-tag
 // registrations held (registrations accepted), no settings stored or written, no HTTP requests
 // recorded or answered in the call (responses not yet deleted are deleted), the stand-in's own
-// nine-patch rule, names formatted as they are, no message boxes shown. Frame windows stay
+// nine-patch rule, names formatted as they are, no message boxes shown, the theme's style 0
+// with every colour 0 and no decoration. Frame windows stay
 // with their owners, and widget classes that libraries registered when they loaded stay
 // registered.
 void reset();
@@ -182,6 +185,13 @@ void setHttpAnswerInCall(std::function<HttpAnswer(const HttpCall&)> answer);
 // row close the left and right borders (the first marker's column and the columns after
 // the last marker), markers down the first column the top and bottom ones.
 void setNinePatchRule(std::function<std::optional<QMargins>(const QImage&)> rule);
+// ---- Theme --------------------------------------------------------------------------
+
+// What GexTheme answers from now on.
+void setThemeStyle(int style);
+void setThemeColor(int type, quint32 argb);
+void setDecoration(const QPixmap& picture, const QColor& background);
+
 // ---- Text helpers -------------------------------------------------------------------
 
 // gextextutils::formatName gives what `format` makes of the name (an empty function: the
