@@ -14,6 +14,7 @@
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/jsapi/lumoutilityapi_files_p.h"
 #include "roomweb/jsapi/pagefolders.h"
+#include "roomweb/lumoutils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(lumo::cleanPagePath(lumo::cleanPagePath(path)) == lumo::cleanPagePath(path),
                fuzz::printable(path.toStdString()));
 
-    if (utility_detail::isWebAddress(url)) {
+    if (lumo::isWebAddress(url)) {
         FUZZ_CHECK(url.startsWith("http://", Qt::CaseInsensitive) ||
                        url.startsWith("https://", Qt::CaseInsensitive),
                    fuzz::printable(url.toStdString()));

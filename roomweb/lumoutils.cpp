@@ -288,6 +288,14 @@ bool endsInNumber(const QString& name) {
 
 }  // namespace
 
+bool isWebAddress(const QString& url) {
+    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
+        return false;
+    const QUrl u(url, QUrl::StrictMode);
+    return u.isValid() && !u.host().isEmpty() &&
+           (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https"));
+}
+
 bool isHostName(const QString& name) {
     static const QRegularExpression host(QStringLiteral(
         "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));

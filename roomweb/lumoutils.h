@@ -47,6 +47,10 @@ namespace lumo {
 // built from the name must have exactly that host: no IP address in any form, and no
 // last label that URL parsers read as a number.
 bool isHostName(const QString& name);
+// Whether a page's text is an address the system may open for it: http or https (any
+// case) with a host, valid under strict parsing and on one line. Nothing else goes to the
+// system, which would run a file or program path or hand another scheme to its handler.
+bool isWebAddress(const QString& url);
 // A decimal unsigned number that fits in 32 bits, digits only (leading zeros allowed):
 // the texts that the client hands back as ids of our requests, and its "FromId". False
 // for anything else, `out` then untouched.

@@ -319,11 +319,9 @@ void LumoChannelInformation::sendCommand(QVariantMap params) {
 // Pages hand in any text: only web addresses go to the system, never a file, a program
 // or another scheme's handler.
 bool LumoChannelInformation::openUrlNativeBroswer(QString url) {
-    const QUrl address(url, QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!lumo::isWebAddress(url))
         return false;
-    return QDesktopServices::openUrl(address);
+    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 bool LumoChannelInformation::copyChannelId() {

@@ -12,6 +12,7 @@
 #include "roomweb/friend/common/base/comservice.h"
 #include "roomweb/friend/common/base/sigslothelpers.h"
 #include "roomweb/logrecord.h"
+#include "roomweb/lumoutils.h"
 
 static const char* const kTag = "LumoTicket";
 
@@ -41,14 +42,6 @@ private:
 comptr<ILumoTicketSimulator> ticketSimulator() {
     return getServiceInterface<ILumoTicketSimulator>(com_service::getComRoot(),
                                                      lumo::service::kCommonService);
-}
-
-bool isWebAddress(const QString& url) {
-    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
-        return false;
-    const QUrl u(url, QUrl::StrictMode);
-    return u.isValid() && !u.host().isEmpty() &&
-           (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https"));
 }
 
 }  // namespace
@@ -191,7 +184,7 @@ void LumoTicket::sendToPeiwan2(QString widgetKey, QString data) {
 }
 
 void LumoTicket::openEnthall(QString url) {
-    if (!isWebAddress(url)) {
+    if (!lumo::isWebAddress(url)) {
         LUMO_LOG(kTag, 1) << "openEnthall refused, not an http(s) address: " << url;
         return;
     }

@@ -21,6 +21,7 @@
 #include "roomweb/jsapi/lumoutilityapi_files_p.h"
 #include "roomweb/jsapi/lumoutilityapi_p.h"
 #include "roomweb/logrecord.h"
+#include "roomweb/lumoutils.h"
 
 using namespace utility_detail;
 
@@ -65,14 +66,6 @@ QWidget* channelFrame() {
 
 }  // namespace
 
-bool utility_detail::isWebAddress(const QString& url) {
-    if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-        !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        return false;
-    const QUrl parsed(url);
-    return parsed.isValid() && !parsed.host().isEmpty();
-}
-
 // The address is built as text: Qt's query encoding leaves "+" as it is, which the
 // server reads as a blank.
 QString utility_detail::ssoJumpUrl(const QString& host, quint64 uid, const QString& url) {
@@ -109,7 +102,7 @@ void LumoUtilityApi::openUrl(QString url, bool needTicket) {
         busCall(kMainframe, "ILogin", "openUrl", {jump, 0});
         return;
     }
-    if (!isWebAddress(url)) {
+    if (!lumo::isWebAddress(url)) {
         LUMO_LOG(kTag, 1) << "refused, not a web address: " << url;
         return;
     }

@@ -38,10 +38,6 @@ QString testIniJson(const QString& path);
 
 // ---- Client commands ----
 
-// Whether the text is an address the system may open for a page: http or https (any
-// case) with a host.
-bool isWebAddress(const QString& url);
-
 // The account service's jump address on `host` that logs the user `uid` in and goes on
 // to `url`; `url` is percent-encoded so that the server reads back exactly it.
 QString ssoJumpUrl(const QString& host, quint64 uid, const QString& url);
