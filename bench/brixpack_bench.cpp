@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/sidebyside.h"
-#include "roomweb/brixpack.h"
+#include "roomweb/core/brixpack.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench/sidebyside.h"
-#include "roomweb/friend/common/base/nameids.h"
-#include "roomweb/jsapi/channeltree/lumochanneltreemodel.h"
+#include "roomweb/channeltree/lumochanneltreemodel.h"
+#include "roomweb/host/nameids.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "bench/sidebyside.h"
-#include "roomweb/displaynamefilter.h"
+#include "roomweb/core/displaynamefilter.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "bench/sidebyside.h"
 #include "kzutility/testing.h"
-#include "roomweb/jsapi/localstorage/lumolocalstorage.h"
-#include "roomweb/jsapi/localstorage/storagesql.h"
+#include "roomweb/pages/localstorage/lumolocalstorage.h"
+#include "roomweb/pages/localstorage/storagesql.h"
 
 namespace {
 

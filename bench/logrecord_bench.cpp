@@ -13,7 +13,7 @@
 #include "bench/sidebyside.h"
 #include "kzbase/log.h"
 #include "kzbase/testing.h"
-#include "roomweb/logrecord.h"
+#include "roomweb/core/logrecord.h"
 
 namespace {
 

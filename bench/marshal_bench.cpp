@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/sidebyside.h"
-#include "roomweb/lumokznet/zpk-pack.h"
+#include "roomweb/messaging/marshal/zpk-pack.h"
 
 namespace {
 

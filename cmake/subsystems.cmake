@@ -2,14 +2,14 @@
 # roomweb shared library links all of them whole.
 #
 # roomweb_add_subsystem(<target> SOURCES <file>... [LIBS <item>...])
-#   Declares the static library <target> of one subsystem (or of one layer of the plug-in
-#   core), from sources given relative to the calling folder (a subsystem whose files sit
-#   in several folders lists them all here, "../" included) and kept in sorted order. LIBS
-#   are linked PUBLIC. The target includes by path from the project root
-#   ("roomweb/jsapi/lumoroot.h"), gets the shared precompiled header of the system, and is
-#   recorded in the global property ROOMWEB_SUBSYSTEMS for roomweb_link_subsystems.
-#   Further settings (compile definitions, extra libraries) go through the plain
-#   target_* commands after the call.
+#   Declares the static library <target> of one subsystem (or of one layer of it), from
+#   sources inside the calling folder, given relative to it and kept in sorted order; its
+#   headers are the folder's too. LIBS are linked PUBLIC: the targets below it that it
+#   uses, and the stand-ins. The target includes by path from the project root
+#   ("roomweb/pages/lumoroot.h"), gets the shared precompiled header of the system, and is
+#   recorded in the global property ROOMWEB_SUBSYSTEMS for roomweb_link_subsystems and the
+#   layering test. Further settings (compile definitions, extra libraries) go through the
+#   plain target_* commands after the call.
 #
 # roomweb_link_subsystems(<target>)
 #   Links every target recorded by roomweb_add_subsystem whole into <target> (a shared
@@ -32,6 +32,12 @@ function(roomweb_add_subsystem target)
         message(FATAL_ERROR "roomweb_add_subsystem(${target}): no SOURCES")
     endif()
     roomweb_check_sorted("roomweb_add_subsystem(${target})" ${S_SOURCES})
+    foreach(source IN LISTS S_SOURCES)
+        if(source MATCHES "^\\.\\./" OR IS_ABSOLUTE "${source}")
+            message(FATAL_ERROR "roomweb_add_subsystem(${target}): ${source} lies outside "
+                                "the folder; move it into the subsystem's folder")
+        endif()
+    endforeach()
     add_library(${target} STATIC ${S_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${S_LIBS})
@@ -56,4 +62,38 @@ function(_roomweb_link_subsystems_now target)
         target_sources(${target} PRIVATE $<TARGET_OBJECTS:${subsystem}>)
     endforeach()
     target_link_libraries(${target} PRIVATE ${subsystems})
+endfunction()
+
+# roomweb_add_layering_test()
+#   Adds the test "layering": every header and source of a subsystem's folder (its tests
+#   aside) includes headers of roomweb only from its own target and from the targets it
+#   links, directly or through others, and no target links itself through others. The
+#   targets' folders and links are written at the end of the configuration into
+#   layering.txt, which cmake/layering-check.cmake reads.
+function(roomweb_add_layering_test)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _roomweb_write_layering)
+    add_test(NAME layering
+             COMMAND ${CMAKE_COMMAND} -DLAYERS=${PROJECT_BINARY_DIR}/layering.txt
+                     -P ${PROJECT_SOURCE_DIR}/cmake/layering-check.cmake
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One line per subsystem: "<target> <folder from the project root> <subsystems it links>".
+function(_roomweb_write_layering)
+    get_property(subsystems GLOBAL PROPERTY ROOMWEB_SUBSYSTEMS)
+    set(lines "")
+    foreach(subsystem IN LISTS subsystems)
+        get_target_property(folder ${subsystem} SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+        get_target_property(links ${subsystem} LINK_LIBRARIES)
+        set(used "")
+        foreach(link IN LISTS links)
+            if(link IN_LIST subsystems)
+                list(APPEND used ${link})
+            endif()
+        endforeach()
+        list(JOIN used " " used)
+        string(APPEND lines "${subsystem} ${folder} ${used}\n")
+    endforeach()
+    file(WRITE ${PROJECT_BINARY_DIR}/layering.txt "${lines}")
 endfunction()

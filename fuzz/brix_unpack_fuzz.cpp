@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/brixpack.h"
+#include "roomweb/core/brixpack.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "fuzz/support/fuzzing.h"
 #include "gexfw/testing.h"
 #include "kzbase/testing.h"
-#include "roomweb/brixpack.h"
-#include "roomweb/jsapi/bubblereplies.h"
-#include "roomweb/jsapi/lumochannelbubble.h"
-#include "roomweb/jsapi/protocol/BubblePc.pb.h"
+#include "roomweb/core/brixpack.h"
+#include "roomweb/messaging/bubblereplies.h"
+#include "roomweb/messaging/lumochannelbubble.h"
+#include "roomweb/messaging/protocol/BubblePc.pb.h"
 
 using com::lumo::ent::mobile::bubble::domain::pb::UseBubbleUnicast;
 

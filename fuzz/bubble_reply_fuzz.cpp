@@ -9,7 +9,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzutility/json.h"
-#include "roomweb/jsapi/bubblereplies.h"
+#include "roomweb/messaging/bubblereplies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Reading a member back walks it; deeper documents are not this target's subject.

@@ -12,8 +12,8 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
-#include "roomweb/cefcommandline.h"
-#include "roomweb/lumocefbrowsercreator.h"
+#include "roomweb/app/cefcommandline.h"
+#include "roomweb/app/lumocefbrowsercreator.h"
 #include "win32/testing.h"
 
 namespace {

@@ -18,10 +18,10 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
-#include "roomweb/jsapi/lumochannel.h"
-#include "roomweb/landingurl.h"
-#include "roomweb/lumocefconfig.h"
-#include "roomweb/roomwebapp.h"
+#include "roomweb/app/landingurl.h"
+#include "roomweb/app/roomwebapp.h"
+#include "roomweb/channel/lumochannel.h"
+#include "roomweb/host/lumocefconfig.h"
 #include "win32/testing.h"
 
 namespace {

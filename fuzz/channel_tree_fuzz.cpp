@@ -2,7 +2,7 @@
 // and users added, moved, updated and removed under unknown and absent ids, with bags
 // missing or without their fields, sort keys marked changed, pool allocations failing,
 // folders expanded and collapsed, anchors and current rows set.
-// Input: the bytes that choose each batch (roomweb/jsapi/channeltree/tests/treebatches.h).
+// Input: the bytes that choose each batch (roomweb/channeltree/tests/treebatches.h).
 // Promises: after every batch rows and items answer each other, every item of the tables
 // hangs under the root with users directly in folders and before the folders, and every
 // count equals what the folders' users give; a row the anchor names answers the anchor;
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/channeltree/tests/treebatches.h"
+#include "roomweb/channeltree/tests/treebatches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();

@@ -11,7 +11,7 @@
 #include "client/testing.h"
 #include "fuzz/support/fuzzing.h"
 #include "gexfw/testing.h"
-#include "roomweb/jsapi/lumochannelinformation.h"
+#include "roomweb/channel/lumochannelinformation.h"
 
 namespace ct = client::testing;
 namespace gt = gexfw::testing;

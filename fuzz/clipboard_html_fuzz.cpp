@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/lumoutilityapi_files_p.h"
+#include "roomweb/pages/lumoutilityapi_files_p.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureWidgetsApplication();

@@ -13,8 +13,8 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
-#include "roomweb/componentversion.h"
-#include "roomweb/friend/common/base/hostidentity.h"
+#include "roomweb/core/componentversion.h"
+#include "roomweb/host/hostidentity.h"
 #include "win32/testing.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/displaynamefilter.h"
+#include "roomweb/core/displaynamefilter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzutility/testing.h"
-#include "roomweb/jsapi/lumochannelsetting.h"
+#include "roomweb/channel/lumochannelsetting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);

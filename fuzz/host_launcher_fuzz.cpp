@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/cefcommandline.h"
-#include "roomweb/lumohostlauncher.h"
+#include "roomweb/app/cefcommandline.h"
+#include "roomweb/app/lumohostlauncher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString line = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));

@@ -24,7 +24,7 @@
 #include "fuzz/support/package.h"
 #include "kzbase/testing.h"
 #include "lumocefcore/testing.h"
-#include "roomweb/lumohostservice.h"
+#include "roomweb/app/lumohostservice.h"
 
 namespace lt = lumocefcore::testing;
 

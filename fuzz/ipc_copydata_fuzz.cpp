@@ -16,7 +16,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
-#include "roomweb/ipccopydata.h"
+#include "roomweb/core/ipccopydata.h"
 #include "win32/testing.h"
 
 namespace wt = win32::testing;

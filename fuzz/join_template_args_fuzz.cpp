@@ -11,7 +11,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzutility/json.h"
-#include "roomweb/jsapi/lumoutilityapi_files_p.h"
+#include "roomweb/pages/lumoutilityapi_files_p.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsonhelper.h"
+#include "roomweb/core/jsonhelper.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/landingurl.h"
+#include "roomweb/app/landingurl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -19,8 +19,8 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzutility/testing.h"
-#include "roomweb/jsapi/localstorage/lumolocalstorage.h"
-#include "roomweb/jsapi/localstorage/storagesql.h"
+#include "roomweb/pages/localstorage/lumolocalstorage.h"
+#include "roomweb/pages/localstorage/storagesql.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/lumoutilityapi_files_p.h"
-#include "roomweb/jsapi/pagefolders.h"
-#include "roomweb/lumoutils.h"
+#include "roomweb/core/lumoutils.h"
+#include "roomweb/pages/lumoutilityapi_files_p.h"
+#include "roomweb/pages/pagefolders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/pageuid.h"
+#include "roomweb/core/pageuid.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "client/testing.h"
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/brixpack.h"
-#include "roomweb/clienttext.h"
-#include "roomweb/friend/common/base/channelaccess.h"
+#include "roomweb/core/brixpack.h"
+#include "roomweb/core/clienttext.h"
+#include "roomweb/host/channelaccess.h"
 
 namespace ct = client::testing;
 

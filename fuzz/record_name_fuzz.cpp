@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/recordname.h"
+#include "roomweb/channel/recordname.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -15,7 +15,7 @@
 
 #include "client/testing.h"
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/lumosharedmemory.h"
+#include "roomweb/app/lumosharedmemory.h"
 
 namespace ct = client::testing;
 

@@ -8,7 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/lumochanneltheme.h"
+#include "roomweb/channel/lumochanneltheme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body(reinterpret_cast<const char*>(data), int(size));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/lumoutilityapi_files_p.h"
+#include "roomweb/pages/lumoutilityapi_files_p.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "gexfw/testing.h"
-#include "roomweb/displaynamefilter.h"
-#include "roomweb/jsapi/userdisplay.h"
+#include "roomweb/channel/base/userdisplay.h"
+#include "roomweb/core/displaynamefilter.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/lumoutilityapi_p.h"
-#include "roomweb/jsonhelper.h"
-#include "roomweb/lumoutils.h"
+#include "roomweb/core/jsonhelper.h"
+#include "roomweb/core/lumoutils.h"
+#include "roomweb/pages/lumoutilityapi_p.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -26,10 +26,10 @@
 #include "client/testing.h"
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
-#include "roomweb/jsapi/webmenu/webmenu.h"
-#include "roomweb/jsapi/webmenu/webmenubuilder.h"
-#include "roomweb/jsapi/webmenu/webmenuitem.h"
-#include "roomweb/jsapi/webmenu/webspeakermenuitem.h"
+#include "roomweb/pages/webmenu/webmenu.h"
+#include "roomweb/pages/webmenu/webmenubuilder.h"
+#include "roomweb/pages/webmenu/webmenuitem.h"
+#include "roomweb/pages/webmenu/webspeakermenuitem.h"
 #include "win32/testing.h"
 
 namespace mw = MenuForWeb;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/jsapi/windowclosedmessage.h"
+#include "roomweb/pages/windowclosedmessage.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "roomweb/exports.h"
+// The library's entry for CEF sub-processes, as this process resolves it by name.
+using RunFn = int (*)();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -19,9 +20,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     HMODULE library = LoadLibraryW(path.toStdWString().c_str());
-    auto run = library ? reinterpret_cast<decltype(&::Run)>(
-                             reinterpret_cast<void (*)()>(GetProcAddress(library, "Run")))
-                       : nullptr;
+    auto run =
+        library
+            ? reinterpret_cast<RunFn>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Run")))
+            : nullptr;
     if (!run) {
         std::fprintf(stderr, "cannot enter %s\n", path.toUtf8().constData());
         return 3;

@@ -24,9 +24,12 @@
 #include "farobject/testing.h"
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/testing.h"
-#include "roomweb/exports.h"
 
 namespace {
+
+// The library's entries that the host resolves by name.
+using InitOsrFn = void (*)();
+using UninitCefFn = void (*)();
 
 template <typename Fn>
 Fn resolve(HMODULE module, const char* name) {
@@ -133,8 +136,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load %s\n", path.toUtf8().constData());
         return 3;
     }
-    auto initOsr = resolve<decltype(&::InitVuzuViveduzeOsr)>(library, "InitVuzuViveduzeOsr");
-    auto uninitCef = resolve<decltype(&::uninitCef)>(library, "uninitCef");
+    auto initOsr = resolve<InitOsrFn>(library, "InitVuzuViveduzeOsr");
+    auto uninitCef = resolve<UninitCefFn>(library, "uninitCef");
     if (!initOsr || !uninitCef) {
         std::fprintf(stderr, "not a host library: %s\n", path.toUtf8().constData());
         return 4;

@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "roomweb/logrecord.h"
+#include "roomweb/core/logrecord.h"
 
 FriendModlue::FriendModlue(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("Friend"));

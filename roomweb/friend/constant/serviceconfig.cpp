@@ -3,9 +3,9 @@
 #include <QString>
 #include <map>
 
+#include "roomweb/core/logrecord.h"
 #include "roomweb/friend/constant/friendlog.h"
 #include "roomweb/friend/module/friendconfig.h"
-#include "roomweb/logrecord.h"
 
 namespace service {
 

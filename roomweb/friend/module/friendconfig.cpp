@@ -8,13 +8,13 @@
 #include <string>
 
 #include "client/commonservice.h"
-#include "roomweb/friend/common/base/comservice.h"
-#include "roomweb/friend/common/base/hostidentity.h"
+#include "roomweb/core/jsonhelper.h"
+#include "roomweb/core/logrecord.h"
 #include "roomweb/friend/constant/friendlog.h"
 #include "roomweb/friend/constant/serviceconfig.h"
 #include "roomweb/friend/protocol/friend_common.pb.h"
-#include "roomweb/jsonhelper.h"
-#include "roomweb/logrecord.h"
+#include "roomweb/host/comservice.h"
+#include "roomweb/host/hostidentity.h"
 
 namespace mf {
 

@@ -4,9 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "roomweb/core/logrecord.h"
 #include "roomweb/friend/constant/friendlog.h"
 #include "roomweb/friend/module/moduleinstantiation.h"
-#include "roomweb/logrecord.h"
 
 namespace mf {
 

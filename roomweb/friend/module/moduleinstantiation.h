@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include "roomweb/core/moduleregistration.h"
 #include "roomweb/friend/module/modulecommander.h"
-#include "roomweb/moduleregistration.h"
 
 namespace mf {
 

@@ -1,10 +1,10 @@
 #include "roomweb/friend/service/connection.h"
 
-#include "roomweb/boundary.h"
-#include "roomweb/friend/common/base/comservice.h"
-#include "roomweb/friend/common/base/sigslothelpers.h"
+#include "roomweb/core/boundary.h"
+#include "roomweb/core/logrecord.h"
 #include "roomweb/friend/constant/friendlog.h"
-#include "roomweb/logrecord.h"
+#include "roomweb/host/comservice.h"
+#include "roomweb/host/sigslothelpers.h"
 
 namespace service {
 

@@ -6,15 +6,15 @@
 #include <exception>
 #include <utility>
 
-#include "roomweb/brixpack.h"
-#include "roomweb/friend/common/base/hostidentity.h"
+#include "roomweb/core/brixpack.h"
+#include "roomweb/core/logrecord.h"
+#include "roomweb/core/perfscope.h"
 #include "roomweb/friend/constant/friendlog.h"
 #include "roomweb/friend/module/friendconfig.h"
 #include "roomweb/friend/protocol/qes_game_role.pb.h"
 #include "roomweb/friend/protocol/qes_user_heartbeat.pb.h"
 #include "roomweb/friend/service/connection.h"
-#include "roomweb/logrecord.h"
-#include "roomweb/perfscope.h"
+#include "roomweb/host/hostidentity.h"
 
 namespace service {
 

@@ -3,10 +3,10 @@
 #include <climits>
 #include <exception>
 
+#include "roomweb/core/logrecord.h"
 #include "roomweb/friend/constant/friendlog.h"
 #include "roomweb/friend/constant/serviceconfig.h"
 #include "roomweb/friend/service/servicesmgr.h"
-#include "roomweb/logrecord.h"
 
 namespace service {
 

@@ -6,10 +6,10 @@
 #include <QString>
 #include <utility>
 
+#include "roomweb/core/logrecord.h"
 #include "roomweb/friend/constant/friendlog.h"
 #include "roomweb/friend/constant/serviceconfig.h"
 #include "roomweb/friend/service/protocolbase.h"
-#include "roomweb/logrecord.h"
 
 namespace service {
 

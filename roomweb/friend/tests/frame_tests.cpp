@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "roomweb/brixpack.h"
+#include "roomweb/core/brixpack.h"
 #include "roomweb/friend/protocol/qes_game_role.pb.h"
 #include "roomweb/friend/protocol/qes_user_heartbeat.pb.h"
 #include "roomweb/friend/service/protocolbase.h"

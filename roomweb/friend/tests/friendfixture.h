@@ -13,8 +13,8 @@
 #include <string>
 
 #include "client/testing.h"
-#include "roomweb/friend/common/base/comroot.h"
 #include "roomweb/friend/module/friendconfig.h"
+#include "roomweb/host/comroot.h"
 #include "tests/support/clientfixture.h"
 
 class FriendTest : public ClientTest {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kzbase/testing.h"
+#include "roomweb/core/moduleregistration.h"
 #include "roomweb/friend/module/moduleinstantiation.h"
-#include "roomweb/moduleregistration.h"
 #include "tests/support/logcapture.h"
 
 namespace {

@@ -1,0 +1,224 @@
+#include "roomweb/channel/base/userdisplay.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegExp>
+#include <QVariant>
+#include <QVariantList>
+#include <cmath>
+#include <limits>
+
+#include "client/channelwindow.h"
+#include "gexfw/bus.h"
+#include "gexfw/textutils.h"
+#include "roomweb/core/displaynamefilter.h"
+#include "roomweb/host/comservice.h"
+#include "roomweb/host/nameids.h"
+#include "roomweb/host/propbagreader.h"
+
+namespace {
+
+// A member without a record is heard at full volume.
+constexpr uint32_t kVolumeWithoutRecord = 100;
+// The channel window's request code for a nick colour.
+constexpr int kNickColourRequest = 0;
+// Opaque black, what a nick is drawn in unless the window says otherwise.
+constexpr uint32_t kDefaultNickColour = 0xFF000000u;
+// The sort-tips types that the VIP levels 8 and 9 (and above) stand for.
+constexpr uint8_t kVipLevel8SortTips = 6;
+constexpr uint8_t kVipLevel9SortTips = 7;
+// The annual subscription's value of "dwVipChannelTop".
+constexpr uint32_t kAnnualVipChannelTop = 2;
+
+// Runs `act` with the channel's user list (as the permission checker hands it out) and
+// the member's record; nothing without either.
+template <typename Act>
+void withMemberRecord(uint64_t uid, Act act) {
+    comptr<ILumoChannelUserList> list = rulerUserList();
+    comptr<IPropBagWrapper> bag = list ? list->getUserInfo(uid) : comptr<IPropBagWrapper>();
+    if (bag)
+        act(list.get(), bag);
+}
+
+}  // namespace
+
+// ---- Names ----
+
+QString displayNickname(const wchar_t* nick, const QString& fallback) {
+    QString text = QString::fromWCharArray(nick ? nick : L"");
+    const DisplayNameFilter& filter = DisplayNameFilter::instance();
+    if (filter.needsFiltering(text))
+        filter.filter(text);
+    if (!fallback.isEmpty() && (text.isEmpty() || textWidth(text, QApplication::font()) == 0.0))
+        return fallback;
+    return text;
+}
+
+QString displaySignature(const wchar_t* signature) {
+    QString text = QString::fromWCharArray(signature ? signature : L"");
+    if (!text.isEmpty())
+        text = gextextutils::formatName(text);
+    QRegExp tag(QStringLiteral("\\[\\w{1,3}\\]"), Qt::CaseSensitive, QRegExp::RegExp);
+    tag.setMinimal(true);
+    QString result;
+    int from = 0;
+    for (int at = tag.indexIn(text, from); at != -1; at = tag.indexIn(text, from)) {
+        result += text.midRef(from, at - from);
+        const QString matched = tag.cap(0);
+        const QVariant picture =
+            gexBus()->directCall(QStringLiteral("ImService"), QStringLiteral("IMessenger"),
+                                 QStringLiteral("getVipSignaturePixmap"), {matched});
+        if (picture.value<QImage>().isNull())
+            result += matched;
+        from = at + tag.matchedLength();
+    }
+    if (from < text.size())
+        result += text.midRef(from);
+    return result;
+}
+
+double textWidth(const QString& text, const QFont& font) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+// ---- Marks of member rows ----
+
+bool userCanHandle(uint64_t uid, const comptr<IPropBagWrapper>& bag) {
+    PropBagReader user(bag.get());
+    if (isOfficialUid(uid, bag) || user.getBool(nameid::bIsVip) ||
+        user.getBool(nameid::bSuperVipName))
+        return true;
+    const uint8_t tips = sortTipsType(bag);
+    return (tips >= 2 && tips <= 5) || isSvip(bag) || isOfficialLumoNumber(bag);
+}
+
+uint8_t sortTipsType(const comptr<IPropBagWrapper>& bag) {
+    PropBagReader user(bag.get());
+    const uint8_t vipLevel = user.getByte(nameid::btVipLevel);
+    if (vipLevel >= 9)
+        return kVipLevel9SortTips;
+    if (vipLevel == 8)
+        return kVipLevel8SortTips;
+    return static_cast<uint8_t>(user.getUInt32(nameid::dwSortTipsType) & 0xFF);
+}
+
+bool isAnnualVip(const comptr<IPropBagWrapper>& bag) {
+    return PropBagReader(bag.get()).getUInt32(nameid::dwVipChannelTop) == kAnnualVipChannelTop;
+}
+
+bool isSuperVipName2(const comptr<IPropBagWrapper>& bag) {
+    return PropBagReader(bag.get()).getBool(nameid::bSuperVipName2);
+}
+
+bool isSvip(const comptr<IPropBagWrapper>& bag) {
+    return svipLevel(bag) != 0;
+}
+
+uint32_t svipLevel(const comptr<IPropBagWrapper>& bag) {
+    return PropBagReader(bag.get()).getUInt32(nameid::dwBrilliantVipGrade);
+}
+
+bool isOfficialUid(uint64_t uid, const comptr<IPropBagWrapper>&) {
+    comptr<ILumoCheckOfficialUser> official = officialUserService();
+    return official && official->isOfficialUid(uid);
+}
+
+bool isOfficialLumoNumber(const comptr<IPropBagWrapper>& bag) {
+    comptr<ILumoCheckOfficialUser> official = officialUserService();
+    if (!official)
+        return false;
+    PropBagReader user(bag.get());
+    uint64_t number = 0;
+    if (user.has(nameid::dwVipLiangNumber))
+        number = user.getUInt32(nameid::dwVipLiangNumber);
+    if (number == 0)
+        number = user.getUInt64(nameid::dwLumoId);
+    return official->isOfficialNumber(number);
+}
+
+comptr<ILumoCheckOfficialUser> officialUserService() {
+    return getServiceInterface<ILumoCheckOfficialUser>(com_service::getComRoot(),
+                                                       lumo::service::kCommonService);
+}
+
+int levelIconIndex(uint32_t level) {
+    if (level == 0)
+        return -1;
+    int digits = 1;
+    uint32_t first = level;
+    for (; first >= 4; first /= 4)
+        ++digits;
+    return 3 * digits + static_cast<int>(first) - 4;
+}
+
+uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose, uint32_t colour) {
+    // The window writes the colour through the address during the call.
+    window->request(kNickColourRequest, {purpose, QVariant::fromValue<quint64>(uid),
+                                         QVariant::fromValue(static_cast<void*>(&colour))});
+    return colour;
+}
+
+QString userNickColor(uint64_t uid, int purpose) {
+    uint32_t colour = kDefaultNickColour;
+    comptr<ILumoChannelWindow> window = getServiceInterface<ILumoChannelWindow>(
+        com_service::getComRoot(), lumo::service::kChannelService);
+    if (window)
+        colour = requestNickColour(window.get(), uid, purpose, colour);
+    return QString::asprintf("#%02x%02x%02x", (colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu,
+                             colour & 0xFFu);
+}
+
+// ---- Voice ----
+
+bool isUserSpeaking(uint64_t uid) {
+    comptr<ILumoChannelVoiceInfo> voice =
+        getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService);
+    return voice && voice->isUserSpeaking(uid);
+}
+
+comptr<ILumoChannelUserList> rulerUserList() {
+    comptr<ILumoChannelUserList> list;
+    queryInterface(getComService<ILumoChannelRulerChecker>(lumo::service::kChannelService), list);
+    return list;
+}
+
+uint32_t userSpeakerVolume(const comptr<IPropBagWrapper>& bag) {
+    // The member's volume is kept beside the ignore-voice flag, under the same name id.
+    if (bag->hasSideValue(nameid::bIsIgnoreVoice))
+        return bag->getSideValue(nameid::bIsIgnoreVoice);
+    comptr<IChannelAudioLogic> audio =
+        getComService<IChannelAudioLogic>(lumo::service::kChannelService);
+    if (!audio)
+        return 0;
+    // A fraction such as 0.29 is a little less than itself in binary, so times 100 it
+    // would truncate to one less than the percent it stands for.
+    const double volume = std::floor(audio->audioSetting().defaultVolume * 100 + 1e-9);
+    // Only a value the result can hold is converted; the rest would be undefined.
+    if (!(volume > 0))
+        return 0;
+    if (volume >= static_cast<double>(std::numeric_limits<uint32_t>::max()))
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(volume);
+}
+
+uint32_t userSpeakerVolumeByUid(uint64_t uid) {
+    uint32_t volume = kVolumeWithoutRecord;
+    withMemberRecord(uid, [&](ILumoChannelUserList*, const comptr<IPropBagWrapper>& bag) {
+        volume = userSpeakerVolume(bag);
+    });
+    return volume;
+}
+
+void setUserSpeakerVolume(uint64_t uid, uint32_t volume) {
+    withMemberRecord(uid, [&](ILumoChannelUserList* list, const comptr<IPropBagWrapper>& bag) {
+        bag->setSideValue(nameid::bIsIgnoreVoice, volume);
+        list->setUserSpeakerVolume(uid, volume);
+    });
+}
+
+void toggleUserVoiceIgnore(uint64_t uid) {
+    withMemberRecord(uid, [&](ILumoChannelUserList* list, const comptr<IPropBagWrapper>& bag) {
+        list->setIgnoreVoice(uid, !PropBagReader(bag.get()).getBool(nameid::bIsIgnoreVoice));
+    });
+}

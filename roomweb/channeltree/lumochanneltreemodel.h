@@ -1,0 +1,147 @@
+// The channel tree as the channel pages show it: the top channel, its sub-channels
+// (folders) and their users in display order, an expanded state per folder, and the
+// flat numbering of the rows that are visible when the tree is drawn as a list.
+//
+// The new tree view owns one model and feeds it from the client's channel events in
+// batches; it asks for the item at a row, the row of an item, the visible row count and
+// the user counts. Each batch, expand and collapse runs in a change scope: at its end
+// the row ranges are rebuilt once and the current row follows its item.
+//
+// Owns the root (and so every item), the lookup tables and the folder counter. GUI
+// thread only; no signals.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+#include "roomweb/channeltree/idtable.h"
+#include "roomweb/channeltree/lumochanneltreefoldercounter.h"
+#include "roomweb/channeltree/lumochanneltreeitem.h"
+
+// The span of positions a folder reached through expanded folders occupies. Position 0
+// is the root, row r is position r + 1; a collapsed folder spans its own position.
+struct RowRange {
+    LumoChannelTreeItem* folder = nullptr;
+    int32_t firstPos = 0;
+    int32_t lastPos = 0;
+};
+
+class LumoChannelTreeModel : public QObject {
+    Q_OBJECT
+public:
+    using Entry = QPair<UID_T, comptr<IPropBagWrapper>>;
+    using Entries = QList<Entry>;
+
+    explicit LumoChannelTreeModel(QObject* parent = nullptr);
+    ~LumoChannelTreeModel() override;
+
+    // Batches. Ids 0 and kNoTreeId name the root (as a parent) and are skipped as entries.
+    void addFolders(UID_T parentSid, const Entries& entries);
+    void addUsers(UID_T parentSid, const Entries& entries, bool place);
+    // Counts the user in the folder; with `place` also shows it there: a new user, a move
+    // from another folder, or a re-sort after a sort key changed. The item or null.
+    LumoChannelTreeItem* addUser(UID_T parentSid, UID_T uid, comptr<IPropBagWrapper> bag,
+                                 bool place);
+    void moveUsers(UID_T fromSid, const Entries& entries, UID_T toSid);
+    void removeFolders(UID_T parentSid, const Entries& entries);
+    void removeUsers(UID_T parentSid, const Entries& entries);
+    void updateFolders(const Entries& entries);
+    void updateUsers(const Entries& entries);
+
+    void collapseAllFolders();
+    void collapseFolder(UID_T sid);
+    void expandAllFolders();
+    void expandFolder(UID_T sid);
+    bool allExpanded() const { return m_allExpanded; }
+
+    int rowCount() const;
+    LumoChannelTreeItem* itemAtRow(int row) const;
+    // -1 for null, for the root, and for an item under a collapsed folder.
+    int rowOfItem(const LumoChannelTreeItem* item) const;
+    const QVector<RowRange>& ranges() const { return m_ranges; }
+
+    LumoChannelTreeItem* root() const { return m_root.get(); }
+    LumoChannelTreeItem* folderItem(UID_T sid) const { return m_folders.value(sid); }
+    LumoChannelTreeItem* userItem(UID_T uid) const { return m_users.value(uid); }
+    QString folderText(UID_T sid) const;
+    bool folderHasChildren(UID_T sid) const;
+    int folderDepth(UID_T sid) const;
+    int userDepth(UID_T uid) const;
+    int userCount(UID_T sid, bool recursive) const;
+
+    int currentRow() const { return m_currentRow; }
+    int setCurrentFolder(UID_T sid);
+    int setCurrentUser(UID_T uid);
+    int setCurrentItem(const LumoChannelTreeItem* item);
+
+    // Remembers the item at a row (by id); anchorRow() gives that item's row now.
+    void setAnchorRow(int row);
+    int anchorRow();
+
+    void setRankOrder(bool rankOrder) { m_rankOrder = rankOrder; }
+    bool rankOrder() const { return m_rankOrder; }
+
+    const LumoChannelTreeFolderCounter& counter() const { return *m_counter; }
+
+private:
+    class ChangeScope;
+    struct ItemDeleter {
+        void operator()(LumoChannelTreeItem* item) const { item->release(); }
+    };
+    // The item the anchor names: looked up by id, never held by pointer.
+    struct Anchor {
+        bool set = false;
+        UID_T id = 0;
+        int32_t row = -1;
+        uint32_t flags = 0;
+    };
+
+    LumoChannelTreeItem* parentFolder(UID_T parentSid) const;
+    LumoChannelTreeItem* lookup(UID_T id, uint32_t flags) const;
+    void placeFolder(LumoChannelTreeItem* parent, LumoChannelTreeFolderItem* folder);
+    void placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user);
+    // Makes the user in `storage` (skipped when it is null) and places it.
+    LumoChannelTreeItem* insertNewUser(LumoChannelTreeItem* folder, UID_T uid,
+                                       comptr<IPropBagWrapper> bag, void* storage);
+    // Takes the user out of its folder and the tables and releases it.
+    void dropUser(LumoChannelTreeItem* user);
+    bool removeUser(UID_T parentSid, UID_T uid);
+    bool removeFolder(UID_T parentSid, UID_T sid);
+    // `likelyNew`: the user is probably new to the folder (an add or a move, not an update).
+    LumoChannelTreeItem* addUserInScope(UID_T parentSid, UID_T uid, comptr<IPropBagWrapper> bag,
+                                        bool place, bool likelyNew);
+    void rebuildRanges();
+    // The index of the folder's record in the ranges; -1 without one (and for the root).
+    int rangeIndexOf(const LumoChannelTreeItem* folder) const;
+
+    // Declared first so that it goes last: the tables and ranges point into its tree.
+    std::unique_ptr<LumoChannelTreeItem, ItemDeleter> m_root;
+    IdTable<LumoChannelTreeItem*> m_folders;
+    IdTable<LumoChannelTreeItem*> m_users;
+    QVector<RowRange> m_ranges;
+    // Each rebuild numbers its ranges anew; a folder's record index is valid only when
+    // it carries the current number (so a rebuild touches no folder left behind).
+    uint64_t m_rangeGeneration = 0;
+    // The rebuild's walk: expanded folders whose sub-folders are being walked. Kept to
+    // reuse its storage.
+    struct RangeFrame {
+        int range;
+        ChildNode* nextFolder;
+    };
+    std::vector<RangeFrame> m_rangeFrames;
+    std::unique_ptr<LumoChannelTreeFolderCounter> m_counter;
+    Anchor m_anchor;
+    int m_currentRow = -1;
+    bool m_allExpanded = false;
+    bool m_rankOrder = false;
+
+    // Change scope state: nesting depth, changes counted, a re-anchor owed.
+    int m_scopeDepth = 0;
+    int m_changes = 0;
+    bool m_reanchor = false;
+    int m_reanchorRow = -1;
+};

@@ -1,0 +1,150 @@
+// One user row of the channel tree views as pages receive it: the member's facts read
+// from its client record, and the converter that makes the row's map (see
+// roomweb/channel/base/variantconvertor.h). The channel user object answers a page's question
+// about a member with this row too. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <cstdint>
+#include <memory>
+
+#include "client/propbag.h"
+#include "kzbase/unk.h"
+
+class LumoChannelTreeViewUserInfoConvertor;
+
+// One user row, its fields in the order of the converter's properties.
+struct LumoChannelTreeViewUserInfo {
+    using VariantConvertor = LumoChannelTreeViewUserInfoConvertor;
+
+    uint64_t uid = 0;
+    uint64_t pid = 0;  // the member's sub-channel
+    QString nickname;
+    int gender = 0;
+    QString signature;
+    bool bindedPhone = false;
+    bool vip = false;
+    uint32_t vipLevel = 0;  // at most 9
+    bool vipFace = false;
+    bool superVip = false;
+    bool annualVip = false;
+    bool officialuid = false;
+    bool officiallumono = false;
+    bool svip = false;
+    uint32_t svipLevel = 0;
+    bool superVipName2 = false;
+    uint32_t sortTipsType = 0;
+    bool canHandle = false;
+    bool purpleDiamond = false;
+    uint64_t lumoNumber = 0;
+    uint32_t level = 0;
+    uint32_t rewardsPoint = 0;
+    uint32_t activity = 0;
+    int role = 0;
+    uint32_t rewardsPonitInChannel = 0;
+    bool enableVoice = false;
+    bool enableText = false;
+    QString displaySignature;
+    QString displayNickname;
+    bool speaking = false;
+    uint32_t speakVolume = 0;
+    bool ignoreVoice = false;
+    bool ignoreText = false;
+    QString nickColor;  // "#rrggbb"
+    QVariantMap strPluginExtent;
+    bool settled = false;
+    comptr<IPropBagWrapper> bag;  // the record the row was read from; not a map key
+};
+
+// The converter of a user row: one property per field, in field order; it reads the row
+// it was made on, which outlives it.
+class LumoChannelTreeViewUserInfoConvertor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qreal uid READ uid)
+    Q_PROPERTY(quint64 pid READ pid)
+    Q_PROPERTY(QString nickname READ nickname)
+    Q_PROPERTY(int gender READ gender)
+    Q_PROPERTY(QString signature READ signature)
+    Q_PROPERTY(bool bindedPhone READ bindedPhone)
+    Q_PROPERTY(bool vip READ vip)
+    Q_PROPERTY(quint32 vipLevel READ vipLevel)
+    Q_PROPERTY(bool vipFace READ vipFace)
+    Q_PROPERTY(bool superVip READ superVip)
+    Q_PROPERTY(bool annualVip READ annualVip)
+    Q_PROPERTY(bool officialuid READ officialuid)
+    Q_PROPERTY(bool officiallumono READ officiallumono)
+    Q_PROPERTY(bool svip READ svip)
+    Q_PROPERTY(quint32 svipLevel READ svipLevel)
+    Q_PROPERTY(bool superVipName2 READ superVipName2)
+    Q_PROPERTY(quint32 sortTipsType READ sortTipsType)
+    Q_PROPERTY(bool canHandle READ canHandle)
+    Q_PROPERTY(bool purpleDiamond READ purpleDiamond)
+    Q_PROPERTY(qreal lumoNumber READ lumoNumber)
+    Q_PROPERTY(quint32 level READ level)
+    Q_PROPERTY(quint32 rewardsPoint READ rewardsPoint)
+    Q_PROPERTY(quint32 activity READ activity)
+    Q_PROPERTY(int role READ role)
+    Q_PROPERTY(quint32 rewardsPonitInChannel READ rewardsPonitInChannel)
+    Q_PROPERTY(bool enableVoice READ enableVoice)
+    Q_PROPERTY(bool enableText READ enableText)
+    Q_PROPERTY(QString displaySignature READ displaySignature)
+    Q_PROPERTY(QString displayNickname READ displayNickname)
+    Q_PROPERTY(bool speaking READ speaking)
+    Q_PROPERTY(quint32 speakVolume READ speakVolume)
+    Q_PROPERTY(bool ignoreVoice READ ignoreVoice)
+    Q_PROPERTY(bool ignoreText READ ignoreText)
+    Q_PROPERTY(QString nickColor READ nickColor)
+    Q_PROPERTY(QVariantMap strPluginExtent READ strPluginExtent)
+    Q_PROPERTY(bool settled READ settled)
+public:
+    explicit LumoChannelTreeViewUserInfoConvertor(const LumoChannelTreeViewUserInfo& row)
+        : m_row(row) {}
+
+    // The row's map: the 36 fields and "objectName".
+    static QVariantMap toVariantMap(const LumoChannelTreeViewUserInfo& row);
+
+    qreal uid() const;
+    quint64 pid() const;
+    QString nickname() const;
+    int gender() const;
+    QString signature() const;
+    bool bindedPhone() const;
+    bool vip() const;
+    quint32 vipLevel() const;
+    bool vipFace() const;
+    bool superVip() const;
+    bool annualVip() const;
+    bool officialuid() const;
+    bool officiallumono() const;
+    bool svip() const;
+    quint32 svipLevel() const;
+    bool superVipName2() const;
+    quint32 sortTipsType() const;
+    bool canHandle() const;
+    bool purpleDiamond() const;
+    qreal lumoNumber() const;
+    quint32 level() const;
+    quint32 rewardsPoint() const;
+    quint32 activity() const;
+    int role() const;
+    quint32 rewardsPonitInChannel() const;
+    bool enableVoice() const;
+    bool enableText() const;
+    QString displaySignature() const;
+    QString displayNickname() const;
+    bool speaking() const;
+    quint32 speakVolume() const;
+    bool ignoreVoice() const;
+    bool ignoreText() const;
+    QString nickColor() const;
+    QVariantMap strPluginExtent() const;
+    bool settled() const;
+
+private:
+    const LumoChannelTreeViewUserInfo& m_row;
+};
+
+// The row of the member whose record `bag` is; null for a null record. The caller owns it.
+std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapper* bag);

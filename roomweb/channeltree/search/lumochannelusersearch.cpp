@@ -1,0 +1,4 @@
+#include "roomweb/channeltree/search/lumochannelusersearch.h"
+
+LumoChannelUserSearch::LumoChannelUserSearch(QObject* channel, IKZComRoot* comRoot)
+    : LumoChannelObject(channel, comRoot, "ChannelUserSearch", Reach::DynamicProperty) {}

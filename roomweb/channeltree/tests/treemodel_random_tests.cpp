@@ -1,0 +1,37 @@
+// Random batches over a small channel (tests/treebatches.h), with what must always hold
+// checked after each: rows and items answer each other, every item hangs under the
+// root, users stand before folders, every count equals what the folders' users give;
+// and every pool block is given back at the end.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "roomweb/channeltree/tests/treebatches.h"
+#include "tests/support/clientfixture.h"
+
+namespace {
+
+class TreeModelRandomTest : public ClientTest {};
+
+TEST_F(TreeModelRandomTest, InvariantsHoldThroughRandomBatches) {
+    const long blocks = kzbase::testing::poolLiveBlocks();
+    auto model = std::make_unique<LumoChannelTreeModel>();
+    std::mt19937 rng(20261214);
+    auto batches = treebatches::batches(*model, [&rng](uint32_t n) { return n ? rng() % n : 0u; });
+    for (int batch = 0; batch < 3000; ++batch) {
+        batches.next();
+        const std::string broken = treebatches::breach(*model);
+        ASSERT_EQ(broken, "") << "after batch " << batch;
+        // The anchor may name a user that went with its folder: only a row it names
+        // is checked.
+        const int anchor = model->anchorRow();
+        if (const LumoChannelTreeItem* item = model->itemAtRow(anchor)) {
+            ASSERT_EQ(model->rowOfItem(item), anchor);
+        }
+    }
+    model.reset();
+    EXPECT_EQ(kzbase::testing::poolLiveBlocks(), blocks);
+}
+
+}  // namespace

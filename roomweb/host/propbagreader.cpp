@@ -1,0 +1,85 @@
+#include "roomweb/host/propbagreader.h"
+
+#include <cmath>
+
+#include "client/channelservice.h"
+#include "roomweb/host/comservice.h"
+#include "roomweb/host/nameids.h"
+
+namespace {
+// Roles are signed numbers in the client; these are the limits of the permission rules.
+constexpr int32_t kGuestRoleMax = 25;
+constexpr int32_t kAllTextDisableExemptRole = 150;
+
+int32_t roleOf(const PropBagReader& user) {
+    return static_cast<int32_t>(user.getUInt32(nameid::dwRole));
+}
+}  // namespace
+
+const uint8_t* PropBagReader::getRaw(const NAME_ID& id, uint32_t& length) const {
+    length = 0;
+    if (!m_bag)
+        return nullptr;
+    const uint8_t* data = m_bag->getRaw(id, length);
+    if (!data)
+        length = 0;
+    return data;
+}
+
+qint64 PropBagReader::userLevel() const {
+    // In double from the start: 16p overflows 32 bits for large point values.
+    double points = getUInt32(nameid::dwUinfoJifen);
+    return static_cast<qint64>(std::floor((std::sqrt(16.0 * points + 1.0) - 1.0) / 2.0 + 1.0));
+}
+
+const wchar_t* PropBagReader::textOrEmpty(const NAME_ID& id) const {
+    const wchar_t* text = has(id) ? getString(id) : nullptr;
+    return text ? text : L"";
+}
+
+const wchar_t* PropBagReader::nickname() const {
+    return textOrEmpty(nameid::strNickname);
+}
+
+const wchar_t* PropBagReader::signature() const {
+    return textOrEmpty(nameid::strSign);
+}
+
+bool PropBagReader::isAnonymousUid() const {
+    return has(nameid::bAnnoyUid) && getBool(nameid::bAnnoyUid);
+}
+
+comptr<IPropBagWrapper> PropBagReader::subChannelBag() const {
+    comptr<ILumoChannelInfomation> info =
+        getComService<ILumoChannelInfomation>(lumo::service::kChannelService);
+    if (!info)
+        return {};
+    return info->getSubChannelInfo(getUInt32(nameid::dwPid));
+}
+
+bool PropBagReader::isEnableTextInChannel() const {
+    if (getBool(nameid::bIsIgnoreText) || getBool(nameid::bIsTextDisable))
+        return false;
+    PropBagReader sub(subChannelBag().get());
+    if (!sub.m_bag)
+        return true;
+    int32_t role = roleOf(*this);
+    if (sub.getBool(nameid::bIsAllTextDisable) && role < kAllTextDisableExemptRole)
+        return false;
+    if (sub.getBool(nameid::bIsGuestTextDisable) && role <= kGuestRoleMax)
+        return false;
+    return true;
+}
+
+bool PropBagReader::isEnableVoiceInChannel() const {
+    if (getBool(nameid::bIsIgnoreVoice) || getBool(nameid::bIsVoiceDisable))
+        return false;
+    PropBagReader sub(subChannelBag().get());
+    if (!sub.m_bag)
+        return true;
+    if (roleOf(*this) > kGuestRoleMax)
+        return true;
+    if (sub.getByte(nameid::btStyle) != 0)
+        return true;
+    return !sub.getBool(nameid::bGuestVoice);
+}

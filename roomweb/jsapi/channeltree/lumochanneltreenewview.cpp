@@ -1,4 +1,0 @@
-#include "roomweb/jsapi/channeltree/lumochanneltreenewview.h"
-
-LumoChannelTreeNewView::LumoChannelTreeNewView(QObject* channel)
-    : LumoChannelObject(channel, nullptr, "ChannelTreeNewView", Reach::DynamicProperty) {}

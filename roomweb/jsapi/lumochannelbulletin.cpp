@@ -1,4 +1,0 @@
-#include "roomweb/jsapi/lumochannelbulletin.h"
-
-LumoChannelBulletin::LumoChannelBulletin(QObject* channel, IKZComRoot* comRoot)
-    : LumoChannelObject(channel, comRoot, "ChannelBulletin", Reach::DynamicProperty) {}

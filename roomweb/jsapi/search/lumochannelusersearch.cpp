@@ -1,4 +1,0 @@
-#include "roomweb/jsapi/search/lumochannelusersearch.h"
-
-LumoChannelUserSearch::LumoChannelUserSearch(QObject* channel, IKZComRoot* comRoot)
-    : LumoChannelObject(channel, comRoot, "ChannelUserSearch", Reach::DynamicProperty) {}

@@ -1,4 +1,0 @@
-#include "roomweb/jsapi/views/lumochannelviews.h"
-
-LumoChannelViews::LumoChannelViews(QObject* channel, IKZComRoot* comRoot)
-    : LumoChannelObject(channel, comRoot, nullptr, Reach::Unnamed) {}

@@ -1,0 +1,36 @@
+#include "roomweb/messaging/marshal/zpk-pack.h"
+
+MarshalPacker::MarshalPacker(uint32_t initialCapacity, uint32_t maxSize, bool swapBytes)
+    : m_maxSize(maxSize),
+      m_buffer(std::make_unique<MarshalByteBuffer>(initialCapacity)),
+      m_swapBytes(swapBytes) {}
+
+MarshalPacker::~MarshalPacker() = default;
+
+// Prefix and bytes are checked and made room for together, so that a text that does not
+// fit leaves no stray prefix behind.
+MarshalResult MarshalPacker::pushString(const std::string& text) {
+    if (text.size() > 0xFFFF)
+        return MARSHAL_E_STRING_TOO_LONG;
+    const auto n = static_cast<uint16_t>(text.size());
+    if (const MarshalResult r = reserve(uint32_t(sizeof n) + n))
+        return r;
+    const uint16_t prefix = m_swapBytes ? swapped(n) : n;
+    m_buffer->append(&prefix, sizeof prefix);
+    m_buffer->append(text.data(), n);
+    return 0;
+}
+
+MarshalResult MarshalUnpacker::popString(std::string& out) {
+    const uint32_t before = m_position;
+    uint16_t n = 0;
+    if (const MarshalResult r = popUint16(n))
+        return r;
+    if (remaining() < n) {
+        m_position = before;
+        return MARSHAL_E_NOT_ENOUGH_DATA;
+    }
+    out.assign(reinterpret_cast<const char*>(m_start + m_position), n);
+    m_position += n;
+    return 0;
+}

@@ -1,0 +1,74 @@
+// The Utility object with the client's picture services, a folder of the test's own for
+// files, the cache and the application-data folder, and helpers for the HTTP manager's
+// requests, pictures and futures.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QImage>
+#include <QObject>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "client/testing.h"
+#include "gexfw/testing.h"
+#include "kzutility/testing.h"
+#include "roomweb/pages/tests/utilityfixture.h"
+#include "win32/testing.h"
+
+// Answers the Utility's question for the application-data folder, as the root's
+// "WindowsApi" does.
+class FakeWindowsApi : public QObject {
+    Q_OBJECT
+public:
+    FakeWindowsApi(QObject* parent, const QString& folder) : QObject(parent), m_folder(folder) {
+        setObjectName(QStringLiteral("WindowsApi"));
+    }
+    Q_INVOKABLE QString appdataPath() { return m_folder; }
+
+private:
+    QString m_folder;
+};
+
+class TransfersTest : public UtilityTest {
+protected:
+    TransfersTest() {
+        kzutility::testing::setCachePath(dir.filePath(QStringLiteral("cache")).toStdWString());
+    }
+
+    // A file of the test's folder with `bytes`; its path.
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // A picture of one colour saved in the test's folder (its format from the name).
+    QString writePicture(const QString& name, int width, int height, QRgb colour = 0xff3366cc) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // The application-data folder that a "WindowsApi" beside the Utility reports.
+    QString giveAppData() {
+        const QString folder = dir.filePath(QStringLiteral("roaming"));
+        new FakeWindowsApi(root.get(), folder);
+        return folder;
+    }
+
+    QTemporaryDir dir;
+    SystemTempFolder systemTemp{dir.filePath(QStringLiteral("systemp"))};
+    client::testing::ImageServices images = client::testing::installImageServices();
+};
+
+// The result of a finished future, or "<running>" / "<no result>".
+inline QString outcome(const QFuture<QString>& future) {
+    if (!future.isFinished())
+        return QStringLiteral("<running>");
+    return future.resultCount() > 0 ? future.result() : QStringLiteral("<no result>");
+}

@@ -1,5 +1,0 @@
-#include "roomweb/systeminfo/hardwareapi.h"
-
-HardwareApi::HardwareApi(QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("LumoHardware"));
-}

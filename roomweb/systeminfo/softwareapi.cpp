@@ -1,5 +1,0 @@
-#include "roomweb/systeminfo/softwareapi.h"
-
-SoftwareApi::SoftwareApi(QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("LumoSoftware"));
-}
