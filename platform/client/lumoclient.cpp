@@ -44,6 +44,7 @@
 #include "lumoclient_files.h"
 #include "lumoclient_friend.h"
 #include "lumoclient_information.h"
+#include "lumoclient_legacyui.h"
 #include "lumoclient_maixu.h"
 #include "lumoclient_messaging.h"
 #include "lumoclient_users.h"
@@ -811,6 +812,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
 
     installMessagingLinks();
+    client::testing::NativeUiServices nativeUi = client::testing::installNativeUiServices();
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
@@ -827,6 +829,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     playFriendServices(lumoRoot());
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());
+    walkLegacyUi(lumoRoot(), *services.channelWindow, nativeUi);
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

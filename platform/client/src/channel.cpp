@@ -1,7 +1,9 @@
 // The stand-in client's channel side: the channel's signals and current channel, its
 // context menus, permission checker, management and message list.
 #include <QAction>
+#include <QLabel>
 #include <QStringList>
+#include <QWidgetAction>
 
 #include "client/testing.h"
 #include "gexfw/framewindow.h"
@@ -43,18 +45,57 @@ comptr<IPropBagWrapper> ChannelInfo::currentChannel() {
     return current ? comptr<IPropBagWrapper>(current.get()) : comptr<IPropBagWrapper>();
 }
 
-// Each action keeps the window counted while its menu lives, for its record.
+namespace {
+
+// Records "triggered(what)" on the window when the action is triggered; the action keeps
+// the window counted while its menu lives.
+void recordTriggers(QAction* action, QMenu* menu, ChannelWindow* window, const QString& what) {
+    comptr<ChannelWindow> self(window);
+    QObject::connect(action, &QAction::triggered, menu, [self, what] {
+        self->calls.record(QStringLiteral("triggered(%1)").arg(what));
+    });
+}
+
+void addEntries(QMenu* menu, const std::vector<MenuEntry>& entries, ChannelWindow* window) {
+    for (const MenuEntry& entry : entries) {
+        QAction* action = nullptr;
+        if (entry.separator) {
+            action = menu->addSeparator();
+        } else if (!entry.widgetName.isEmpty()) {
+            auto* widgetAction = new QWidgetAction(menu);
+            auto* widget = new QLabel(entry.text);
+            widget->setObjectName(entry.widgetName);
+            widgetAction->setDefaultWidget(widget);
+            menu->addAction(widgetAction);
+            action = widgetAction;
+        } else if (!entry.subMenu.empty()) {
+            QMenu* sub = menu->addMenu(entry.text);
+            addEntries(sub, entry.subMenu, window);
+            action = sub->menuAction();
+        } else {
+            action = menu->addAction(entry.text);
+        }
+        action->setText(entry.text);
+        action->setObjectName(entry.name);
+        action->setVisible(entry.visible);
+        action->setEnabled(entry.enabled);
+        action->setCheckable(entry.checkable);
+        action->setChecked(entry.checked);
+        recordTriggers(action, menu, window, entry.name.isEmpty() ? entry.text : entry.name);
+    }
+}
+
+}  // namespace
+
 GexMenu* ChannelWindow::createContextMenu(const QString& name, const QVariantMap& info) {
     calls.record(QStringLiteral("menu(%1,%2)").arg(name, mapText(info)));
     auto* menu = new GexMenu;
-    comptr<ChannelWindow> self(this);
     for (const QString& actionName : menuActions) {
         QAction* action = menu->addAction(actionName);
         action->setObjectName(actionName);
-        QObject::connect(action, &QAction::triggered, menu, [self, actionName] {
-            self->calls.record(QStringLiteral("triggered(%1)").arg(actionName));
-        });
+        recordTriggers(action, menu, this, actionName);
     }
+    addEntries(menu, menuEntries, this);
     return menu;
 }
 
@@ -66,7 +107,7 @@ GexFrameWindow* ChannelWindow::createSubWindow(int kind, const QVariantMap& para
         return kept->second.data();
     if (!subWindowKinds.count(kind))
         return nullptr;
-    auto* window = new GexFrameWindow;
+    GexFrameWindow* window = kind == 7 ? new ShareWindow : new GexFrameWindow;
     window->resize(subWindowSize);
     subWindows.append(window);
     return window;
@@ -80,6 +121,51 @@ void ChannelWindow::showSettingsPage(int kind, const QVariantMap& params) {
 ChannelWindow::~ChannelWindow() {
     for (const QPointer<GexFrameWindow>& window : subWindows)
         delete window.data();
+    delete search.data();
+}
+
+// ---- The frames and dialogs plug-ins open ----
+
+QWidget* ChannelWindow::searchWidget() {
+    if (!search && offersSearchWidget)
+        search = new SearchWidget;
+    return search.data();
+}
+
+comptr<ILumoQuickReplyFrame> ChannelWindow::createChatQuickReplyFrame(int reserved) {
+    calls.record(QStringLiteral("createChatQuickReplyFrame(%1)").arg(reserved));
+    if (!makesQuickReplyFrames)
+        return {};
+    chatFrames.push_back(make<QuickReplyFrame>());
+    return comptr<ILumoQuickReplyFrame>(chatFrames.back().get());
+}
+
+comptr<ILumoQuickReplyFrame> ChannelWindow::createPrivateChatQuickReplyFrame(int reserved) {
+    calls.record(QStringLiteral("createPrivateChatQuickReplyFrame(%1)").arg(reserved));
+    if (!makesQuickReplyFrames)
+        return {};
+    privateFrames.push_back(make<QuickReplyFrame>());
+    return comptr<ILumoQuickReplyFrame>(privateFrames.back().get());
+}
+
+void ChannelWindow::showDialog(int kind, const QVariantMap& params) {
+    calls.record(QStringLiteral("showDialog(%1,%2)").arg(kind).arg(mapText(params)));
+    dialogs.emplace_back(kind, params);
+}
+
+bool ChannelWindow::showValidateDialog(int kind, const QVariantMap& params,
+                                       const QVariantMap& extra) {
+    calls.record(
+        QStringLiteral("validate(%1,%2;%3)").arg(kind).arg(mapText(params), mapText(extra)));
+    return validateAnswer;
+}
+
+void QuickReplyFrame::showAt(const QPoint& screenPos) {
+    calls.record(QStringLiteral("showAt(%1,%2)").arg(screenPos.x()).arg(screenPos.y()));
+}
+
+void QuickReplyFrame::show(int reserved) {
+    calls.record(QStringLiteral("show(%1)").arg(reserved));
 }
 
 void ChannelRulerChecker::setSubject(uint32_t channelId, uint64_t uid) {

@@ -61,4 +61,8 @@ void ChannelVoiceInfo::setUserVoiceIgnored(uint64_t uid, bool ignored) {
     calls.push_back(call("setUserVoiceIgnored", uid, ignored));
 }
 
+void ChannelVoiceInfo::showSpokenUsersView() {
+    calls.push_back("showSpokenUsersView");
+}
+
 }  // namespace client::testing

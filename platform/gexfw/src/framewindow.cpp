@@ -7,6 +7,7 @@
 #include <atomic>
 #include <utility>
 
+#include "gexfw/hptreewidget.h"
 #include "gexfw/testing.h"
 #include "state.h"
 #include "win32/testing.h"
@@ -56,6 +57,10 @@ GexFrameWindow::GexFrameWindow(QWidget* parent) : QWidget(parent) {
     QWidget::setGeometry(m_native.rect);
     m_syncing = false;
     win32::testing::setWindowObserver(m_hwnd, [this] { pullFromNative(); });
+}
+
+GexFrameWindow::GexFrameWindow(QWidget* parent, int frameFlags) : GexFrameWindow(parent) {
+    m_frameFlags = frameFlags;
 }
 
 GexFrameWindow::~GexFrameWindow() {
@@ -209,6 +214,8 @@ void addChannelWidgets(GexFrameWindow* frame) {
     auto* main = new QGraphicsWidget;
     main->setParent(frame);
     main->setObjectName(QStringLiteral("channelMainWidget"));
+    auto* tree = new GexHPTreeWidget(frame);
+    tree->setObjectName(QStringLiteral("userListTree"));
 }
 
 void setFrameGeometry(GexFrameWindow* frame, const QRect& rect) {

@@ -28,5 +28,6 @@ void resetDrawing();
 void resetTextUtils();
 void resetMessageBoxes();
 void resetTheme();
+void resetTrees();
 
 }  // namespace gexfw::detail

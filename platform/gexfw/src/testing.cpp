@@ -19,6 +19,7 @@ void reset() {
     detail::resetTextUtils();
     detail::resetMessageBoxes();
     detail::resetTheme();
+    detail::resetTrees();
 }
 
 }  // namespace gexfw::testing

@@ -475,16 +475,17 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
     std::lock_guard<std::mutex> lock(r.mutex);
     const std::vector<win32::testing::Monitor>& monitors = geometry().monitors;
     size_t nearest = 0;
-    int64_t nearestDistance = -1;
+    // In 64 bits and squared in double: points and edges may lie anywhere in int.
+    double nearestDistance = -1;
     for (size_t i = 0; i < monitors.size(); ++i) {
         const RECT& a = monitors[i].area;
-        const int64_t dx = point.x < a.left     ? a.left - point.x
-                           : point.x >= a.right ? point.x - a.right + 1
+        const int64_t dx = point.x < a.left     ? int64_t(a.left) - point.x
+                           : point.x >= a.right ? int64_t(point.x) - a.right + 1
                                                 : 0;
-        const int64_t dy = point.y < a.top       ? a.top - point.y
-                           : point.y >= a.bottom ? point.y - a.bottom + 1
+        const int64_t dy = point.y < a.top       ? int64_t(a.top) - point.y
+                           : point.y >= a.bottom ? int64_t(point.y) - a.bottom + 1
                                                  : 0;
-        const int64_t distance = dx * dx + dy * dy;
+        const double distance = double(dx) * double(dx) + double(dy) * double(dy);
         if (nearestDistance < 0 || distance < nearestDistance) {
             nearest = i;
             nearestDistance = distance;

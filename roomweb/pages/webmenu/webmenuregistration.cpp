@@ -1,10 +1,11 @@
 // What the web menu sets up when the library loads: its resource bundle, its widget
-// classes by name for layout files, and its colours. Unloading takes the classes and the
-// bundle back.
+// classes by name for layout files, its colours, and the menus behind the legacy menu's
+// seam. Unloading takes the classes, the seam and the bundle back.
 #include <QtGlobal>
 
 #include "gexfw/xmlui.h"
 #include "roomweb/core/moduleregistration.h"
+#include "roomweb/pages/webmenu/legacymenuadapter.h"
 #include "roomweb/pages/webmenu/webmenu.h"
 #include "roomweb/pages/webmenu/webmenuitem.h"
 #include "roomweb/pages/webmenu/webmenustyle.h"
@@ -42,13 +43,17 @@ const Registration kClasses[] = {
     {"Quarn2WebSpeakerMenuItem", &create<Quarn2WebSpeakerMenuItem>},
 };
 
+LegacyMenuAdapter g_legacyMenus;
+
 void registerClasses() {
     qInitResources_roomweb();
     for (const Registration& r : kClasses)
         GexWidgetFactory::registerClass(QLatin1String(r.name), r.creator);
+    lumo::registerLegacyWebMenus(&g_legacyMenus);
 }
 
 void unregisterClasses() {
+    lumo::registerLegacyWebMenus(nullptr);
     for (const Registration& r : kClasses)
         GexWidgetFactory::unregisterClass(QLatin1String(r.name), r.creator);
     qCleanupResources_roomweb();

@@ -142,8 +142,9 @@ public:
     KZ_UNUSED_SLOT(4)
     KZ_UNUSED_SLOT(5)
     KZ_UNUSED_SLOT(6)
-    // slot 7: the sub-channel the user is in, 0 for a user not in the channel.
-    virtual uint32_t getUserSubSid(uint64_t uid) = 0;
+    // slot 7: the sub-channel the user is in, 0 for a user not in the channel. The flag
+    // is the client's (the manager menu asks with 1, others with 0).
+    virtual uint32_t getUserSubSid(uint64_t uid, int flag = 0) = 0;
     // slot 8: the user's bag, null for a user not in the channel.
     virtual comptr<IPropBagWrapper> getUserInfo(uint64_t uid) = 0;
     KZ_UNUSED_SLOT(9)
@@ -306,6 +307,8 @@ public:
     virtual sigslot::signal1<quint64>& userStopTalking() = 0;
     virtual sigslot::signal0& selfStartTalking() = 0;
     virtual sigslot::signal0& selfStopTalking() = 0;
+    // Opens the view of the users who spoke in the channel (slot not known either).
+    virtual void showSpokenUsersView() = 0;
 
 protected:
     ~ILumoChannelVoiceInfo() = default;

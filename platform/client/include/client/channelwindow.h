@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "client/nativeui.h"
 #include "kzbase/unk.h"
 
 class GexFrameWindow;
@@ -46,10 +47,28 @@ public:
     // known ones). A window of that kind, which the client keeps and may close at any time
     // (hold it guarded); null when it has none of that kind. Kinds: 0 sound mixing,
     // 1 accompaniment setting, 3 record window ({"recordPath": the recording's path}), made
-    // new and not shown; 5 the template chooser, 6 the video window, made or shown again.
+    // new and not shown; 5 the template chooser, 6 the video window, made or shown again;
+    // 2 the favourites window and 7 the share window (which answers the Qt method
+    // "requestQRPara" by name), made new and not shown.
     virtual GexFrameWindow* createSubWindow(int kind, const QVariantMap& params) = 0;
     // Shows a page of the client's settings: kind 0 the player, 2 the voice wizard.
     virtual void showSettingsPage(int kind, const QVariantMap& params) = 0;
+    // The window's own frames and dialogs that plug-ins open (slots not known, as above).
+    // The user search widget, kept by the client; its class declares the Qt signal
+    // selectUser(UID_T). Null while the window has none.
+    virtual QWidget* searchWidget() = 0;
+    // A new quick-reply frame of the chat or of the private chat (the argument is 0);
+    // null when the window makes none.
+    virtual comptr<ILumoQuickReplyFrame> createChatQuickReplyFrame(int reserved) = 0;
+    virtual comptr<ILumoQuickReplyFrame> createPrivateChatQuickReplyFrame(int reserved) = 0;
+    // Shows a dialog of the window with the caller's map: 5 a picture ("imageType",
+    // "imageKey", "fileName", "sendUserId", "msgId"), 6 the report of a user (the page's
+    // keys and "uid"), 8 the report of chat lines.
+    virtual void showDialog(int kind, const QVariantMap& params) = 0;
+    // Shows the validation dialog of a kind (7: the channel's code) and answers whether it
+    // was passed.
+    virtual bool showValidateDialog(int kind, const QVariantMap& params,
+                                    const QVariantMap& extra) = 0;
 
 protected:
     ~ILumoChannelWindow() = default;

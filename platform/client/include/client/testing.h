@@ -42,6 +42,7 @@
 #include "client/imageservices.h"
 #include "client/linkservices.h"
 #include "client/maixulist.h"
+#include "client/nativeui.h"
 #include "client/opconnection.h"
 #include "client/propbag.h"
 #include "client/report.h"
@@ -51,6 +52,7 @@
 #include "client/ticket.h"
 #include "client/utilityservices.h"
 #include "client/vipservice.h"
+#include "gexfw/framewindow.h"
 #include "gexfw/widgets.h"
 #include "kzbase/commgr.h"
 #include "platform/recorder.h"
@@ -292,7 +294,8 @@ public:
 class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
     comptr<IPropBagWrapper> getUserInfo(uint64_t uid) override;
-    uint32_t getUserSubSid(uint64_t uid) override;
+    // Records the flag of each call in `subSidFlags`.
+    uint32_t getUserSubSid(uint64_t uid, int flag = 0) override;
     sigslot::signal0& allUsersLoaded() override { return m_allUsersLoaded; }
     sigslot::signal0& selfInfoCompleted() override { return m_selfInfoCompleted; }
     sigslot::signal1<IUserInfoChange*>& usersInfoChanged() override { return m_usersInfoChanged; }
@@ -319,6 +322,7 @@ public:
     uint32_t relatedChannelAnswer = 0;
     platform::Recorder<uint32_t> relatedChannelQueries;
     platform::Recorder<int> userDataForms;
+    platform::Recorder<int> subSidFlags;
     sigslot::signal1<IPropBagList*>& myUinfoChanged() override { return m_myUinfoChanged; }
 
 private:
@@ -446,6 +450,58 @@ public:
     QMap<int, QVariant> joinInfo;
 };
 
+// A quick-reply frame of the channel window: records "showAt(x,y)" and "show(0)"; tests
+// raise its signals by calling them: `frame->replySelected()(text)`.
+class QuickReplyFrame final : public Object<ILumoQuickReplyFrame> {
+public:
+    sigslot::signal1<QString>& replySelected() override { return m_reply; }
+    sigslot::signal1<bool>& ctrlEnterSendChanged() override { return m_ctrlEnter; }
+    sigslot::signal1<bool>& enterSendChanged() override { return m_enter; }
+    void showAt(const QPoint& screenPos) override;
+    void show(int reserved) override;
+    size_t replyReceivers() const { return m_reply.connectionCount(); }
+    Calls calls;
+
+private:
+    sigslot::signal1<QString> m_reply;
+    sigslot::signal1<bool> m_ctrlEnter;
+    sigslot::signal1<bool> m_enter;
+};
+
+// The channel window's user search widget; tests pick a user with pick(uid).
+class SearchWidget final : public QWidget {
+    Q_OBJECT
+public:
+    void pick(UID_T uid) { emit selectUser(uid); }
+    int connections() const { return receivers(SIGNAL(selectUser(UID_T))); }
+
+signals:
+    void selectUser(UID_T uid);
+};
+
+// The share window (sub-window kind 7): counts the client's "requestQRPara" calls.
+class ShareWindow final : public GexFrameWindow {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void requestQRPara() { ++qrParaRequests; }
+    int qrParaRequests = 0;
+};
+
+// A context-menu entry of the channel window beyond `menuActions`: an action with these
+// flags (object name and text apart), a separator, a widget action whose default widget
+// has the object name `widgetName`, or (with `subMenu`) an action that opens a sub-menu.
+struct MenuEntry {
+    QString name;  // empty: the action has no object name
+    QString text;
+    bool visible = true;
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+    bool separator = false;
+    QString widgetName;
+    std::vector<MenuEntry> subMenu;
+};
+
 // Records "request(code,[args])", a colour's address shown as "colour"; writes the
 // colour of `nickColours` for a nick-colour request about a (purpose, uid) found there,
 // else leaves it. Context
@@ -472,6 +528,27 @@ public:
     std::map<std::pair<int, uint64_t>, uint32_t> nickColours;
     QStringList menuActions;
     Calls calls;
+
+    // The frames and dialogs plug-ins open. Menus hold the `menuEntries` after the
+    // `menuActions` ("triggered(text)" for an action without a name); the search widget
+    // is made on first use while `offersSearchWidget` and deleted with this object; the
+    // quick-reply frames are made while `makesQuickReplyFrames` and kept in order; kind 7
+    // of createSubWindow is a ShareWindow. Records "createChatQuickReplyFrame(0)",
+    // "createPrivateChatQuickReplyFrame(0)", "showDialog(kind,key=value,...)" (the maps
+    // also kept in `dialogs`) and "validate(kind,...;...)", answered `validateAnswer`.
+    QWidget* searchWidget() override;
+    comptr<ILumoQuickReplyFrame> createChatQuickReplyFrame(int reserved) override;
+    comptr<ILumoQuickReplyFrame> createPrivateChatQuickReplyFrame(int reserved) override;
+    void showDialog(int kind, const QVariantMap& params) override;
+    bool showValidateDialog(int kind, const QVariantMap& params, const QVariantMap& extra) override;
+    std::vector<MenuEntry> menuEntries;
+    bool offersSearchWidget = true;
+    QPointer<SearchWidget> search;
+    bool makesQuickReplyFrames = true;
+    std::vector<comptr<QuickReplyFrame>> chatFrames;
+    std::vector<comptr<QuickReplyFrame>> privateFrames;
+    std::vector<std::pair<int, QVariantMap>> dialogs;
+    bool validateAnswer = true;
 };
 
 // Records the properties set, in order.
@@ -598,6 +675,8 @@ public:
     void deliverSpeaking(const QList<uint64_t>& uids);
     size_t speakingReceivers() const { return m_speakingChanged.connectionCount(); }
 
+    // Records "showSpokenUsersView" in `calls`.
+    void showSpokenUsersView() override;
     // "setUserVoiceIgnored(uid, 0|1)", in order.
     std::vector<std::string> calls;
     QList<uint64_t> speaking;
@@ -1322,6 +1401,118 @@ struct AddonServices {
     comptr<OnAirCard> card;
 };
 AddonServices installAddonServices();
+
+// ---- The native channel UI ----------------------------------------------------------
+
+// The recent-emoticons frame; tests close it with closeFrame().
+class RecentEmotionFrame final : public QObject {
+    Q_OBJECT
+public:
+    void closeFrame() { emit recentUsedEmotionClosed(); }
+    int connections() const { return receivers(SIGNAL(recentUsedEmotionClosed())); }
+
+signals:
+    void recentUsedEmotionClosed();
+};
+
+// The emoticon manager: records "showEmotionFrame(0,json)" and
+// "showRecentUsedEmotionFrame(0,key=value,...)" (a point as "(x,y)"); answers
+// `frameWidget` as its emotion frame's widget (null: none yet). Tests pick with the
+// signals' raisers.
+class ChannelSmile final : public Object<ILumoChannelSmile> {
+    Q_OBJECT
+public:
+    void showEmotionFrame(int reserved, const QString& json) override;
+    QWidget* emotionFrameWidget() override { return frameWidget.get(); }
+    void showRecentUsedEmotionFrame(int reserved, const QVariantMap& infos) override;
+    QObject* recentUsedEmotionFrame() override { return &recentFrame; }
+
+    void pick(const ILumoSmileFaceManager::LumoSmileData& data) { emit smileSelected(data); }
+    void changeFont(const QFont& font) { emit fontChanged(font); }
+    void changeFontColor(const QColor& color) { emit fontColorChanged(color); }
+    // The connections of the signal (as SIGNAL() gives it) now.
+    int connections(const char* signal) const { return receivers(signal); }
+
+    std::unique_ptr<QWidget> frameWidget;
+    RecentEmotionFrame recentFrame;
+    Calls calls;
+
+signals:
+    void smileSelected(const ILumoSmileFaceManager::LumoSmileData& data);
+    void fontChanged(const QFont& font);
+    void fontColorChanged(const QColor& color);
+};
+
+// Records "download(taskId,kind,url,file,n)"; tests end a download with finish().
+class ImageDownLoad final : public Object<ILumoImageDownLoad> {
+    Q_OBJECT
+public:
+    void download(const QString& taskId, const QString& kind, const QString& url,
+                  const QString& file, int reserved) override;
+    void finish(const QString& taskId, const QString& kind, const QString& url, const QString& file,
+                bool succeeded) {
+        emit imageDownloadResult(taskId, kind, url, file, succeeded);
+    }
+    int connections() const {
+        return receivers(SIGNAL(imageDownloadResult(QString, QString, QString, QString, bool)));
+    }
+    Calls calls;
+
+signals:
+    void imageDownloadResult(const QString& taskId, const QString& kind, const QString& url,
+                             const QString& file, bool succeeded);
+};
+
+// Records "showReportView(appId,n,n,[uid,...])".
+class VideoRegulatory final : public Object<ILumoVideoRegulatory> {
+public:
+    void showReportView(uint32_t appId, int reserved1, int reserved2,
+                        const QList<quint64>& uids) override;
+    Calls calls;
+};
+
+// Keeps what each show handed over, read during the call.
+class MiniCard final : public Object<ILumoMiniCard> {
+public:
+    struct Shown {
+        QVariantMap params;  // "ItemData" and "InfoPropbag" as they came
+        bool hasItem = false;
+        MiniCardItemData item;  // a copy of the record
+        bool hasBag = false;
+        std::vector<std::pair<std::wstring, std::wstring>> bag;  // the bag's texts
+        int reserved = 0;
+    };
+    // Partly emulated: reads a bag only when it is one of this stand-in's settings bags.
+    void show(const QVariantMap& params, int reserved) override;
+    std::vector<Shown> shown;
+};
+
+// Records "show(sid,x,y,w,h,n)" with the anchor kept in `anchors`, and "close"; tests
+// raise its signal by calling it: `card->jumpToUrl()(tag, url)`.
+class GuildInfoCard final : public Object<ILumoGuildInfoCard> {
+public:
+    void show(uint32_t sid, const QRect& rect, GexFrameWindow* anchor, int reserved) override;
+    void close() override { calls.record(QStringLiteral("close")); }
+    sigslot::signal2<QString, QString>& jumpToUrl() override { return m_jump; }
+    size_t jumpReceivers() const { return m_jump.connectionCount(); }
+    QList<QPointer<GexFrameWindow>> anchors;
+    Calls calls;
+
+private:
+    sigslot::signal2<QString, QString> m_jump;
+};
+
+// The emoticon manager and the report view on the channel service, the downloader on
+// "com.lumo.commoncomponentlevelservice", the mini card on the common service, the guild
+// card on "com.lumo.pluginservice"; every new "com.lumo.uidpropbag" is a settings bag.
+struct NativeUiServices {
+    comptr<ChannelSmile> smile;
+    comptr<ImageDownLoad> downloader;
+    comptr<VideoRegulatory> regulatory;
+    comptr<MiniCard> miniCard;
+    comptr<GuildInfoCard> guildCard;
+};
+NativeUiServices installNativeUiServices();
 
 // ---- The service table --------------------------------------------------------------
 

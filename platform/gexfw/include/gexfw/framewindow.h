@@ -49,6 +49,9 @@ class GexFrameWindow : public QWidget {
     Q_PROPERTY(int titlebarHeight READ titlebarHeight WRITE setTitlebarHeight)
 public:
     explicit GexFrameWindow(QWidget* parent = nullptr);
+    // A frame with the framework's frame style flags (0x1F: a plain anchor window).
+    // Partly emulated: the flags are kept, not applied.
+    GexFrameWindow(QWidget* parent, int frameFlags);
     ~GexFrameWindow() override;
 
     // "FrameLess" draws no frame around the window; other styles keep the system's.
@@ -58,6 +61,7 @@ public:
     void setTitlebarHeight(int height) { m_titlebarHeight = height; }
     int titlebarHeight() const { return m_titlebarHeight; }
 
+    int frameFlags() const { return m_frameFlags; }
     HWND nativeHandle() const { return m_hwnd; }
     // The native window's rectangle on the screen, in screen pixels, edges inclusive.
     QRect realFrameGeometry() const;
@@ -105,6 +109,7 @@ private:
     QString m_frameStyle;
     int m_titlebarHeight = 0;
     int m_recordNameUpdates = 0;
+    int m_frameFlags = 0;
     // Set while one side is being brought in step with the other.
     bool m_syncing = false;
     // The native window as last seen: only what changed there is taken over.

@@ -32,7 +32,7 @@ namespace gexfw::testing {
 // registrations held (registrations accepted), no settings stored or written, no HTTP requests
 // recorded or answered in the call (responses not yet deleted are deleted), the stand-in's own
 // nine-patch rule, names formatted as they are, no message boxes shown, the theme's style 0
-// with every colour 0 and no decoration. Frame windows stay
+// with every colour 0 and no decoration, no tree calls. Frame windows stay
 // with their owners, and widget classes that libraries registered when they loaded stay
 // registered.
 void reset();
@@ -40,7 +40,8 @@ void reset();
 // ---- Frame windows ------------------------------------------------------------------
 
 // Gives a frame the named children of the client's channel frame: the loading view
-// "loadingWidget" and the channel's main widget "channelMainWidget" (a graphics item).
+// "loadingWidget", the channel's main widget "channelMainWidget" (a graphics item) and
+// the tree of folders and users "userListTree" (a GexHPTreeWidget).
 void addChannelWidgets(GexFrameWindow* frame);
 // GexWinAPI::IsCompositionEnabled answers this (true until set).
 void setCompositionEnabled(bool enabled);
@@ -48,6 +49,12 @@ void setCompositionEnabled(bool enabled);
 void setFrameGeometry(GexFrameWindow* frame, const QRect& rect);
 // Delivers a native message to the frame as the system would: its filters first.
 LRESULT sendWinEvent(GexFrameWindow* frame, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Tree widgets -------------------------------------------------------------------
+
+// "<object name>.expandAllFolders" or ".collapseAllFolders" per call of a GexHPTreeWidget,
+// in order.
+QStringList treeCalls();
 
 // ---- Layout files --------------------------------------------------------------------
 
