@@ -62,6 +62,10 @@ LumoChannelLegacyMenu::~LumoChannelLegacyMenu() {
         m_webMenu->deleteLater();
 }
 
+lumo::LegacyWebMenus* LumoChannelLegacyMenu::_webMenus() const {
+    return m_webMenu ? lumo::legacyWebMenus() : nullptr;
+}
+
 quint64 LumoChannelLegacyMenu::_uid() const {
     return lumo::uidFromPage(m_info.value(QStringLiteral("uid")));
 }
@@ -153,8 +157,8 @@ void LumoChannelLegacyMenu::triggerAction(QString action) {
 }
 
 void LumoChannelLegacyMenu::show() {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
-    if (!m_webMenu || !menus)
+    lumo::LegacyWebMenus* menus = _webMenus();
+    if (!menus)
         return;
     menus->adjustMenuSize(m_webMenu);
     LUMO_LOG(kTag, 1) << "Menu Show, menu name:" << m_name;
@@ -162,30 +166,30 @@ void LumoChannelLegacyMenu::show() {
 }
 
 void LumoChannelLegacyMenu::adjustMenuSize() {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
-    if (!m_webMenu || !menus)
+    lumo::LegacyWebMenus* menus = _webMenus();
+    if (!menus)
         return;
     LUMO_LOG(kTag, 1) << "Menu adjustMenuSize, menu name:" << m_name;
     menus->adjustMenuSize(m_webMenu);
 }
 
 void LumoChannelLegacyMenu::appendMenuItem(QString name, QString text, QString icon, int index) {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
-    if (!m_webMenu || !menus)
+    lumo::LegacyWebMenus* menus = _webMenus();
+    if (!menus)
         return;
     menus->insertItem(m_webMenu, _uid(), name, text, icon, nullptr, index);
     m_appendedNames.insert(name);
 }
 
 void LumoChannelLegacyMenu::appendMenuSeperator(int index) {
-    if (lumo::LegacyWebMenus* menus = lumo::legacyWebMenus(); menus && m_webMenu)
+    if (lumo::LegacyWebMenus* menus = _webMenus())
         menus->insertSeparator(m_webMenu, index);
 }
 
 QWidget* LumoChannelLegacyMenu::_subMenuFor(const QString& parentName, const QString& parentText,
                                             int parentIndex) {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
-    if (!m_webMenu || !menus)
+    lumo::LegacyWebMenus* menus = _webMenus();
+    if (!menus)
         return nullptr;
     const int count = menus->itemCount(m_webMenu);
     for (int i = 0; i < count; ++i) {
@@ -219,8 +223,8 @@ void LumoChannelLegacyMenu::appendSubMenuSeperator(int index, QString parentName
 }
 
 quint32 LumoChannelLegacyMenu::count() {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
-    return m_webMenu && menus ? quint32(menus->itemCount(m_webMenu)) : 0;
+    lumo::LegacyWebMenus* menus = _webMenus();
+    return menus ? quint32(menus->itemCount(m_webMenu)) : 0;
 }
 
 qreal LumoChannelLegacyMenu::getUid() {
@@ -232,20 +236,20 @@ QString LumoChannelLegacyMenu::getMenuName() {
 }
 
 QString LumoChannelLegacyMenu::getMenuItemName(int index) {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
+    lumo::LegacyWebMenus* menus = _webMenus();
     lumo::LegacyWebMenus::Item item;
-    return m_webMenu && menus && menus->itemAt(m_webMenu, index, item) ? item.name : QString();
+    return menus && menus->itemAt(m_webMenu, index, item) ? item.name : QString();
 }
 
 QString LumoChannelLegacyMenu::getMenuItemText(int index) {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
+    lumo::LegacyWebMenus* menus = _webMenus();
     lumo::LegacyWebMenus::Item item;
-    return m_webMenu && menus && menus->itemAt(m_webMenu, index, item) ? item.text : QString();
+    return menus && menus->itemAt(m_webMenu, index, item) ? item.text : QString();
 }
 
 bool LumoChannelLegacyMenu::deleteMenuItem(int index) {
-    lumo::LegacyWebMenus* menus = lumo::legacyWebMenus();
-    return m_webMenu && menus && menus->removeItem(m_webMenu, index);
+    lumo::LegacyWebMenus* menus = _webMenus();
+    return menus && menus->removeItem(m_webMenu, index);
 }
 
 void LumoChannelLegacyMenu::HookMenuItem(QString name) {

@@ -25,6 +25,9 @@
 
 class GexMenu;
 class QAction;
+namespace lumo {
+class LegacyWebMenus;
+}
 class QMenu;
 class QWidget;
 
@@ -89,6 +92,8 @@ private:
     // without one.
     QWidget* _subMenuFor(const QString& parentName, const QString& parentText, int parentIndex);
     void _setAllFoldersExpanded(bool expand);
+    // The web menus' seam while the web menu lives; null otherwise.
+    lumo::LegacyWebMenus* _webMenus() const;
     quint64 _uid() const;
 
     std::unique_ptr<GexMenu> m_nativeMenu;

@@ -34,12 +34,23 @@ LumoChannelLegacyUI::LumoChannelLegacyUI(QObject* channel, IKZComRoot* comRoot)
 
 LumoChannelLegacyUI::~LumoChannelLegacyUI() = default;
 
+comptr<ILumoChannelWindow> LumoChannelLegacyUI::_channelWindow() const {
+    return getServiceInterface<ILumoChannelWindow>(comRoot(), lumo::service::kChannelService);
+}
+
+comptr<ILumoChannelSmile> LumoChannelLegacyUI::_smile() const {
+    return getServiceInterface<ILumoChannelSmile>(comRoot(), lumo::service::kChannelService);
+}
+
+void LumoChannelLegacyUI::_activateMainWindow(bool simulateClick) {
+    if (lumo::AppContext* app = lumo::AppContext::current())
+        app->activateMainWindow(simulateClick);
+}
+
 // Each step needs its own service and is skipped without it. Qt connections are unique
 // and the bus's are made once, so a later join doubles nothing.
 void LumoChannelLegacyUI::_initialize() {
-    comptr<ILumoChannelSmile> smile =
-        getServiceInterface<ILumoChannelSmile>(comRoot(), lumo::service::kChannelService);
-    if (smile) {
+    if (comptr<ILumoChannelSmile> smile = _smile()) {
         connect(smile.get(), SIGNAL(smileSelected(const ILumoSmileFaceManager::LumoSmileData&)),
                 this, SLOT(_on_smileSelected(ILumoSmileFaceManager::LumoSmileData)),
                 Qt::UniqueConnection);
@@ -48,8 +59,7 @@ void LumoChannelLegacyUI::_initialize() {
         connect(smile.get(), SIGNAL(fontColorChanged(const QColor&)), this,
                 SLOT(_on_fontColorChanged(QColor)), Qt::UniqueConnection);
     }
-    comptr<ILumoChannelWindow> window =
-        getServiceInterface<ILumoChannelWindow>(comRoot(), lumo::service::kChannelService);
+    comptr<ILumoChannelWindow> window = _channelWindow();
     if (QWidget* search = window ? window->searchWidget() : nullptr) {
         m_searchWidget = search;
         connect(search, SIGNAL(selectUser(UID_T)), this,
@@ -75,8 +85,7 @@ void LumoChannelLegacyUI::_initialize() {
 // The wrapper owns the native menu; the newest wrapper stays here until the next.
 QSharedPointer<LumoChannelLegacyMenu> LumoChannelLegacyUI::_createMenu(const QString& name,
                                                                        const QVariantMap& info) {
-    comptr<ILumoChannelWindow> window =
-        getServiceInterface<ILumoChannelWindow>(comRoot(), lumo::service::kChannelService);
+    comptr<ILumoChannelWindow> window = _channelWindow();
     if (!window)
         return {};
     GexMenu* nativeMenu = window->createContextMenu(name, info);
@@ -164,20 +173,17 @@ QSharedPointer<LumoChannelLegacyMenu> LumoChannelLegacyUI::getHeaderContextMenu(
 
 void LumoChannelLegacyUI::_on_smileSelected(ILumoSmileFaceManager::LumoSmileData data) {
     const QVariantMap map = lumo::legacyui::smileMap(data);
-    if (lumo::AppContext* app = lumo::AppContext::current())
-        app->activateMainWindow(true);
+    _activateMainWindow(true);
     emit smileSelected(map);
 }
 
 void LumoChannelLegacyUI::_on_fontChanged(QFont data) {
-    if (lumo::AppContext* app = lumo::AppContext::current())
-        app->activateMainWindow(false);
+    _activateMainWindow(false);
     emit fontChanged(data);
 }
 
 void LumoChannelLegacyUI::_on_fontColorChanged(QColor data) {
-    if (lumo::AppContext* app = lumo::AppContext::current())
-        app->activateMainWindow(false);
+    _activateMainWindow(false);
     emit fontColorChanged(data.name());
 }
 

@@ -29,6 +29,7 @@
 #include "roomweb/messaging/lumochannellegacymenu.h"
 
 class DiversionRequests;
+class ILumoChannelWindow;
 class GexFrameWindow;
 class QWidget;
 
@@ -124,6 +125,9 @@ private:
     QSharedPointer<LumoChannelLegacyMenu> _createMenu(const QString& name, const QVariantMap& info);
     // The user menus' context map; empty without the user list.
     QVariantMap _userMenuInfo(qreal uid, const QString& username, uint userRole) const;
+    comptr<ILumoChannelWindow> _channelWindow() const;
+    comptr<ILumoChannelSmile> _smile() const;
+    static void _activateMainWindow(bool simulateClick);
     void _showPicture(const QString& imageKey, const QString& fileName);
     void _showMiniCard(uint64_t uid, const QRect& rect);
     // The quick-reply frame's and the guild card's notices.

@@ -30,10 +30,6 @@ constexpr int kFavouritesWindow = 2;
 constexpr int kShareWindow = 7;
 constexpr int kValidateChannelCode = 7;
 
-comptr<ILumoChannelWindow> channelWindow(IKZComRoot* root) {
-    return getServiceInterface<ILumoChannelWindow>(root, lumo::service::kChannelService);
-}
-
 QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -46,12 +42,6 @@ MiniCardItemData newMiniCardItem(uint64_t uid) {
     item.value40 = -1;
     item.value52 = -1;
     return item;
-}
-
-// A new sub-window of the channel window; null without one.
-GexFrameWindow* channelSubWindow(IKZComRoot* root, int kind) {
-    comptr<ILumoChannelWindow> window = channelWindow(root);
-    return window ? window->createSubWindow(kind, QVariantMap()) : nullptr;
 }
 
 void showAtCursor(GexFrameWindow* window) {
@@ -78,7 +68,7 @@ void LumoChannelLegacyUI::showMiniCard(qreal uid, uint sid, uint userRole, QStri
             ruler->isLimitSeeAndAddFriend(sid, currentSid()))
             return;
     }
-    comptr<ILumoChannelWindow> window = channelWindow(comRoot());
+    comptr<ILumoChannelWindow> window = _channelWindow();
     GexFrameWindow* frame = window ? window->getChannelFrameWindow() : nullptr;
     const QPoint frameTopLeft = frame ? frame->realFrameGeometry().topLeft() : QPoint();
     _showMiniCard(user, lumo::legacyui::miniCardRect(frameTopLeft, rc));
@@ -200,7 +190,7 @@ void LumoChannelLegacyUI::showReportContextEx(uint appId, QVariantList uids) {
 }
 
 void LumoChannelLegacyUI::showInformUserView(qreal uid, QVariantMap infos) {
-    comptr<ILumoChannelWindow> window = channelWindow(comRoot());
+    comptr<ILumoChannelWindow> window = _channelWindow();
     if (!window)
         return;
     infos.insert(QStringLiteral("uid"), QVariant::fromValue<quint64>(lumo::uidFromPage(uid)));
@@ -208,14 +198,15 @@ void LumoChannelLegacyUI::showInformUserView(qreal uid, QVariantMap infos) {
 }
 
 void LumoChannelLegacyUI::showInformChannelChat(QVariantMap infos) {
-    if (comptr<ILumoChannelWindow> window = channelWindow(comRoot()))
+    if (comptr<ILumoChannelWindow> window = _channelWindow())
         window->showDialog(kInformChatDialog, infos);
 }
 
 // ---- Other dialogs ----
 
 bool LumoChannelLegacyUI::showFavorContextMenu() {
-    GexFrameWindow* favourites = channelSubWindow(comRoot(), kFavouritesWindow);
+    comptr<ILumoChannelWindow> window = _channelWindow();
+    GexFrameWindow* favourites = window ? window->createSubWindow(kFavouritesWindow, {}) : nullptr;
     if (!favourites)
         return false;
     showAtCursor(favourites);
@@ -223,7 +214,8 @@ bool LumoChannelLegacyUI::showFavorContextMenu() {
 }
 
 bool LumoChannelLegacyUI::showShareContext() {
-    GexFrameWindow* share = channelSubWindow(comRoot(), kShareWindow);
+    comptr<ILumoChannelWindow> window = _channelWindow();
+    GexFrameWindow* share = window ? window->createSubWindow(kShareWindow, {}) : nullptr;
     if (!share)
         return false;
     QMetaObject::invokeMethod(share, "requestQRPara");
@@ -240,7 +232,7 @@ bool LumoChannelLegacyUI::showSearchContext() {
 }
 
 bool LumoChannelLegacyUI::showValidateCodeDlg() {
-    comptr<ILumoChannelWindow> window = channelWindow(comRoot());
+    comptr<ILumoChannelWindow> window = _channelWindow();
     return window && window->showValidateDialog(kValidateChannelCode, QVariantMap(), QVariantMap());
 }
 

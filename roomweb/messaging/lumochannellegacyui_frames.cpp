@@ -1,9 +1,9 @@
 // The legacy UI's frames: the emotion frame, the recent emoticons, the quick replies and
 // the picture viewer.
 #include <QFileInfo>
-#include <climits>
 #include <QSize>
 #include <QWidget>
+#include <climits>
 
 #include "client/channelwindow.h"
 #include "gexfw/framewindow.h"
@@ -14,7 +14,6 @@
 #include "roomweb/core/lumoutils.h"
 #include "roomweb/core/pagefolders.h"
 #include "roomweb/core/screenareas.h"
-#include "roomweb/host/appcontext.h"
 #include "roomweb/host/channelaccess.h"
 #include "roomweb/host/comservice.h"
 #include "roomweb/host/sigslothelpers.h"
@@ -44,10 +43,6 @@ const char kScreenshotPatternDefault[] = "https?://screenshot[0-9]*\\.lumo\\.exa
 
 const QSize kEmotionFrameSize(420, 300);
 
-comptr<ILumoChannelWindow> channelWindow(IKZComRoot* root) {
-    return getServiceInterface<ILumoChannelWindow>(root, lumo::service::kChannelService);
-}
-
 QWidget* frameWidget(const comptr<ILumoChannelWindow>& window) {
     return window ? window->getChannelFrameWindow() : nullptr;
 }
@@ -57,11 +52,6 @@ QPoint toScreen(QWidget* frame, int x, int y) {
     return movedSaturated(frame->mapToGlobal(QPoint(0, 0)), x, y);
 }
 
-void activateMainWindow(bool simulateClick) {
-    if (lumo::AppContext* app = lumo::AppContext::current())
-        app->activateMainWindow(simulateClick);
-}
-
 }  // namespace
 
 // ---- Emotion frame ----
@@ -69,14 +59,13 @@ void activateMainWindow(bool simulateClick) {
 // The frame opens above the page's point, pulled left to end at the screen's right edge;
 // without a point, above and left of the cursor.
 void LumoChannelLegacyUI::showEmotionFrame(QVariantMap infos) {
-    comptr<ILumoChannelSmile> smile =
-        getServiceInterface<ILumoChannelSmile>(comRoot(), lumo::service::kChannelService);
+    comptr<ILumoChannelSmile> smile = _smile();
     if (!smile)
         return;
     QWidget* emotionWidget = smile->emotionFrameWidget();
     const QSize size = emotionWidget ? emotionWidget->size() : kEmotionFrameSize;
     const QVariant pos = infos.value(QStringLiteral("pos"));
-    QWidget* frame = frameWidget(channelWindow(comRoot()));
+    QWidget* frame = frameWidget(_channelWindow());
     QPoint topLeft;
     if (pos.type() == QVariant::Map && frame) {
         const QVariantMap point = pos.toMap();
@@ -102,8 +91,7 @@ void LumoChannelLegacyUI::showEmotionFrame(QVariantMap infos) {
 // The frame gets the page's map with the point above the page's icon; it is opened (or
 // closed) in every case.
 void LumoChannelLegacyUI::showRecentUsedEmotionFrame(QVariantMap infos) {
-    comptr<ILumoChannelSmile> smile =
-        getServiceInterface<ILumoChannelSmile>(comRoot(), lumo::service::kChannelService);
+    comptr<ILumoChannelSmile> smile = _smile();
     if (!smile)
         return;
     QPoint icon;
@@ -115,7 +103,7 @@ void LumoChannelLegacyUI::showRecentUsedEmotionFrame(QVariantMap infos) {
         };
         icon = QPoint(coordinate(QStringLiteral("x")), coordinate(QStringLiteral("y")));
     }
-    if (QWidget* frame = frameWidget(channelWindow(comRoot())))
+    if (QWidget* frame = frameWidget(_channelWindow()))
         icon = toScreen(frame, icon.x(), icon.y());
     QVariantMap map = infos;
     map.insert(QStringLiteral("pos"), movedSaturated(icon, 0, -130));
@@ -133,9 +121,8 @@ void LumoChannelLegacyUI::showRecentUsedEmotionFrame(QVariantMap infos) {
 
 void LumoChannelLegacyUI::_on_recentUsedEmotionClosed() {
     LUMO_LOG(kEmotionTag, 1) << "emit recentUsedEmotionClosed";
-    activateMainWindow(false);
-    comptr<ILumoChannelSmile> smile =
-        getServiceInterface<ILumoChannelSmile>(comRoot(), lumo::service::kChannelService);
+    _activateMainWindow(false);
+    comptr<ILumoChannelSmile> smile = _smile();
     if (QObject* recent = smile ? smile->recentUsedEmotionFrame() : nullptr)
         disconnect(recent, SIGNAL(recentUsedEmotionClosed()), this,
                    SLOT(_on_recentUsedEmotionClosed()));
@@ -149,7 +136,7 @@ void LumoChannelLegacyUI::showChatQuickReplyPFrame() {
 }
 
 void LumoChannelLegacyUI::showChatQuickReplyPFrame2(QVariantMap infos) {
-    comptr<ILumoChannelWindow> window = channelWindow(comRoot());
+    comptr<ILumoChannelWindow> window = _channelWindow();
     if (!m_quickReplyFrame && window) {
         m_quickReplyFrame = window->createChatQuickReplyFrame(0);
         if (m_quickReplyFrame) {
@@ -174,7 +161,7 @@ void LumoChannelLegacyUI::showChatQuickReplyPFrame2(QVariantMap infos) {
 
 void LumoChannelLegacyUI::showPrivateChatQuickReplyPFrame() {
     if (!m_privateQuickReplyFrame) {
-        if (comptr<ILumoChannelWindow> window = channelWindow(comRoot()))
+        if (comptr<ILumoChannelWindow> window = _channelWindow())
             m_privateQuickReplyFrame = window->createPrivateChatQuickReplyFrame(0);
     }
     if (m_privateQuickReplyFrame)
@@ -182,24 +169,24 @@ void LumoChannelLegacyUI::showPrivateChatQuickReplyPFrame() {
 }
 
 void LumoChannelLegacyUI::_onQuickReply(QString text) {
-    activateMainWindow(true);
+    _activateMainWindow(true);
     emit chatQuickReplySignal(text);
 }
 
 void LumoChannelLegacyUI::_onCtrlEnterSend(bool val) {
-    activateMainWindow(true);
+    _activateMainWindow(true);
     emit ctrlEnterSendActionSignal(val);
 }
 
 void LumoChannelLegacyUI::_onEnterSend(bool val) {
-    activateMainWindow(true);
+    _activateMainWindow(true);
     emit enterSendActionSignal(val);
 }
 
 // ---- Pictures ----
 
 void LumoChannelLegacyUI::_showPicture(const QString& imageKey, const QString& fileName) {
-    if (comptr<ILumoChannelWindow> window = channelWindow(comRoot()))
+    if (comptr<ILumoChannelWindow> window = _channelWindow())
         window->showDialog(kPictureDialog, lumo::legacyui::pictureMap(imageKey, fileName));
 }
 
