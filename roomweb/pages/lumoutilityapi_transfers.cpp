@@ -34,7 +34,7 @@
 #include "roomweb/messaging/lumochannelmessageutility.h"
 #include "roomweb/pages/lumoutilityapi.h"
 #include "roomweb/pages/lumoutilityapi_p.h"
-#include "roomweb/pages/pagefolders.h"
+#include "roomweb/core/pagefolders.h"
 #include "roomweb/pages/transferformats.h"
 
 using namespace utility_detail;
