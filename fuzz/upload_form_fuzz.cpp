@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/core/jsonhelper.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray reply(reinterpret_cast<const char*>(data), int(size));

@@ -35,7 +35,7 @@
 #include "roomweb/pages/lumoutilityapi.h"
 #include "roomweb/pages/lumoutilityapi_p.h"
 #include "roomweb/core/pagefolders.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 using namespace utility_detail;
 

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 
 #include "roomweb/pages/tests/transfersfixture.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 namespace gt = gexfw::testing;
 

@@ -1,4 +1,4 @@
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 #include "roomweb/core/jsonhelper.h"
 
