@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray reply(reinterpret_cast<const char*>(data), int(size));
     bool parsed = false;
-    const QString url = utility_detail::uploadReplyUrl(reply, parsed);
+    const QString url = lumo::uploadReplyUrl(reply, parsed);
 
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(reply.constData(), size);
