@@ -1,5 +1,7 @@
 #include "roomweb/friend/logic/leavechannelproxy.h"
 
+#include <utility>
+
 #include "client/channelservice.h"
 #include "client/commonservice.h"
 #include "roomweb/core/boundary.h"

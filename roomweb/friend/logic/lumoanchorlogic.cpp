@@ -1,5 +1,6 @@
 #include "roomweb/friend/logic/lumoanchorlogic.h"
 
+#include <cstring>
 #include <limits>
 #include <utility>
 

@@ -15,7 +15,6 @@ namespace {
 // The own user, the channel and the sub-channel as every announcement carries them.
 const std::string kWho = R"("uid":50001,"sid":88001,"ssid":88002)";
 const std::string kInit = R"(caster {"cmd":"initChannelReq",)" + kWho + R"(,"client":"caster"})";
-const QString kCamera = QStringLiteral("Lumo开播");
 
 std::string published(int publish, const std::string& cookie) {
     return R"(caster {"cmd":"queryPublishInfoResp","publish":)" + std::to_string(publish) +
@@ -38,7 +37,7 @@ protected:
 
 TEST_F(AnchorTest, APublicationAnnouncesTheChannelEverySecondUntilTheBroadcasterAnswers) {
     bridge->setExpectCameraResolution(1280, 720);
-    bridge->publishVideo(true, kCamera);
+    bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
     EXPECT_EQ(takeSent(), (std::vector<std::string>{kInit, published(1, "9999")}));
     ASSERT_TRUE(retryTimer()->isActive());
     EXPECT_EQ(retryTimer()->interval(), 1000);
@@ -58,7 +57,7 @@ TEST_F(AnchorTest, TheCameraIsAskedForOnlyWithASizeInBothDirections) {
     for (const QSize& size : {QSize(0, 720), QSize(1280, 0), QSize(-1, -1)}) {
         bridge->setClientName(QStringLiteral("caster"));
         bridge->setExpectCameraResolution(size.width(), size.height());
-        bridge->publishVideo(true, kCamera);
+        bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
         takeSent();
         links.deliver(R"({"cmd":"initChannelRsp","result":0})");
         EXPECT_TRUE(takeSent().empty()) << size.width() << "x" << size.height();
@@ -72,7 +71,7 @@ TEST_F(AnchorTest, StoppingTellsTheBroadcasterBeforeItsNameIsForgotten) {
     EXPECT_EQ(bridge->getClientName(), QString());
 
     bridge->setClientName(QStringLiteral("caster"));
-    bridge->publishVideo(true, kCamera);
+    bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
     takeSent();
     bridge->publishVideo(true, QStringLiteral("another camera"));
     EXPECT_EQ(takeSent(), std::vector<std::string>{published(0, "9999")});
@@ -87,7 +86,7 @@ TEST_F(AnchorTest, PublicationQuestionsAreAnsweredWithTheirCookie) {
     EXPECT_EQ(takeSent(), std::vector<std::string>{published(0, "5")});
     EXPECT_TRUE(asked.isEmpty());
 
-    bridge->publishVideo(true, kCamera);
+    bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
     takeSent();
     links.deliver(R"({"cmd":"queryPublishInfoReq","cookie":4294967295})");
     EXPECT_EQ(takeSent(), std::vector<std::string>{published(1, "4294967295")})
@@ -95,8 +94,8 @@ TEST_F(AnchorTest, PublicationQuestionsAreAnsweredWithTheirCookie) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0][0].toUInt(), 4294967295u);
 
-    bridge->publishVideoResp(6, true, kCamera);
-    bridge->publishVideoResp(7, false, kCamera);
+    bridge->publishVideoResp(6, true, LumoAnchorLogic::kCameraName);
+    bridge->publishVideoResp(7, false, LumoAnchorLogic::kCameraName);
     EXPECT_EQ(takeSent(), (std::vector<std::string>{published(1, "6"), published(0, "7")}));
     EXPECT_EQ(bridge->getClientName(), QString()) << "a refusal forgets the broadcaster";
     EXPECT_TRUE(bridge->isPublishing());
@@ -140,8 +139,8 @@ TEST_F(AnchorTest, ATicketGoesToNoLinkWithoutTheBroadcastersName) {
 
 TEST_F(AnchorTest, AnyTextIsReadWithoutHarm) {
     std::vector<std::string> commands;
-    connect(bridge.get(), &LumoAnchorLogic::commandArrived, bridge.get(),
-            [&](std::string cmd, const rapidjson::Document&) { commands.push_back(cmd); });
+    QObject::connect(bridge.get(), &LumoAnchorLogic::commandArrived, bridge.get(),
+                     [&](std::string cmd, const rapidjson::Document&) { commands.push_back(cmd); });
     // clang-format off
     const struct {
         const char* name;
@@ -180,7 +179,7 @@ TEST_F(AnchorTest, AnyTextIsReadWithoutHarm) {
 TEST_F(AnchorTest, AMissingNameIsLoggedOnceAPublication) {
     bridge->setClientName(QString());
     for (int publication = 1; publication <= 2; ++publication) {
-        bridge->publishVideo(true, kCamera);
+        bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
         bridge->on_retryInitChannel();
         bridge->on_retryInitChannel();
         EXPECT_EQ(log.find("m_clientName is empty.").size(), size_t(publication));

@@ -26,7 +26,6 @@ namespace wt = win32::testing;
 namespace {
 
 const char* const kChildren[] = {"RoleHeartBeat", "LumoAnchorLogic", "LeaveChannelProxy"};
-const QString kCamera = QStringLiteral("Lumo开播");
 
 TEST_F(FriendObjectTest, BeforeTheJoinNothingIsPublishedAndTheJoinPublishesTheChildren) {
     FriendModlue* friendObject = makeFriend();
@@ -94,7 +93,7 @@ TEST_F(FriendObjectTest, TheBridgeTalksOverTheChannelsLinksAndStopsItsPublicatio
     auto* bridge = qobject_cast<LumoAnchorLogic*>(child(friendObject, "LumoAnchorLogic"));
     ASSERT_TRUE(bridge);
     bridge->setClientName(QStringLiteral("caster"));
-    bridge->publishVideo(true, kCamera);
+    bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
     links->deliver(R"({"cmd":"initChannelRsp","result":0})");
     ASSERT_EQ(links->sent.size(), 2u);
     EXPECT_EQ(links->sent[0].rfind("caster {\"cmd\":\"initChannelReq\"", 0), 0u);
@@ -239,7 +238,7 @@ void expectForm(const QByteArray& body, const QString& bucket, const QString& st
 
 TEST_F(FriendUploadTest, UploadsSendThePictureAsPngUnderTheirIds) {
     FriendModlue* friendObject = makeFriend();
-    const QString path = picture("shot.jpg");
+    const QString path = picture("shot.bmp");
     const DWORD before = GetTickCount();
     EXPECT_EQ(friendObject->uploadImage(path), 1u);
     EXPECT_EQ(friendObject->uploadImage(path, "mine"), 2u);
