@@ -274,20 +274,7 @@ TEST_F(FriendUploadTest, EachReplyComesBackUnderItsOwnId) {
     FriendModlue* friendObject = makeFriend();
     QSignalSpy done(friendObject, &FriendModlue::imgUplaodDone);
     const QString path = picture("shot.png");
-    // clang-format off
-    const struct {
-        const char* name;
-        bool success;
-        QByteArray body;
-        QString url;
-        bool notJsonLogged;
-    } rows[] = {
-        {"with url",  true,  R"({"url":"https://fs.example/a.png"})", "https://fs.example/a.png", false},
-        {"not JSON",  true,  "abc",                                   "",                         true},
-        {"failed",    false, R"({"url":"https://fs.example/a.png"})", "",                         false},
-    };
-    // clang-format on
-    for (const auto& row : rows) {
+    for (const UploadReplyCase& row : uploadReplyCases()) {
         SCOPED_TRACE(row.name);
         kzbase::testing::clearLog();
         const quint32 id = friendObject->uploadImage(path);
@@ -303,9 +290,9 @@ TEST_F(FriendUploadTest, EachReplyComesBackUnderItsOwnId) {
         return gt::HttpAnswer{true, {}, R"({"url":"u"})", {}};
     });
     const quint32 id = friendObject->uploadImage(path);
-    EXPECT_EQ(id, 4u);
+    EXPECT_EQ(id, 5u);
     ASSERT_EQ(done.size(), 1);
-    EXPECT_EQ(done[0], (QVariantList{4u, "u"}));
+    EXPECT_EQ(done[0], (QVariantList{5u, "u"}));
 }
 
 TEST_F(FriendUploadTest, TheTestServerTakesUploadsOnceChosen) {

@@ -4,6 +4,7 @@
 // a test may give it a "WindowsApi" and a "Channel" with links.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QTemporaryDir>
 #include <memory>
@@ -17,19 +18,7 @@
 #include "roomweb/friend/friendmodlue.h"
 #include "roomweb/friend/tests/friendfixture.h"
 #include "tests/support/appfixture.h"
-
-// Answers the question for the application-data folder, as the root's "WindowsApi" does.
-class FakeWindowsApi : public QObject {
-    Q_OBJECT
-public:
-    FakeWindowsApi(QObject* parent, const QString& folder) : QObject(parent), m_folder(folder) {
-        setObjectName(QStringLiteral("WindowsApi"));
-    }
-    Q_INVOKABLE QString appdataPath() { return m_folder; }
-
-private:
-    QString m_folder;
-};
+#include "tests/support/fakewindowsapi.h"
 
 // The channel's links as the bridge reaches them: records every text sent, by program,
 // and delivers texts as the links' signal does.
@@ -49,6 +38,24 @@ public:
 signals:
     void ipcCopydataMessage(const QString& msg);
 };
+
+// The file server's answers to an upload, and the address each gives the page.
+struct UploadReplyCase {
+    const char* name;
+    bool success;
+    QByteArray body;
+    QString url;
+    bool notJsonLogged;  // "图片上次返回参数无效: "
+};
+inline std::vector<UploadReplyCase> uploadReplyCases() {
+    const QByteArray stored = R"({"url":"https://fs.example/a.png"})";
+    return {
+        {"with url", true, stored, QStringLiteral("https://fs.example/a.png"), false},
+        {"without url", true, R"({"code":0})", QString(), false},
+        {"not JSON", true, "abc", QString(), true},
+        {"failed", false, stored, QString(), false},
+    };
+}
 
 class FriendObjectTest : public FriendTest {
 protected:

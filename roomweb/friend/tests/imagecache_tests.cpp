@@ -134,21 +134,7 @@ TEST_F(ImageCacheTest, ADownloadIsStoredOnlyForAnAddressThatWaitsForIt) {
 
 TEST_F(ImageCacheTest, AnUploadReplyGivesTheStoredAddressUnderItsId) {
     QSignalSpy done(&factory, &logic::ImageFactory::imgUplaodDone);
-    // clang-format off
-    const struct {
-        const char* name;
-        bool success;
-        QByteArray body;
-        QString url;
-        bool notJsonLogged;
-    } rows[] = {
-        {"with url",     true,  R"({"url":"https://fs.example/a.png"})", "https://fs.example/a.png", false},
-        {"without url",  true,  R"({"code":0})",                         "",                         false},
-        {"not JSON",     true,  "<html>",                                "",                         true},
-        {"failed",       false, R"({"url":"https://fs.example/a.png"})", "",                         false},
-    };
-    // clang-format on
-    for (const auto& row : rows) {
+    for (const UploadReplyCase& row : uploadReplyCases()) {
         SCOPED_TRACE(row.name);
         kzbase::testing::clearLog();
         KZHttpResponse* response =
@@ -195,7 +181,7 @@ TEST_F(ImageCacheTest, TheProviderLoadsACachedFileOrAsksTheFrameworksCacheForThe
          {2, 2}},
         {"a path", local, {"loadImage(" + local + ")"}, {1, 1}},
         {"upper-case scheme", "HTTP://img.example/x.png", {"loadImage(HTTP://img.example/x.png)"},
-         {}},
+         {0, 0}},
     };
     // clang-format on
     logic::WebImageProvider* provider = factory.provider(0);
