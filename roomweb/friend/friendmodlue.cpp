@@ -35,6 +35,12 @@ namespace {
 
 constexpr char kDefaultBucket[] = "razaruzizid";
 
+// Upload ids count for the process, so that a later "Friend" reuses none. GUI thread only.
+quint32 nextUploadId() {
+    static quint32 counter = 0;
+    return lumo::nextUploadId(counter);
+}
+
 void publish(QObject* on, QObject* child) {
     on->setProperty(child->objectName().toLatin1().constData(), QVariant::fromValue(child));
 }
@@ -208,7 +214,7 @@ quint32 FriendModlue::uploadImage(QString filePath, QString bucket) {
                                  .arg(QLatin1String(kDefaultBucket))
                                  .arg(uid)
                                  .arg(GetTickCount());
-        const quint32 id = lumo::nextUploadId(m_uploadCounter);
+        const quint32 id = nextUploadId();
         std::unique_ptr<KZHttpRequest> request = lumo::uploadRequest(
             mf::config::isTestServer(), lumo::uploadForm(bucket, uid, name, png, "image/png"));
         const quint32 outer = std::exchange(m_uploadInCall, id);

@@ -61,7 +61,6 @@ private:
     QVariantMap _capture(const QRect& area, const QString& savePath, const char* defaultName);
 
     std::unique_ptr<service::RoleHeartBeat> m_roleHeartBeat;
-    quint32 m_uploadCounter = 0;
     // The id of the upload being sent, for an answer that comes inside the sending call.
     quint32 m_uploadInCall = 0;
 };

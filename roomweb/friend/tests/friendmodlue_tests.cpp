@@ -240,8 +240,9 @@ TEST_F(FriendUploadTest, UploadsSendThePictureAsPngUnderTheirIds) {
     FriendModlue* friendObject = makeFriend();
     const QString path = picture("shot.bmp");
     const DWORD before = GetTickCount();
-    EXPECT_EQ(friendObject->uploadImage(path), 1u);
-    EXPECT_EQ(friendObject->uploadImage(path, "mine"), 2u);
+    const quint32 first = friendObject->uploadImage(path);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(friendObject->uploadImage(path, "mine"), first + 1);
     const DWORD after = GetTickCount();
     const QList<gt::HttpCall> calls = gt::httpCalls();
     ASSERT_EQ(calls.size(), 2);
@@ -290,9 +291,9 @@ TEST_F(FriendUploadTest, EachReplyComesBackUnderItsOwnId) {
         return gt::HttpAnswer{true, {}, R"({"url":"u"})", {}};
     });
     const quint32 id = friendObject->uploadImage(path);
-    EXPECT_EQ(id, 5u);
+    EXPECT_NE(id, 0u);
     ASSERT_EQ(done.size(), 1);
-    EXPECT_EQ(done[0], (QVariantList{5u, "u"}));
+    EXPECT_EQ(done[0], (QVariantList{id, "u"}));
 }
 
 TEST_F(FriendUploadTest, TheTestServerTakesUploadsOnceChosen) {
@@ -306,6 +307,7 @@ TEST_F(FriendUploadTest, TheTestServerTakesUploadsOnceChosen) {
 TEST_F(FriendUploadTest, NothingIsSentForWhatIsNoSafePicture) {
     FriendModlue* friendObject = makeFriend();
     const QString good = picture("good.png");
+    const quint32 before = friendObject->uploadImage(good);
     // A bitmap header that states 20000 x 20000 pixels, with nothing behind it.
     QByteArray huge(54, '\0');
     huge[0] = 'B';
@@ -336,8 +338,9 @@ TEST_F(FriendUploadTest, NothingIsSentForWhatIsNoSafePicture) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(friendObject->uploadImage(row.path, row.bucket), 0u);
     }
-    EXPECT_TRUE(gt::httpCalls().isEmpty());
-    EXPECT_EQ(friendObject->uploadImage(good), 1u) << "no id was used";
+    EXPECT_EQ(gt::httpCalls().size(), 1);
+    EXPECT_EQ(friendObject->uploadImage(good), before + 1) << "no id was used";
+    EXPECT_EQ(makeFriend()->uploadImage(good), before + 2) << "a later Friend reuses no id";
 }
 
 TEST_F(FriendUploadTest, WithoutAUidNothingIsSent) {
