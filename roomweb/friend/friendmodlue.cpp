@@ -237,3 +237,8 @@ void FriendModlue::on_uploadResponse(bool succ) {
         emit imgUplaodDone(id, logic::readUploadReply(*response, id, succ, __PRETTY_FUNCTION__));
     });
 }
+
+// Compiled here, not in the library's shared moc object: a program that uses other
+// classes of the library then gets neither "Friend" nor, through it, the logic modules'
+// holders in its module lists.
+#include "moc_friendmodlue.cpp"
