@@ -2,6 +2,10 @@
 // to raw SQLite writing the same rows: in one transaction, through one prepared INSERT OR
 // REPLACE per table made once and reused, from texts already in UTF-8. Between rounds (not
 // timed) every item is changed again, to the other of two values.
+//
+// Once with both databases in a temporary folder on disk, where the sync at COMMIT costs
+// both sides the same and hides part of the difference, and once with both in a folder on
+// tmpfs, where the storage's own work (binding, converting, its pending items) shows.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -92,9 +96,13 @@ private:
     std::vector<QByteArray> m_values[2];
 };
 
-void BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts(benchmark::State& state) {
+// `dir` is where both databases go.
+void commitItems(benchmark::State& state, const QTemporaryDir& dir) {
+    if (!dir.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
     ensureApplication();
-    QTemporaryDir dir;
     kzutility::testing::setCachePath(dir.filePath("cache").toStdWString());
     const Items items;
     LumoLocalStorage storage;
@@ -119,6 +127,15 @@ void BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts(benchmark::State& st
         [&](size_t round) { change(int((round + 1) % 2)); });
     state.SetItemsProcessed(int64_t(state.iterations()) * kSites * kItemsPerSite);
 }
+
+void BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts(benchmark::State& state) {
+    commitItems(state, QTemporaryDir());
+}
 BENCHMARK(BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts)->UseManualTime();
+
+void BM_StorageCommit10kItemsOf10Sites_OnTmpfs_vsRawPreparedInserts(benchmark::State& state) {
+    commitItems(state, QTemporaryDir(QStringLiteral("/dev/shm/roomweb_bench-XXXXXX")));
+}
+BENCHMARK(BM_StorageCommit10kItemsOf10Sites_OnTmpfs_vsRawPreparedInserts)->UseManualTime();
 
 }  // namespace
