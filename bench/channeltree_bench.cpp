@@ -344,81 +344,41 @@ void rowOfItem(benchmark::State& state) {
         [](size_t) {});
 }
 
-// A million users next to pb_ds, and ten thousand users next to the same: how the model's
-// time grows with the folder's size reads from path_ns of the two.
 constexpr size_t kMillion = 1'000'000;
 constexpr size_t kTenThousand = 10'000;
-
-BENCHMARK(insertUsers<OrderTree, kMillion>)
-    ->Name("BM_MillionUsers_Insert_vsPbdsTree")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(removeUsers<OrderTree, kMillion>)
-    ->Name("BM_MillionUsers_Remove_vsPbdsTree")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(moveUsers<OrderTree, kMillion>)
-    ->Name("BM_MillionUsers_Move_vsPbdsTree")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(itemAtRow<kMillion>)
-    ->Name("BM_MillionUsers_ItemAtRow_vsFindByOrder")
-    ->Iterations(200)
-    ->UseManualTime();
-BENCHMARK(rowOfItem<kMillion>)
-    ->Name("BM_MillionUsers_RowOfItem_vsOrderOfKey")
-    ->Iterations(200)
-    ->UseManualTime();
-
-BENCHMARK(insertUsers<OrderTree, kTenThousand>)
-    ->Name("BM_TenThousandUsers_Insert_vsPbdsTree")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(removeUsers<OrderTree, kTenThousand>)
-    ->Name("BM_TenThousandUsers_Remove_vsPbdsTree")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(moveUsers<OrderTree, kTenThousand>)
-    ->Name("BM_TenThousandUsers_Move_vsPbdsTree")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(itemAtRow<kTenThousand>)
-    ->Name("BM_TenThousandUsers_ItemAtRow_vsFindByOrder")
-    ->Iterations(200)
-    ->UseManualTime();
-BENCHMARK(rowOfItem<kTenThousand>)
-    ->Name("BM_TenThousandUsers_RowOfItem_vsOrderOfKey")
-    ->Iterations(200)
-    ->UseManualTime();
-
-// At 100k users each vector operation moves half the vector: the model must be at least
-// 50 times faster than the 40-byte keys' vector (ratio at most 0.02) and over 3 times
-// faster than the pointers' (at most 0.3).
 constexpr size_t kHundredThousand = 100'000;
 
-BENCHMARK(insertUsers<SortedVector, kHundredThousand>)
-    ->Name("BM_HundredThousandUsers_Insert_vsSortedVector")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(removeUsers<SortedVector, kHundredThousand>)
-    ->Name("BM_HundredThousandUsers_Remove_vsSortedVector")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(moveUsers<SortedVector, kHundredThousand>)
-    ->Name("BM_HundredThousandUsers_Move_vsSortedVector")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(insertUsers<SortedPointerVector, kHundredThousand>)
-    ->Name("BM_HundredThousandUsers_Insert_vsSortedPointerVector")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(removeUsers<SortedPointerVector, kHundredThousand>)
-    ->Name("BM_HundredThousandUsers_Remove_vsSortedPointerVector")
-    ->Iterations(kRounds)
-    ->UseManualTime();
-BENCHMARK(moveUsers<SortedPointerVector, kHundredThousand>)
-    ->Name("BM_HundredThousandUsers_Move_vsSortedPointerVector")
-    ->Iterations(kRounds)
-    ->UseManualTime();
+void add(const std::string& name, void (*run)(benchmark::State&), int iterations) {
+    benchmark::RegisterBenchmark(name.c_str(), run)->Iterations(iterations)->UseManualTime();
+}
+
+// A million users next to pb_ds, and ten thousand users next to the same: how the model's
+// time grows with the folder's size reads from path_ns of the two. At 100k users each
+// vector operation moves half the vector: the model must be at least 50 times faster than
+// the 40-byte keys' vector (ratio at most 0.02) and over 3 times faster than the
+// pointers' (at most 0.3).
+const bool registered = [] {
+    add("BM_MillionUsers_Insert_vsPbdsTree", insertUsers<OrderTree, kMillion>, kRounds);
+    add("BM_MillionUsers_Remove_vsPbdsTree", removeUsers<OrderTree, kMillion>, kRounds);
+    add("BM_MillionUsers_Move_vsPbdsTree", moveUsers<OrderTree, kMillion>, kRounds);
+    add("BM_MillionUsers_ItemAtRow_vsFindByOrder", itemAtRow<kMillion>, 200);
+    add("BM_MillionUsers_RowOfItem_vsOrderOfKey", rowOfItem<kMillion>, 200);
+    add("BM_TenThousandUsers_Insert_vsPbdsTree", insertUsers<OrderTree, kTenThousand>, kRounds);
+    add("BM_TenThousandUsers_Remove_vsPbdsTree", removeUsers<OrderTree, kTenThousand>, kRounds);
+    add("BM_TenThousandUsers_Move_vsPbdsTree", moveUsers<OrderTree, kTenThousand>, kRounds);
+    add("BM_TenThousandUsers_ItemAtRow_vsFindByOrder", itemAtRow<kTenThousand>, 200);
+    add("BM_TenThousandUsers_RowOfItem_vsOrderOfKey", rowOfItem<kTenThousand>, 200);
+    constexpr size_t kH = kHundredThousand;
+    add("BM_HundredThousandUsers_Insert_vsSortedVector", insertUsers<SortedVector, kH>, kRounds);
+    add("BM_HundredThousandUsers_Remove_vsSortedVector", removeUsers<SortedVector, kH>, kRounds);
+    add("BM_HundredThousandUsers_Move_vsSortedVector", moveUsers<SortedVector, kH>, kRounds);
+    add("BM_HundredThousandUsers_Insert_vsSortedPointerVector",
+        insertUsers<SortedPointerVector, kH>, kRounds);
+    add("BM_HundredThousandUsers_Remove_vsSortedPointerVector",
+        removeUsers<SortedPointerVector, kH>, kRounds);
+    add("BM_HundredThousandUsers_Move_vsSortedPointerVector", moveUsers<SortedPointerVector, kH>,
+        kRounds);
+    return true;
+}();
 
 }  // namespace
