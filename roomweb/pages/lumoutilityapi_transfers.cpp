@@ -334,42 +334,43 @@ QVariantMap LumoUtilityApi::uploadImage(QVariantMap imageParam) {
 
 // ---- Screen captures ------------------------------------------------------------------
 
-QString LumoUtilityApi::_capturePath(const QString& savePath, bool& usable) {
+QVariantMap LumoUtilityApi::_saveCapture(const QString& savePath,
+                                         const std::function<QPixmap()>& grab) {
     const QString appData = appDataPathFromWindowsApi(this);
     const QString captureFolder =
         appData.isEmpty()
             ? QString()
             : lumo::joinPath({appData, QStringLiteral("kyzel"), QStringLiteral("lumo"),
                               QStringLiteral("cache"), QStringLiteral("capture")});
+    QString path = savePath;
+    QString target;
     if (savePath.isEmpty()) {
-        usable = !captureFolder.isEmpty();
-        return usable ? lumo::joinPath({captureFolder,
-                                        localNow().toString(QStringLiteral("yyyy-MM-dd-hh.mm.ss")) +
-                                            QStringLiteral(".jpg")})
-                      : QString();
+        if (!captureFolder.isEmpty())
+            path = target = lumo::joinPath(
+                {captureFolder, localNow().toString(QStringLiteral("yyyy-MM-dd-hh.mm.ss")) +
+                                    QStringLiteral(".jpg")});
+    } else {
+        // Written where it was checked: the page's own spelling could land elsewhere.
+        target = lumo::allowedFilePath(savePath, lumo::pageFileFolders() << captureFolder,
+                                       lumo::PathUse::Change);
     }
-    usable = !lumo::allowedFilePath(savePath, lumo::pageFileFolders() << captureFolder).isEmpty();
-    return savePath;
+    LUMO_LOG(kTransferTag, 1) << "path=" << path;
+    if (target.isEmpty())
+        return refusedCapture(path);
+    QVariantMap result = saveCaptureAsJpeg(grab(), target, -1);
+    result[QStringLiteral("path")] = path;
+    return result;
 }
 
 QVariantMap LumoUtilityApi::screenCapture(QString savePath) {
     const QRect screen = lumo::screenAreasAt(lumo::cursorPosition()).screen;
-    bool usable = false;
-    const QString path = _capturePath(savePath, usable);
-    LUMO_LOG(kTransferTag, 1) << "path=" << path;
-    if (!usable)
-        return refusedCapture(path);
-    return saveCaptureAsJpeg(
-        lumo::grabDesktop(screen.x(), screen.y(), screen.width(), screen.height()), path, -1);
+    return _saveCapture(savePath, [&] {
+        return lumo::grabDesktop(screen.x(), screen.y(), screen.width(), screen.height());
+    });
 }
 
 QVariantMap LumoUtilityApi::areaCapture(int x, int y, int width, int height, QString savePath) {
-    bool usable = false;
-    const QString path = _capturePath(savePath, usable);
-    LUMO_LOG(kTransferTag, 1) << "path=" << path;
-    if (!usable)
-        return refusedCapture(path);
-    return saveCaptureAsJpeg(lumo::grabDesktop(x, y, width, height), path, -1);
+    return _saveCapture(savePath, [&] { return lumo::grabDesktop(x, y, width, height); });
 }
 
 QVariantMap LumoUtilityApi::areaCapture2(int x, int y, int width, int height) {
