@@ -68,8 +68,7 @@ QByteArray uploadForm(const QString& bucket, quint64 uid, const QString& storedN
 
 QString uploadReplyUrl(const QByteArray& reply, bool& parsed) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(reply.constData(), size_t(reply.size()));
-    parsed = !document.HasParseError();
+    parsed = lumo::parseJsonDocument(document, reply.constData(), size_t(reply.size()));
     if (!parsed)
         return QString();
     return JsonHelper(document).getQString("url", QString());
