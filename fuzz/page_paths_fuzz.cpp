@@ -8,8 +8,6 @@
 // at or below the folder. A path of plain names below the folder that passes no link is
 // always allowed. The jump address carries only plain URL characters and gives back
 // exactly the address, read as a server reads a form.
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
@@ -21,15 +19,8 @@
 namespace {
 
 struct World {
-    QTemporaryDir dir;
-    LinkedFolder folder{dir.path() + "/A", dir.path() + "/outside"};
-    QString lands;  // where the folder lands
-
-    World() {
-        if (!folder.build())
-            fuzz::fail("build", __FILE__, __LINE__, "the folder with links cannot be made");
-        lands = fuzz::landing(folder.inside());
-    }
+    const LinkedFolder& folder = fuzz::linkedFolder("A");
+    QString lands = fuzz::landing(folder.inside());  // where the folder lands
 };
 
 World& world() {
@@ -40,18 +31,6 @@ World& world() {
 
 std::string show(const QString& text) {
     return fuzz::printable(text.toStdString());
-}
-
-// Names of letters, digits, '_', '-' and '.', neither "." nor "..", the first no link.
-bool isPlainBelow(const QString& relative) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,32}\\z"));
-    const QStringList parts = relative.split('/');
-    for (const QString& part : parts) {
-        if (!plain.match(part).hasMatch() || part == QLatin1String(".") ||
-            part == QLatin1String(".."))
-            return false;
-    }
-    return !LinkedFolder::linkNames().contains(parts.first());
 }
 
 void checkPath(const World& w, const QString& path, bool plain) {
@@ -108,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString path = QString::fromUtf8(pathBytes.data(), int(pathBytes.size()));
     const std::string urlBytes = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
     const QString url = QString::fromUtf8(urlBytes.data(), int(urlBytes.size()));
-    const bool plain = below && isPlainBelow(path);
+    const bool plain = below && fuzz::isPlainBelow(path, LinkedFolder::linkNames());
     if (below)
         path = w.folder.inside() + "/" + path;
 

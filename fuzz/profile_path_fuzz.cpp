@@ -7,11 +7,8 @@
 // lands, and its last part is no link; the path given back is the name's clean absolute
 // form, with no "." or ".." part and no backslash. In the folder with links, a name of
 // plain parts that passes no link is always taken.
-#include <QDir>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
@@ -22,41 +19,14 @@
 
 namespace {
 
-struct World {
-    QTemporaryDir dir;
-    LinkedFolder folder{dir.path() + "/appdata", dir.path() + "/outside"};
-
-    World() {
-        if (!folder.build())
-            fuzz::fail("build", __FILE__, __LINE__, "the folder with links cannot be made");
-    }
-};
-
-World& world() {
-    fuzz::ensureApplication();
-    static World* w = new World;
-    return *w;
-}
-
 std::string show(const QString& text) {
     return fuzz::printable(text.toUtf8().toStdString());
-}
-
-bool isPlainBelow(const QString& relative) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,32}\\z"));
-    const QStringList parts = relative.split('/');
-    for (const QString& part : parts) {
-        if (!plain.match(part).hasMatch() || part == QLatin1String(".") ||
-            part == QLatin1String(".."))
-            return false;
-    }
-    return !LinkedFolder::linkNames().contains(parts.first());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const World& w = world();
+    const LinkedFolder& linkedFolder = fuzz::linkedFolder("appdata");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const size_t cut = bytes.find('\n');
     const std::string folderBytes = cut == std::string::npos ? bytes : bytes.substr(0, cut);
@@ -64,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString name =
         cut == std::string::npos ? QString() : fuzz::utf16Text(data + cut + 1, size - cut - 1);
     const bool linked = folder == QLatin1String("@");
-    const bool plain = linked && isPlainBelow(name);
+    const bool plain = linked && fuzz::isPlainBelow(name, LinkedFolder::linkNames());
     if (linked) {
-        folder = w.folder.inside();
+        folder = linkedFolder.inside();
         name = folder + '/' + name;
     }
 

@@ -11,7 +11,6 @@
 // links, a plain name that is no link is always given a path.
 #include <QRegularExpression>
 #include <QString>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <string>
 
@@ -23,21 +22,6 @@
 
 namespace {
 
-struct World {
-    QTemporaryDir dir;
-    LinkedFolder folder{dir.path() + "/rec", dir.path() + "/outside"};
-
-    World() {
-        if (!folder.build())
-            fuzz::fail("build", __FILE__, __LINE__, "the record folder cannot be made");
-    }
-};
-
-World& world() {
-    static World* w = new World;
-    return *w;
-}
-
 std::string show(const QString& text) {
     return fuzz::printable(text.toUtf8().toStdString());
 }
@@ -45,7 +29,7 @@ std::string show(const QString& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const World& w = world();
+    const LinkedFolder& linkedFolder = fuzz::linkedFolder("rec");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const size_t cut = bytes.find('\n');
     const std::string pathBytes = cut == std::string::npos ? bytes : bytes.substr(0, cut);
@@ -54,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cut == std::string::npos ? QString() : fuzz::utf16Text(data + cut + 1, size - cut - 1);
     const bool linked = recorded == QLatin1String("@");
     if (linked)
-        recorded = w.folder.path("20261215.mp3");
+        recorded = linkedFolder.path("20261215.mp3");
 
     const bool taken = lumo::isPlainRecordName(name);
     if (name.contains('/') || name.contains('\\') || name.contains(QStringLiteral("..")) ||

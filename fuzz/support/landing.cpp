@@ -5,7 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "fuzz/support/fuzzing.h"
+#include "tests/support/linkedfolder.h"
 
 namespace fuzz {
 
@@ -33,6 +38,18 @@ bool isLink(const QString& path, QByteArray* target) {
 }
 
 }  // namespace
+
+const LinkedFolder& linkedFolder(const QString& name) {
+    static auto* dir = new QTemporaryDir;
+    static auto* folders = new QMap<QString, LinkedFolder*>;
+    LinkedFolder*& folder = (*folders)[name];
+    if (!folder) {
+        folder = new LinkedFolder(dir->path() + '/' + name, dir->path() + "/outside-" + name);
+        if (!folder->build())
+            fail("linkedFolder", __FILE__, __LINE__, "the folder with links cannot be made");
+    }
+    return *folder;
+}
 
 QString landing(const QString& path) {
     QString text = upToZero(path);
@@ -81,6 +98,17 @@ bool endsInLink(const QString& path) {
     while (text.size() > 1 && text.endsWith('/'))
         text.chop(1);
     return isLink(text, &target);
+}
+
+bool isPlainBelow(const QString& relative, const QStringList& links) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,32}\\z"));
+    const QStringList parts = relative.split('/');
+    for (const QString& part : parts) {
+        if (!plain.match(part).hasMatch() || part == QLatin1String(".") ||
+            part == QLatin1String(".."))
+            return false;
+    }
+    return !links.contains(parts.first());
 }
 
 }  // namespace fuzz

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "kzutility/testing.h"
 #include "lumocefcore/testing.h"
@@ -22,7 +23,8 @@ namespace {
 
 // The folder with links is the application-data folder of the profile writes (fixed for
 // the process, see windowsapi_tests.cpp) and, for this test, also the client's temporary,
-// log and cache folders: every check guards the same folder.
+// log and cache folders: every check guards the same folder. The desktop is small and
+// plain, for the captures.
 class PathChecks : public UtilityTest {
 protected:
     PathChecks() {
@@ -31,6 +33,7 @@ protected:
         kzutility::testing::setLogPath(folder.inside().toStdWString());
         kzutility::testing::setCachePath(folder.inside().toStdWString());
         win32::testing::setFakeProcesses(true);
+        win32::testing::setDesktop(RECT{0, 0, 8, 8}, std::vector<uint32_t>(64, 0x00102030));
         utility = start();
         profiles = new WindowsApi(root.get());
     }
@@ -80,6 +83,10 @@ TEST_F(PathChecks, EachCheckAnswersWhereTheCallLands) {
              lumoRoot->feedBack({p}, QString());
              return !win32::testing::startedProcesses().empty();
          }},
+        {'C', "areaCapture",
+         [this](const QString& p) {
+             return utility->areaCapture(0, 0, 4, 4, p).value("ret").toBool();
+         }},
     };
     const QString inside = folder.inside();
     const QString otherCase =
@@ -88,11 +95,12 @@ TEST_F(PathChecks, EachCheckAnswersWhereTheCallLands) {
     // The letters of the checks that let the call through.
     // clang-format off
     const struct { const char* name; QString path; const char* through; } rows[] = {
-        {"a file",                           folder.path("sub/f"),           "RWDAPMF"},
-        {"mixed separators",                 inside + "\\sub/f",             "RWDAPMF"},
-        {"through a link that stays inside", folder.path("in/f"),            "RWDAPMF"},
+        {"a file",                           folder.path("sub/f"),           "RWDAPMFC"},
+        {"mixed separators",                 inside + "\\sub/f",             "RWDAPMFC"},
+        {"through a link that stays inside", folder.path("in/f"),            "RWDAPMFC"},
         {"a link that stays inside",         folder.path("in"),              "MF"},
         {"through a link to outside",        folder.path("out/f"),           ""},
+        {"a climb after a link to outside",  folder.path("out/../outside/f"), "WPC"},
         {"a link to a file outside",         folder.path("outfile"),         ""},
         {"a link that leads nowhere",        folder.path("dead"),            ""},
         {"a zero after a name",              folder.path("sub/f") + QChar(0), ""},
