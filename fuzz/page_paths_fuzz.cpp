@@ -12,6 +12,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "fuzz/support/landing.h"
+#include "kzbase/testing.h"
 #include "roomweb/pages/lumoutilityapi_files_p.h"
 #include "roomweb/pages/pagefolders.h"
 #include "tests/support/linkedfolder.h"
@@ -71,7 +72,8 @@ void checkJumpAddress(const QString& url) {
         FUZZ_CHECK(plain, "in the jump address: " << fuzz::printable(value.toStdString()));
     }
     value.replace('+', ' ');
-    FUZZ_CHECK(QString::fromUtf8(QByteArray::fromPercentEncoding(value)) == url,
+    const QByteArray decoded = QByteArray::fromPercentEncoding(value);
+    FUZZ_CHECK(QString::fromUtf8(decoded.constData(), decoded.size()) == url,
                "the address does not come back: " << show(url));
 }
 
@@ -91,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (below)
         path = w.folder.inside() + "/" + path;
 
+    kzbase::testing::clearLog();  // the client keeps every line written
     checkPath(w, path, plain);
     checkJumpAddress(url);
     return 0;

@@ -13,6 +13,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "fuzz/support/landing.h"
+#include "kzbase/testing.h"
 #include "roomweb/core/realpath.h"
 #include "roomweb/pages/windowsapi.h"
 #include "tests/support/linkedfolder.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         name = folder + '/' + name;
     }
 
+    kzbase::testing::clearLog();  // the client keeps every line written
     QString path;
     const bool inside = lumo::fileInsideFolder(folder, name, path);
     FUZZ_CHECK(inside || !plain, "a plain name refused: " << show(name));

@@ -16,6 +16,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "fuzz/support/landing.h"
+#include "kzbase/testing.h"
 #include "roomweb/channel/recordname.h"
 #include "roomweb/core/realpath.h"
 #include "tests/support/linkedfolder.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (linked)
         recorded = linkedFolder.path("20261215.mp3");
 
+    kzbase::testing::clearLog();  // the client keeps every line written
     const bool taken = lumo::isPlainRecordName(name);
     if (name.contains('/') || name.contains('\\') || name.contains(QStringLiteral("..")) ||
         name.isEmpty() || name == QStringLiteral(".") || name.contains(QChar(0)))

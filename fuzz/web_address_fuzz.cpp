@@ -25,14 +25,15 @@ bool breaksTheLine(char16_t u) {
     return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
 }
 
-// The host of an authority without its port, percent escapes decoded, in the ASCII form
-// that name lookups use.
+// The host of an authority without its port, written as the parser writes hosts (IPv4
+// addresses in their dotted form, names in lower case), in the ASCII form that name
+// lookups use.
 QString hostOf(const QString& authority) {
     QString host = authority;
     if (host.contains(':'))
         host = host.left(host.lastIndexOf(':'));
-    host = QString::fromUtf8(QByteArray::fromPercentEncoding(host.toUtf8()));
-    return QString::fromLatin1(QUrl::toAce(host)).toLower();
+    const QUrl alone(QStringLiteral("http://%1/").arg(host), QUrl::TolerantMode);
+    return QString::fromLatin1(QUrl::toAce(alone.host())).toLower();
 }
 
 void checkTaken(const QString& url) {
