@@ -19,12 +19,11 @@
 // an http(s) address whose host is not one the app maps itself; pages never unmap the
 // app's mappings; a mapped pair unmaps again; the feedback program starts only with log
 // files (plain names or the log folder and what it holds, where its reads land, after it
-// splits its first argument at ","), its arguments read back as the
-// names, the content's Base64 and the test flag, within 3047 characters; a page log line
-// is one line with the page's tag and text; ticket actions emit exactly what their prefix
-// says; the hall opens only http(s) addresses; Base64 sends send the decoded bytes; a
-// subscription passes the low 64 bits read as a decimal number (else 0) and the types as
-// an ordered set.
+// splits its first argument at ","), its arguments read back as the names, the content's
+// Base64 and the test flag, within 3047 characters; a page log line is one line with the
+// page's tag and text; ticket actions emit exactly what their prefix says; the hall opens
+// only http(s) addresses; Base64 sends send the decoded bytes; a subscription passes the
+// low 64 bits read as a decimal number (else 0) and the types as an ordered set.
 #include <windows.h>
 
 #include <QDir>
@@ -212,14 +211,12 @@ QString cString(const QString& text) {
     return zero < 0 ? text : text.left(zero);
 }
 
-// A path of Qt's resources (":/...") as Qt resolves it, "." and ".." taken away, '/'
-// between the parts; empty when it climbs above its root.
+// A path of Qt's resources (":/...", '/' between the parts) as Qt resolves it, "." and
+// ".." taken away; empty when it climbs above its root.
 QString resolvedResource(const QString& path) {
-    QString p = cString(path);
-    p.replace('\\', '/');
     const QString root = QStringLiteral(":");
     QStringList parts;
-    for (const QString& part : p.mid(root.size()).split('/', Qt::SkipEmptyParts)) {
+    for (const QString& part : path.mid(root.size()).split('/', Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
