@@ -14,7 +14,7 @@
 #include "fuzz/support/landing.h"
 #include "kzbase/testing.h"
 #include "roomweb/pages/lumoutilityapi_files_p.h"
-#include "roomweb/pages/pagefolders.h"
+#include "roomweb/core/pagefolders.h"
 #include "tests/support/linkedfolder.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "fuzz/support/fuzzing.h"
 #include "fuzz/support/jsondepth.h"
 #include "roomweb/core/jsonhelper.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray reply(reinterpret_cast<const char*>(data), int(size));
     bool parsed = false;
-    const QString url = utility_detail::uploadReplyUrl(reply, parsed);
+    const QString url = lumo::uploadReplyUrl(reply, parsed);
 
     rapidjson::Document document;
     FUZZ_CHECK(parsed == fuzz::isAcceptedJson(document, reply.constData(), size),

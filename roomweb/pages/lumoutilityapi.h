@@ -184,7 +184,6 @@ private:
     // the default capture file for an empty one, and answers with that path as the page
     // gave it. A page's path outside the allowed folders and the capture folder, and the
     // default without an application-data folder, are refused without a grab.
-    QVariantMap _saveCapture(const QString& savePath, const std::function<QPixmap()>& grab);
     // Ends the pending interactive capture with `result`; nothing when none is pending.
     void _finishCapture(const QString& result);
     // Ends everything still waiting: downloads with "", a capture with "Canceled".
