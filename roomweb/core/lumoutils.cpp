@@ -279,11 +279,19 @@ bool endsInNumber(const QString& name) {
 
 }  // namespace
 
+// One line of text means no control character and no line or paragraph separator
+// anywhere (U+0085 is a control character). User information goes too: it lets an address
+// begin with one host's name and go to another.
 bool isWebAddress(const QString& url) {
-    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
+    const bool breaks = std::any_of(url.begin(), url.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+    if (breaks)
         return false;
     const QUrl u(url, QUrl::StrictMode);
-    return u.isValid() && !u.host().isEmpty() &&
+    return u.isValid() && !u.host().isEmpty() && !u.authority().contains(QLatin1Char('@')) &&
            (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https"));
 }
 

@@ -41,6 +41,7 @@ struct ProcessState {
     bool child = false;  // spawned here: reaped with waitpid
     bool fake = false;   // ended only by the test
     std::mutex mutex;
+    int handles = 0;  // open handles on the process
     bool exited = false;
     DWORD exitCode = STILL_ACTIVE;
     DWORD terminateCode = 1;
@@ -77,9 +78,21 @@ struct ProcessState {
     }
 };
 
+void forgetIfGone(const std::shared_ptr<ProcessState>& state);
+
 class ProcessObject : public KernelObject {
 public:
-    explicit ProcessObject(std::shared_ptr<ProcessState> state) : m_state(std::move(state)) {}
+    explicit ProcessObject(std::shared_ptr<ProcessState> state) : m_state(std::move(state)) {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        ++m_state->handles;
+    }
+    ~ProcessObject() override {
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            --m_state->handles;
+        }
+        forgetIfGone(m_state);
+    }
     bool isSignaled() override { return m_state->poll(); }
     bool needsPolling() const override { return !m_state->fake; }
     const std::shared_ptr<ProcessState>& state() const { return m_state; }
@@ -100,6 +113,20 @@ struct ProcessRegistry {
 ProcessRegistry& registry() {
     static auto* r = new ProcessRegistry;
     return *r;
+}
+
+// A process that has ended and has no handle left is gone, as on Windows: its id finds
+// nothing any more, and the table does not grow with every process a long run starts.
+void forgetIfGone(const std::shared_ptr<ProcessState>& state) {
+    ProcessRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.known.find(state->pid);
+    if (it == r.known.end() || it->second != state)
+        return;
+    state->poll();  // a child may have ended unseen
+    std::lock_guard<std::mutex> stateLock(state->mutex);
+    if (state->exited && state->handles == 0)
+        r.known.erase(it);
 }
 
 std::shared_ptr<ProcessState> stateOf(HANDLE process) {
@@ -263,6 +290,7 @@ bool endFakeProcess(DWORD pid, DWORD exitCode) {
         state->exited = true;
         state->exitCode = exitCode;
     }
+    forgetIfGone(state);
     win32::detail::notifyStateChanged();
     return true;
 }

@@ -116,7 +116,7 @@ Result withWindow(HWND handle, Result missing, Fn fn) {
     return w ? fn(r, *w) : missing;
 }
 // The calling thread's queue, made on first use; served by the Qt event loop once the
-// thread has one.
+// thread has one. Null once the thread's end has retired it.
 std::shared_ptr<ThreadQueue> currentQueue();
 void ensurePump(const std::shared_ptr<ThreadQueue>& queue);
 // The process the calling thread belongs to (a test may mark it as another one's).
