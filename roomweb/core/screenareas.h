@@ -16,6 +16,9 @@ struct ScreenAreas {
 QPoint cursorPosition();
 // The screen that holds `point`, or the nearest one; empty rectangles without a screen.
 ScreenAreas screenAreasAt(const QPoint& point);
+// The primary screen's, whose top-left corner is the origin of the screen coordinates;
+// empty rectangles without a screen.
+ScreenAreas primaryScreenAreas();
 // What the desktop shows over the area at (x, y) of width x height (parts beyond every
 // screen come out black). A null picture for an empty area, an area wider or taller than
 // 32767 pixels or of more than 2^27 pixels (beyond any desktop; pages name these numbers),
