@@ -94,7 +94,7 @@ bool DsDesktop::setShareMode(int v) {
 }
 
 void DsDesktop::endShare() {
-    lumo::guarded("DsDesktop::endShare", [&] { onStop(); });
+    onStop();
 }
 
 void DsDesktop::_createControler() {
@@ -114,14 +114,16 @@ void DsDesktop::_createControler() {
 // The stop button's own handler may be what called: the controller, which owns the
 // button, goes once the call has returned, and is heard no more from now on.
 void DsDesktop::onStop() {
-    if (m_controler) {
-        DsPresenterControler* c = m_controler.release();
-        c->disconnect(this);
-        c->deleteLater();
-    }
-    m_pending = QRect();
-    m_debounce->stop();
-    emit stop();
+    lumo::guarded("DsDesktop::onStop", [&] {
+        if (m_controler) {
+            DsPresenterControler* c = m_controler.release();
+            c->disconnect(this);
+            c->deleteLater();
+        }
+        m_pending = QRect();
+        m_debounce->stop();
+        emit stop();
+    });
 }
 
 void DsDesktop::on_sigPromptGeomotryChanged(const QRect& r) {
@@ -133,15 +135,17 @@ void DsDesktop::on_sigPromptGeomotryChanged(const QRect& r) {
 }
 
 void DsDesktop::realUpdateGeo() {
-    const QRect rt = GEXHighDpi::toNativePixels(m_pending);
-    emit geomotryChanged(QVariantList{QVariant(m_index), QVariant(uint(rt.left())),
-                                      QVariant(uint(rt.top())), QVariant(uint(rt.right())),
-                                      QVariant(uint(rt.bottom()))});
-    if (dsDetailLog()) {
-        LUMO_LOG(kTag, 1) << "geometry change, m_r.l: " << m_pending.left()
-                          << ", m_r.t: " << m_pending.top() << ", m_r.r: " << m_pending.right()
-                          << ", m_r.b: " << m_pending.bottom();
-        LUMO_LOG(kTag, 1) << "geometry change, rt.l: " << rt.left() << ", rt.t: " << rt.top()
-                          << ", rt.r: " << rt.right() << ", rt.b: " << rt.bottom();
-    }
+    lumo::guarded("DsDesktop::realUpdateGeo", [&] {
+        const QRect rt = GEXHighDpi::toNativePixels(m_pending);
+        emit geomotryChanged(QVariantList{QVariant(m_index), QVariant(uint(rt.left())),
+                                          QVariant(uint(rt.top())), QVariant(uint(rt.right())),
+                                          QVariant(uint(rt.bottom()))});
+        if (dsDetailLog()) {
+            LUMO_LOG(kTag, 1) << "geometry change, m_r.l: " << m_pending.left()
+                              << ", m_r.t: " << m_pending.top() << ", m_r.r: " << m_pending.right()
+                              << ", m_r.b: " << m_pending.bottom();
+            LUMO_LOG(kTag, 1) << "geometry change, rt.l: " << rt.left() << ", rt.t: " << rt.top()
+                              << ", rt.r: " << rt.right() << ", rt.b: " << rt.bottom();
+        }
+    });
 }
