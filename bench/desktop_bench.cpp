@@ -32,10 +32,13 @@ void ensureApplication() {
     }();
 }
 
+struct Application {
+    Application() { ensureApplication(); }
+};
+
 // A picker over the screen whose candidate is a 1280 x 720 window in its middle.
-struct Picker {
+struct Picker : Application {
     Picker() {
-        ensureApplication();
         window = CreateWindowExW(0, L"STATIC", L"lesson", WS_VISIBLE, 320, 180, 1280, 720, nullptr,
                                  nullptr, nullptr, nullptr);
         selector.setGeometry(0, 0, 1920, 1080);

@@ -41,8 +41,7 @@ QRect dsWindowRect(HWND window) {
     RECT r{};
     if (!GetWindowRect(window, &r))
         return QRect();
-    return GEXHighDpi::fromNativePixels(
-        QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    return logical(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
 }
 
 HWND dsWindowHandle(QWidget* window) {

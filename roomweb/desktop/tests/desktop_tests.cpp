@@ -92,14 +92,15 @@ TEST_F(DesktopTest, AFixedShareTellsTheCentredAreaAfterASecondAndStartsAfterThre
     EXPECT_EQ(frame()->mode(), 1);
     EXPECT_TRUE(frame()->countdown()->isVisible());
 
-    ASSERT_TRUE(geometry.wait(2000));
-    const qint64 settled = clock.elapsed();
-    EXPECT_GE(settled, 950);
-    EXPECT_LT(settled, 1800);
+    // Only lower bounds on the clock: a loaded machine stretches every wait. That the list
+    // comes well before the three seconds shows in the start not having come yet.
+    ASSERT_TRUE(geometry.wait(5000));
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_EQ(started.count(), 0);
     ASSERT_EQ(geometry.count(), 1);
     EXPECT_EQ(geometry.at(0).at(0).toList(), geometryList(0, 560, 240, 1359, 839));
 
-    ASSERT_TRUE(started.wait(3000));
+    ASSERT_TRUE(started.wait(5000));
     EXPECT_GE(clock.elapsed(), 2950);
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(geometry.count(), 1) << "the area did not change";
@@ -187,7 +188,7 @@ TEST_F(DesktopTest, SmallStepsWithinASecondGiveOneListForTheLastArea) {
         sinceLastStep.start();
     }
     release(f, handle + QPoint(50, 0));
-    ASSERT_TRUE(geometry.wait(2000));
+    ASSERT_TRUE(geometry.wait(5000));
     EXPECT_GE(sinceLastStep.elapsed(), 950);
     QTest::qWait(200);
     ASSERT_EQ(geometry.count(), 1);

@@ -96,18 +96,6 @@ TEST_F(FrameTest, HitFlagsAndCursorsFollowTheMouseInTheFixedArea) {
     }
 }
 
-TEST_F(FrameTest, AFollowedWindowsFrameTakesNoMouse) {
-    frame.setShareRect(kArea, 2);
-    hover(&frame, global(100, 400));
-    EXPECT_EQ(frame.hitFlags(), 0);
-    EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
-    QSignalSpy moved(&frame, &DsPresenterPromptFrame::sigPromptGeomotryChanged);
-    press(&frame, global(100, 400));
-    drag(&frame, global(300, 400));
-    EXPECT_EQ(moved.count(), 0);
-    EXPECT_EQ(frame.shareRect(), kArea);
-}
-
 TEST_F(FrameTest, DraggingEdgesResizesDownTo320By240AndNoFurtherThanTheScreen) {
     struct Case {
         const char* name;
@@ -186,16 +174,36 @@ TEST_F(FrameTest, TheHandleMovesTheAreaWholeAndStopsAtTheScreensEdges) {
     }
 }
 
-TEST_F(FrameTest, PressesOfOtherButtonsOrOutsideTheZonesMoveNothing) {
-    QSignalSpy moved(&frame, &DsPresenterPromptFrame::sigPromptGeomotryChanged);
-    hover(&frame, global(300, 400));  // inside: no zone
-    press(&frame, global(300, 400));
-    drag(&frame, global(600, 600));
-    hover(&frame, global(100, 400));
-    mouse(&frame, QEvent::MouseButtonPress, global(100, 400), Qt::RightButton, Qt::RightButton);
-    mouse(&frame, QEvent::MouseMove, global(300, 400), Qt::NoButton, Qt::RightButton);
-    EXPECT_EQ(moved.count(), 0);
-    EXPECT_EQ(frame.shareRect(), kArea);
+TEST_F(FrameTest, PressesOutsideTheZonesOtherButtonsAndAFollowedWindowMoveNothing) {
+    struct Case {
+        const char* name;
+        int mode;
+        QPoint at;  // frame coordinates
+        Qt::MouseButton button;
+        int flags;  // under the mouse before the press
+    };
+    const Case cases[] = {
+        {"inside the area", 1, QPoint(300, 400), Qt::LeftButton, 0},
+        {"the right button on an edge", 1, QPoint(100, 400), Qt::RightButton, 1},
+        {"a followed window's edge", 2, QPoint(100, 400), Qt::LeftButton, 0},
+        {"a followed window's handle place", 2, QPoint(480, 95), Qt::LeftButton, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.setShareRect(kArea, c.mode);
+        QSignalSpy moved(&frame, &DsPresenterPromptFrame::sigPromptGeomotryChanged);
+        hover(&frame, global(c.at.x(), c.at.y()));
+        EXPECT_EQ(frame.hitFlags(), c.flags);
+        if (c.mode == 2) {
+            EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
+        }
+        mouse(&frame, QEvent::MouseButtonPress, global(c.at.x(), c.at.y()), c.button, c.button);
+        mouse(&frame, QEvent::MouseMove, global(c.at.x() + 200, c.at.y() + 100), Qt::NoButton,
+              c.button);
+        EXPECT_EQ(moved.count(), 0);
+        EXPECT_EQ(frame.shareRect(), kArea);
+        release(&frame, global(c.at.x() + 200, c.at.y() + 100));
+    }
 }
 
 TEST_F(FrameTest, TheOutlineIsRedCornersInTheFixedAreaAndWholeForAWindow) {
