@@ -46,6 +46,14 @@ BOOL CALLBACK collect(HMONITOR monitor, HDC, LPRECT rect, LPARAM data) {
     return seen->monitors.size() != seen->stopAt;
 }
 
+using DwmGet = HRESULT (*)(HWND, DWORD, void*, DWORD);
+
+// The library's attribute query, reached as the system reaches it.
+DwmGet dwmGetWindowAttribute(HMODULE dwm) {
+    return reinterpret_cast<DwmGet>(
+        reinterpret_cast<void (*)()>(GetProcAddress(dwm, "DwmGetWindowAttribute")));
+}
+
 }  // namespace
 
 TEST_F(DesktopTest, MonitorsAreEnumeratedInOrderAndTheCallbackStopsTheEnumeration) {
@@ -112,11 +120,9 @@ TEST_F(DesktopTest, TheRootOfAChildIsItsTopLevelWindow) {
 }
 
 TEST_F(DesktopTest, DwmFrameBoundsAreTheTestsOrTheWindowsRectangleThroughTheLibrary) {
-    using Get = HRESULT (*)(HWND, DWORD, void*, DWORD);
     HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
     ASSERT_NE(dwm, nullptr);
-    auto get = reinterpret_cast<Get>(
-        reinterpret_cast<void (*)()>(GetProcAddress(dwm, "DwmGetWindowAttribute")));
+    const DwmGet get = dwmGetWindowAttribute(dwm);
     ASSERT_NE(get, nullptr);
     HWND window = make(nullptr, 10, 20, 100, 200);
     RECT r{};
@@ -144,4 +150,32 @@ TEST_F(DesktopTest, WindowPositionsOfForeignHandlesAndDebuggerTextsAreRecorded) 
     OutputDebugStringW(L"12,34\n");
     OutputDebugStringW(L"\u5c3a");
     EXPECT_EQ(wt::debugOutput(), (std::vector<std::string>{"12,34\n", "\xe5\xb0\xba"}));
+}
+
+TEST_F(DesktopTest, ResetForgetsFrameBoundsDebuggerTextsAndDisplayModes) {
+    HWND window = make(nullptr, 10, 20, 100, 200);
+    wt::setDwmFrameBounds(window, {17, 20, 103, 213});
+    wt::setMonitors(kTwoMonitors);
+    OutputDebugStringW(L"before");
+
+    wt::reset();
+
+    HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    ASSERT_NE(dwm, nullptr);
+    const DwmGet get = dwmGetWindowAttribute(dwm);
+    ASSERT_NE(get, nullptr);
+    RECT r{};
+    EXPECT_EQ(get(window, 9, &r, sizeof r), S_OK);
+    EXPECT_EQ(r.left, 10) << "the window's own rectangle again";
+    EXPECT_TRUE(wt::debugOutput().empty());
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(GetDesktopWindow(), MONITOR_DEFAULTTONULL), &info));
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    ASSERT_TRUE(EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_EQ(LONG(mode.dmPelsWidth), info.rcMonitor.right - info.rcMonitor.left);
+    EXPECT_EQ(LONG(mode.dmPelsHeight), info.rcMonitor.bottom - info.rcMonitor.top);
+    EXPECT_TRUE(FreeLibrary(dwm));
 }

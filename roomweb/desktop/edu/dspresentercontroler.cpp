@@ -80,8 +80,7 @@ void DsPresenterControler::onSigFixedModeSelected() {
     if (first)
         _resetPresent();
     _fitInScreen(m_kept);
-    m_followTimer->stop();
-    m_followed = nullptr;
+    _stopAutoFollow();
     m_mode = 1;
     m_current = m_kept;
     m_frame->setShareRect(m_current, 1);
@@ -110,10 +109,7 @@ void DsPresenterControler::_onFollowTarget() {
     if (m_mode == 2) {
         if (!IsWindow(m_followed)) {
             // The window closed: the share goes on as a fixed area where it was last.
-            m_followTimer->stop();
-            m_followed = nullptr;
             onSigFixedModeSelected();
-            m_toolbar->markFixedMode();
             return;
         }
         const HWND root = GetAncestor(m_followed, GA_ROOT);

@@ -107,25 +107,33 @@ TEST_F(DesktopTest, AFixedShareTellsTheCentredAreaAfterASecondAndStartsAfterThre
     desktop()->endShare();
 }
 
-TEST_F(DesktopTest, AShareKeepsFivePixelsInsideASmallScreen) {
-    setScreen(800, 600);
-    ASSERT_TRUE(desktop()->setShareMode(0));
-    EXPECT_EQ(frame()->shareRect(), QRect(QPoint(5, 5), QPoint(794, 594)));
-    QSignalSpy geometry(desktop(), &DsDesktop::geomotryChanged);
-    settle();
-    ASSERT_EQ(geometry.count(), 1);
-    EXPECT_EQ(geometry.at(0).at(0).toList(), geometryList(0, 5, 5, 794, 594));
-}
-
-TEST_F(DesktopTest, TheListIsInTheScreensPixels) {
-    gexfw::testing::setHighDpi(true, 1.5);
-    setScreen(1920, 1080);  // 1280 x 720 logical pixels
-    ASSERT_TRUE(desktop()->setShareMode(0));
-    EXPECT_EQ(frame()->shareRect(), QRect(QPoint(240, 60), QPoint(1039, 659)));
-    QSignalSpy geometry(desktop(), &DsDesktop::geomotryChanged);
-    settle();
-    ASSERT_EQ(geometry.count(), 1);
-    EXPECT_EQ(geometry.at(0).at(0).toList(), geometryList(0, 360, 90, 1559, 989));
+TEST_F(DesktopTest, AFixedAreaIsCentredInsideTheScreenAndToldInTheScreensPixels) {
+    struct Case {
+        const char* name;
+        qreal scale;  // 0: no scaling
+        LONG width, height;
+        QRect area;  // logical pixels
+        QVariantList told;
+    };
+    const Case cases[] = {
+        {"a screen smaller than the area keeps five pixels inside", 0, 800, 600,
+         QRect(QPoint(5, 5), QPoint(794, 594)), geometryList(0, 5, 5, 794, 594)},
+        {"at 150 % the list is in the screen's pixels", 1.5, 1920, 1080,  // 1280 x 720 logical
+         QRect(QPoint(240, 60), QPoint(1039, 659)), geometryList(0, 360, 90, 1559, 989)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gexfw::testing::setHighDpi(c.scale != 0, c.scale != 0 ? c.scale : 1.0);
+        setScreen(c.width, c.height);
+        ASSERT_TRUE(desktop()->setShareMode(0));
+        EXPECT_EQ(frame()->shareRect(), c.area);
+        QSignalSpy geometry(desktop(), &DsDesktop::geomotryChanged);
+        settle();
+        ASSERT_EQ(geometry.count(), 1);
+        EXPECT_EQ(geometry.at(0).at(0).toList(), c.told);
+        desktop()->endShare();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(DesktopTest, OnlyModesZeroAndOneStartAndOnlyWithoutAShare) {
