@@ -41,6 +41,7 @@
 #include "lumoclient_addons.h"
 #include "lumoclient_audio.h"
 #include "lumoclient_channel.h"
+#include "lumoclient_desktop.h"
 #include "lumoclient_files.h"
 #include "lumoclient_friend.h"
 #include "lumoclient_information.h"
@@ -827,6 +828,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     playFriendServices(lumoRoot(), client);
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());
+    walkDesktop(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

@@ -160,6 +160,14 @@ TEST(HighDpi, NativePixelsScaleOnlyWhileScalingIsOn) {
     EXPECT_EQ(GEXHighDpi::toNativePixels2(QSize(101, 51), nullptr), QSize(152, 77));
 }
 
+TEST(HighDpi, PointsScaleAndScreenRectanglesComeBack) {
+    EXPECT_EQ(GEXHighDpi::toNativePixels(QPoint(8, -10)), QPoint(8, -10));
+    EXPECT_EQ(GEXHighDpi::fromNativePixels(QRect(15, 30, 150, 75)), QRect(15, 30, 150, 75));
+    gt::setHighDpi(true, 1.5);
+    EXPECT_EQ(GEXHighDpi::toNativePixels(QPoint(8, -10)), QPoint(12, -15));
+    EXPECT_EQ(GEXHighDpi::fromNativePixels(QRect(15, 30, 150, 75)), QRect(10, 20, 100, 50));
+}
+
 // Tasks run later on the GUI thread, in the order appended, never inside the caller.
 TEST(TaskQueue, RunsTasksLaterInOrder) {
     struct Task : IAsyncTaskBase {

@@ -204,9 +204,9 @@ LONG SetWindowLongW(HWND window, int index, LONG value) {
 
 // Partly emulated: the insert-after window and the z-order are ignored.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    geometry().posCalls.record({window, insertAfter, x, y, cx, cy, flags, GetTickCount()});
     std::shared_ptr<std::function<void()>> observer;
     const BOOL done = withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
-        geometry().posCalls.record({window, insertAfter, x, y, cx, cy, flags, GetTickCount()});
         const WindowLook before = lookOf(w);
         if (!(flags & SWP_NOMOVE)) {
             w.left = x;
@@ -497,7 +497,6 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
     return reinterpret_cast<HMONITOR>(nearest + 1);
 }
 
-// Partly emulated: MONITORINFOEX's device name is not filled.
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
     if (!info || info->cbSize < sizeof(MONITORINFO))
         return FALSE;
@@ -510,6 +509,9 @@ BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
     info->rcMonitor = monitors[index - 1].area;
     info->rcWork = monitors[index - 1].work;
     info->dwFlags = index == 1 ? MONITORINFOF_PRIMARY : 0;
+    if (info->cbSize >= sizeof(MONITORINFOEXW))
+        monitorDeviceName(index - 1).copy(static_cast<MONITORINFOEXW*>(info)->szDevice,
+                                          CCHDEVICENAME);
     return TRUE;
 }
 
@@ -581,6 +583,16 @@ void setMonitors(const std::vector<Monitor>& monitors) {
 }  // namespace win32::testing
 
 namespace win32::detail {
+
+std::vector<win32::testing::Monitor> currentMonitors() {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return geometry().monitors;
+}
+
+std::wstring monitorDeviceName(size_t index) {
+    return L"\\\\.\\DISPLAY" + std::to_wstring(index + 1) + L'\0';
+}
 
 void resetGeometry() {
     GeometryState& g = geometry();

@@ -17,5 +17,7 @@ void resetLocalTime();
 void resetShellFolders();
 void resetAudio();
 void resetFiles();
+void resetDwm();
+void resetDebugOutput();
 
 }  // namespace win32::detail

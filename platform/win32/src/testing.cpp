@@ -20,6 +20,8 @@ void reset() {
     detail::resetDesktop();
     detail::resetLocalTime();
     detail::resetFiles();
+    detail::resetDwm();
+    detail::resetDebugOutput();
 }
 
 }  // namespace win32::testing

@@ -125,6 +125,11 @@ DWORD currentProcessId();
 DWORD threadProcessMark();
 void setThreadProcessMark(DWORD pid);
 std::wstring foldCase(const std::wstring& text);
+// The monitors as a test set them, the primary first.
+std::vector<win32::testing::Monitor> currentMonitors();
+// The display device name of the index-th monitor ("\\.\DISPLAY1" for the first), with its
+// terminator.
+std::wstring monitorDeviceName(size_t index);
 
 // Queues a posted message and wakes whoever serves the queue; false on a dead queue.
 bool postTo(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg);

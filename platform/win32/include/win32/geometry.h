@@ -65,6 +65,7 @@ typedef MONITORINFO* LPMONITORINFO;
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+#define SC_MINIMIZE 0xF020u
 #define SC_RESTORE 0xF120u
 
 #define HTTRANSPARENT (-1)
@@ -126,7 +127,7 @@ LONG GetWindowLongW(HWND window, int index);
 // Qt window's too) and is recorded for tests.
 LONG SetWindowLongW(HWND window, int index, LONG value);
 // SWP_NOMOVE, SWP_NOSIZE, SWP_SHOWWINDOW and SWP_HIDEWINDOW are honoured. Every call is
-// recorded for tests.
+// recorded for tests, also on a handle that is no window here (a Qt window's).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // In screen coordinates.
@@ -172,6 +173,7 @@ BOOL GetCursorPos(LPPOINT point);
 // The monitors are those a test set; until then one 1920 x 1080 monitor at (0, 0) whose
 // work area ends 40 pixels above its bottom.
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
-// The monitor's rectangle, work area and primary flag.
+// The monitor's rectangle, work area and primary flag; with MONITORINFOEXW's size, its
+// device name too.
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 }

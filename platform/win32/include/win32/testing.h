@@ -22,7 +22,8 @@ namespace win32::testing {
 // the audio endpoint at level 0.6, not muted, no failing steps or calls. The tick count
 // keeps its advance (time only moves forward), and kernel objects, windows (with their
 // observers), device contexts and bitmaps stay with whoever holds them. Window owners and
-// file attributes asked for are forgotten too.
+// file attributes asked for are forgotten too. No frame bounds of the desktop window
+// manager are set and no debugger output is kept.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -240,13 +241,27 @@ std::vector<OwnerChange> ownerChanges();
 // GetCursorPos answers this point.
 void setCursorPos(int x, int y);
 // A monitor: its whole rectangle and its work area, in screen pixels (right and bottom
-// edges exclusive, as RECT has them).
+// edges exclusive, as RECT has them), and the pixels of its display mode (0: its
+// rectangle's).
 struct Monitor {
     RECT area;
     RECT work;
+    LONG modeWidth = 0;
+    LONG modeHeight = 0;
 };
 // The monitors from now on; the first is the primary one. An empty list leaves none.
 void setMonitors(const std::vector<Monitor>& monitors);
+
+// ---- Desktop window manager ---------------------------------------------------------
+
+// DwmGetWindowAttribute's extended frame bounds of the window from now on (the window's
+// rectangle until set), in screen pixels.
+void setDwmFrameBounds(HWND window, const RECT& bounds);
+
+// ---- Debugger output ----------------------------------------------------------------
+
+// The texts given to OutputDebugStringW, in UTF-8, in order.
+std::vector<std::string> debugOutput();
 
 // ---- Screen pictures ----------------------------------------------------------------
 
