@@ -27,6 +27,7 @@ void resetHttp();
 void resetDrawing();
 void resetTextUtils();
 void resetMessageBoxes();
+void resetTextEdits();
 void resetTheme();
 
 }  // namespace gexfw::detail
