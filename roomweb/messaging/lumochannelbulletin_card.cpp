@@ -31,7 +31,7 @@
 
 namespace {
 
-// The VIP information that tells whether the card user is a VIP of the own kind.
+// The kind of VIP information asked about the card user; its answer may mark the card.
 constexpr int kVipInfoKind = 3;
 // The follow answers' code for a user banned from following.
 constexpr int kFollowBanned = -6;

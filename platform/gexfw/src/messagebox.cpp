@@ -2,6 +2,7 @@
 #include "gexfw/messagebox.h"
 
 #include <QPointer>
+#include <QTextCursor>
 
 #include "gexfw/testing.h"
 #include "gexfw/textedit.h"
@@ -73,20 +74,21 @@ GexMessageBox* GexMessageBox::createMessageBoxDialog(QWidget* parent, const QStr
         if (!button.isEmpty())
             buttons << button;
     box->setProperty("buttonTexts", buttons);
+    box->setProperty("text", text);
     auto* content = new GexTextEdit(box);
     content->setObjectName(QStringLiteral("textContent"));
     content->setPlainText(text);
+    content->moveCursor(QTextCursor::End);
     dialogs() << box;
     return box;
 }
 
-// Partly emulated: records the box (kind "asyncDialog") and shows nothing.
+// Partly emulated: records the box (kind "asyncDialog", with the text it was made with)
+// and shows nothing.
 void GexMessageBox::showAsynMessageDialog(GexMessageBox* box, QObject* receiver, const char* slot) {
-    if (!box)
-        return;
-    auto* content = box->findChild<GexTextEdit*>(QStringLiteral("textContent"));
-    record("asyncDialog", box->parentWidget(), box->windowTitle(),
-           content ? content->toPlainText() : QString(), NoButton, NoButton, receiver, slot);
+    if (box)
+        record("asyncDialog", box->parentWidget(), box->windowTitle(),
+               box->property("text").toString(), NoButton, NoButton, receiver, slot);
 }
 
 namespace gexfw::testing {
