@@ -74,7 +74,7 @@ void BM_BulletinAds500_vsJsonWalk(benchmark::State& state) {
         },
         [&] { benchmark::DoNotOptimize(walk(body, kMembers)); });
 }
-BENCHMARK(BM_BulletinAds500_vsJsonWalk)->UseManualTime()->Repetitions(15)->ReportAggregatesOnly();
+BENCHMARK(BM_BulletinAds500_vsJsonWalk)->UseManualTime();
 
 void BM_BulletinLive500_vsJsonWalk(benchmark::State& state) {
     const QByteArray body = liveBody();
@@ -87,6 +87,6 @@ void BM_BulletinLive500_vsJsonWalk(benchmark::State& state) {
         },
         [&] { benchmark::DoNotOptimize(walk(body, kMembers)); });
 }
-BENCHMARK(BM_BulletinLive500_vsJsonWalk)->UseManualTime()->Repetitions(15)->ReportAggregatesOnly();
+BENCHMARK(BM_BulletinLive500_vsJsonWalk)->UseManualTime();
 
 }  // namespace
