@@ -40,6 +40,7 @@
 #include "win32/testing.h"
 #include "lumoclient_addons.h"
 #include "lumoclient_audio.h"
+#include "lumoclient_bulletin.h"
 #include "lumoclient_channel.h"
 #include "lumoclient_desktop.h"
 #include "lumoclient_files.h"
@@ -825,6 +826,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkInformation(client, pages);
     walkAudio(client, *services.channelWindow);
     walkAddons(addons, frame);
+    walkBulletin(client, *maiXu);
     playFriendServices(lumoRoot(), client);
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());

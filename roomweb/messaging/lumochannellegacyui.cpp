@@ -45,6 +45,10 @@ QSharedPointer<LumoChannelLegacyMenu> LumoChannelLegacyUI::getSubChannelContextM
     return menu;
 }
 
+QSharedPointer<LumoChannelLegacyMenu> LumoChannelLegacyUI::getHeaderContextMenu() {
+    return _createMenu(QStringLiteral("HeaderContextMenu"), QVariantMap());
+}
+
 void LumoChannelLegacyUI::on_expandCollapseAllFolders(bool bExpand) {
     emit expandCollapseAllFolders(bExpand);
 }

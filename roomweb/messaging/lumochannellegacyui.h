@@ -25,6 +25,9 @@ public:
     // The native menu of the sub-channel folder `sid` ("TreeFolderContextMenu"); null
     // without the channel window or a menu from it.
     Q_INVOKABLE QSharedPointer<LumoChannelLegacyMenu> getSubChannelContextMenu(uint sid);
+    // The native menu of the channel header ("HeaderContextMenu", empty context); null as
+    // above.
+    Q_INVOKABLE QSharedPointer<LumoChannelLegacyMenu> getHeaderContextMenu();
 
     // The diversion settings of the channel `topSid` (DiversionRequests).
     Q_INVOKABLE void requestSetDiversionWay(bool bAuto, bool bFixIntervalJump, quint32 topSid);

@@ -551,6 +551,42 @@ TEST(ClientAddons, BoxButtonsCardPhotosAndHeadPictures) {
     EXPECT_EQ(query->headReceivers(), 2u);
 }
 
+// The checker and the manager hand out the channel service's channel information; the
+// add-on handler is found through the service's plain interface.
+TEST_F(ClientTest, TheBulletinsServicesAnswerByQuery) {
+    ct::BulletinServices services = ct::installBulletinServices();
+    for (IUnk* object :
+         {static_cast<IUnk*>(static_cast<ILumoChannelRulerChecker*>(client.ruler.get())),
+          static_cast<IUnk*>(static_cast<ILumoChannelManager*>(client.manager.get()))}) {
+        void* raw = nullptr;
+        ASSERT_TRUE(object->QueryInterface(kz_interface_id<ILumoChannelInfomation>::text(), &raw));
+        comptr<ILumoChannelInfomation> info;
+        info.attach(static_cast<ILumoChannelInfomation*>(raw));
+        EXPECT_EQ(info.get(), static_cast<ILumoChannelInfomation*>(client.channel.get()));
+    }
+    client.ruler->answersChannelInfo = false;
+    void* none = nullptr;
+    EXPECT_FALSE(
+        client.ruler->QueryInterface(kz_interface_id<ILumoChannelInfomation>::text(), &none));
+    client.ruler->selectChannel(5, 0, 0);
+    client.manager->setBulletin(5, L"Hello");
+    EXPECT_EQ(client.ruler->calls.calls(), QStringList{"select(5,0,0)"});
+    EXPECT_EQ(client.manager->calls.calls(), QStringList{"setBulletin(5,Hello)"});
+
+    comptr<IUnk> service;
+    getComRoot()->getService("com.lumo.channelservice", service);
+    void* raw = nullptr;
+    ASSERT_TRUE(service->QueryInterface(kz_interface_id<IChannelAddonHandler>::text(), &raw));
+    comptr<IChannelAddonHandler> handler;
+    handler.attach(static_cast<IChannelAddonHandler*>(raw));
+    services.addons->panel->ids = {4, 2};
+    QList<quint32> ids;
+    handler->addonPanel()->getBulletinIds(ids);
+    handler->addonPanel()->actOnButton("settingButton");
+    EXPECT_EQ(ids, (QList<quint32>{4, 2}));
+    EXPECT_EQ(services.addons->panel->calls.calls(), QStringList{"button(settingButton)"});
+}
+
 TEST_F(ClientTest, InformationServicesAnswerAndRecordWhatTheyAreAsked) {
     ct::InformationServices services = ct::installInformationServices();
     comptr<IPropBagWrapper> myInfo;

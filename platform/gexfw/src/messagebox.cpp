@@ -1,11 +1,21 @@
 // Message boxes, recorded for tests.
 #include "gexfw/messagebox.h"
 
+#include <QPointer>
+#include <QTextCursor>
+
 #include "gexfw/testing.h"
+#include "gexfw/textedit.h"
 #include "platform/recorder.h"
 #include "state.h"
 
 namespace {
+
+// The boxes made by createMessageBoxDialog that are still alive; reset deletes them.
+QList<QPointer<GexMessageBox>>& dialogs() {
+    static auto* d = new QList<QPointer<GexMessageBox>>;
+    return *d;
+}
 
 using Boxes = platform::Recorder<gexfw::testing::ShownBox, QList<gexfw::testing::ShownBox>>;
 
@@ -50,10 +60,49 @@ GexMessageBox::StandardButton GexMessageBox::information2(QWidget* parent, const
     return Ok;
 }
 
+// Partly emulated: the box holds its text child and button texts; it has no buttons.
+GexMessageBox* GexMessageBox::createMessageBoxDialog(QWidget* parent, const QString& title,
+                                                     const QString& text, const QString& button1,
+                                                     const QString& button2, const QString& button3,
+                                                     const QSize& size) {
+    auto* box = new GexMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(title);
+    box->resize(size);
+    QStringList buttons;
+    for (const QString& button : {button1, button2, button3})
+        if (!button.isEmpty())
+            buttons << button;
+    box->setProperty("buttonTexts", buttons);
+    box->setProperty("text", text);
+    auto* content = new GexTextEdit(box);
+    content->setObjectName(QStringLiteral("textContent"));
+    content->setPlainText(text);
+    content->moveCursor(QTextCursor::End);
+    dialogs() << box;
+    return box;
+}
+
+// Partly emulated: records the box (kind "asyncDialog", with the text it was made with)
+// and shows nothing.
+void GexMessageBox::showAsynMessageDialog(GexMessageBox* box, QObject* receiver, const char* slot) {
+    if (box)
+        record("asyncDialog", box->parentWidget(), box->windowTitle(),
+               box->property("text").toString(), NoButton, NoButton, receiver, slot);
+}
+
 namespace gexfw::testing {
 
 QList<ShownBox> shownBoxes() {
     return boxes().calls();
+}
+
+QList<GexMessageBox*> messageDialogs() {
+    QList<GexMessageBox*> alive;
+    for (const QPointer<GexMessageBox>& box : dialogs())
+        if (box)
+            alive << box.data();
+    return alive;
 }
 
 }  // namespace gexfw::testing
@@ -62,6 +111,10 @@ namespace gexfw::detail {
 
 void resetMessageBoxes() {
     boxes().reset();
+    const QList<QPointer<GexMessageBox>> made = dialogs();
+    dialogs().clear();
+    for (const QPointer<GexMessageBox>& box : made)
+        delete box.data();
 }
 
 }  // namespace gexfw::detail

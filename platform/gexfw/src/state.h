@@ -29,6 +29,7 @@ void recordCacheCall(const QString& call);
 void resetDrawing();
 void resetTextUtils();
 void resetMessageBoxes();
+void resetTextEdits();
 void resetTheme();
 
 }  // namespace gexfw::detail

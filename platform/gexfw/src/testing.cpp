@@ -18,6 +18,7 @@ void reset() {
     detail::resetDrawing();
     detail::resetTextUtils();
     detail::resetMessageBoxes();
+    detail::resetTextEdits();
     detail::resetTheme();
 }
 

@@ -295,6 +295,12 @@ public:
     virtual bool canVoice() = 0;
     virtual bool canFreeAudio() = 0;
     virtual sigslot::signal1<bool>* freeAudioEnableChanged() = 0;
+    // The bulletin's edit right (slots not known either): the sub-channel that the next
+    // bulletin question is about (the two values after it are 0), and whether the own
+    // user may edit that sub-channel's bulletin. The checker's channel information
+    // (ILumoChannelInfomation) is queried from it.
+    virtual void selectChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) = 0;
+    virtual bool canEditBulletin() = 0;
 
 protected:
     ~ILumoChannelRulerChecker() = default;
@@ -316,6 +322,12 @@ public:
     virtual sigslot::signal1<quint64>& userStopTalking() = 0;
     virtual sigslot::signal0& selfStartTalking() = 0;
     virtual sigslot::signal0& selfStopTalking() = 0;
+    // Voice levels (slots not known either): two notices of the own user's level (kind,
+    // level), of which the client raises the one its audio mode uses, and the notice of
+    // another user's level (uid, level).
+    virtual sigslot::signal2<int, int>& selfVoiceLevel() = 0;
+    virtual sigslot::signal2<int, int>& selfVoiceLevelEx() = 0;
+    virtual sigslot::signal2<uint64_t, int>& userVoiceLevel() = 0;
 
 protected:
     ~ILumoChannelVoiceInfo() = default;

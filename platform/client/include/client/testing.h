@@ -31,7 +31,10 @@
 #include <vector>
 
 #include "client/addonservices.h"
+#include "client/bulletinwidget.h"
+#include "client/channeladdon.h"
 #include "client/channelaudio.h"
+#include "client/channelfollow.h"
 #include "client/channellogic.h"
 #include "client/channelmessage.h"
 #include "client/channelservice.h"
@@ -542,6 +545,12 @@ public:
     }
     void deliverFreeAudio(bool enable) { m_freeAudio(enable); }
     bool offersFreeAudioSignal = true;
+    // The bulletin's edit right: records "select(subSid,0,0)" and answers
+    // "canEditBulletin" from `namedAnswers`. While `answersChannelInfo`, the checker hands
+    // out the channel service's channel information by query.
+    void selectChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) override;
+    bool canEditBulletin() override { return askNamed("canEditBulletin"); }
+    bool answersChannelInfo = true;
 
     comptr<ChannelUserList> userList;
     std::map<int, bool> answers;
@@ -582,10 +591,17 @@ public:
     void applySettings(uint32_t channelId, IPropBagWriter* bag) override;
     void setKeyboardSwitch(uint32_t sid, bool on) override;
     void setKeyboardMode(uint32_t sid, int mode) override;
+    // Records "setBulletin(subSid,text)". While `answersChannelInfo`, the manager hands out
+    // the channel service's channel information by query.
+    void setBulletin(uint32_t subSid, const std::wstring& text) override;
+    bool answersChannelInfo = true;
     // The channel's bag, made on first use.
     PropBag& addChannel(uint32_t sid);
     std::map<uint32_t, comptr<PropBag>> channels;
     Calls calls;
+
+protected:
+    IUnk* queryMore(const char* id) override;
 };
 
 // Records "appendEchoMessage(kind,text)" for an echo line and "method(n args)" for other
@@ -607,6 +623,10 @@ public:
     sigslot::signal1<quint64>& userStopTalking() override { return m_userStopTalking; }
     sigslot::signal0& selfStartTalking() override { return m_selfStartTalking; }
     sigslot::signal0& selfStopTalking() override { return m_selfStopTalking; }
+    // Tests raise the level notices by calling them: `voice->userVoiceLevel()(uid, 40)`.
+    sigslot::signal2<int, int>& selfVoiceLevel() override { return m_selfLevel; }
+    sigslot::signal2<int, int>& selfVoiceLevelEx() override { return m_selfLevelEx; }
+    sigslot::signal2<uint64_t, int>& userVoiceLevel() override { return m_userLevel; }
     // Who speaks changes to `uids`, as the client tells it.
     void deliverSpeaking(const QList<uint64_t>& uids);
     size_t speakingReceivers() const { return m_speakingChanged.connectionCount(); }
@@ -620,6 +640,9 @@ private:
     sigslot::signal1<quint64> m_userStopTalking;
     sigslot::signal0 m_selfStartTalking;
     sigslot::signal0 m_selfStopTalking;
+    sigslot::signal2<int, int> m_selfLevel;
+    sigslot::signal2<int, int> m_selfLevelEx;
+    sigslot::signal2<uint64_t, int> m_userLevel;
 };
 
 // The audio values are the interface's members: tests set them (`audio->speakerOn.set(0)`)
@@ -644,6 +667,8 @@ public:
         return m_speakable;
     }
     sigslot::signal1<quint64>& audioPermissionResult() override { return m_permission; }
+    bool audioModeFlag() override { return modeFlag; }
+    bool modeFlag = true;
     Calls calls;
 
 private:
@@ -967,10 +992,19 @@ public:
     void getPrettyNumText(std::wstring& out, int kind, uint32_t number,
                           const std::wstring& key) override;
     void getPrettyNumInfo(comptr<ILumoPrettyNumInfo>& out, uint32_t number) override;
+    // Records "vipInfo(uid,kind)"; tests raise the two notices by calling them:
+    // `vip->vipInfoResult()(uid, true)`.
+    void queryVipInfo(uint64_t uid, int kind) override;
+    sigslot::signal2<uint64_t, bool>& vipInfoResult() override { return m_vipResult; }
+    sigslot::signal1<int>& offlinePointsChanged() override { return m_offlinePoints; }
 
     std::map<uint32_t, std::map<std::wstring, std::wstring>> texts;
     std::map<uint32_t, comptr<PrettyNumInfo>> infos;
     Calls calls;
+
+private:
+    sigslot::signal2<uint64_t, bool> m_vipResult;
+    sigslot::signal1<int> m_offlinePoints;
 };
 
 // Records "check(url)"; ratings come only when a test gives them.
@@ -1319,11 +1353,15 @@ signals:
     void multiPhotoUpdated(UID_T uid, const QStringList& urls);
 };
 
-// Hands out `data` (null: none).
+// Hands out `data` (null: none); records "album(parent)" with the parent shown as
+// "parent" or "null", and keeps each album frame's parent in `albumParents`.
 class OnAirCard final : public Object<ILumoOnAirCard> {
 public:
     ILumoOnAirCardData* cardData() override { return data.get(); }
+    void showAlbumFrame(QWidget* parent) override;
     comptr<OnAirCardData> data;
+    std::vector<const QWidget*> albumParents;  // compare them, never follow them
+    Calls calls;
 };
 
 // The button maker on "com.lumo.channelserviceex", the box with its window and the on-air
@@ -1335,6 +1373,71 @@ struct AddonServices {
     comptr<OnAirCard> card;
 };
 AddonServices installAddonServices();
+
+// ---- The bulletin panel's services ------------------------------------------------------
+
+// The follow feature: records "connect(signal,method,type)", "query(uid)" and
+// "setFollowing(uid,0|1)"; answers come only when a test emits them.
+class ChannelFollow final : public Object<ILumoChannelFollow> {
+    Q_OBJECT
+public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
+    void queryFollowInfo(UID_T uid) override;
+    void setFollowing(UID_T uid, bool follow) override;
+    // The connections of the signal (as SIGNAL() gives it) now.
+    int connections(const char* signal) const { return receivers(signal); }
+    Calls calls;
+
+signals:
+    void followInfoInited(UID_T uid, quint32 number, bool isFollowed);
+    void numberUpdated(UID_T uid, quint32 number);
+    void followDataArrived(int resCode, UID_T tuid, quint32 limit);
+    void unfollowDataArrived(int resCode, UID_T tuid);
+    void followStateChanged(UID_T tuid, bool isFollow);
+};
+
+// Shows `text`; records "showEditFrame". Tests tell of a change with deliverChanged().
+class BulletinWidget final : public Object<ILumoChannelBulletinWidget> {
+public:
+    sigslot::signal0& bulletinChanged() override { return m_changed; }
+    QString bulletinText() override { return text; }
+    void showEditFrame() override { calls.record(QStringLiteral("showEditFrame")); }
+    void deliverChanged() { m_changed(); }
+    size_t receivers() const { return m_changed.connectionCount(); }
+    QString text;
+    Calls calls;
+
+private:
+    sigslot::signal0 m_changed;
+};
+
+// Lists `ids`; records "button(name)".
+class ChannelAddonPanel final : public IChannelAddonPanel {
+public:
+    void getBulletinIds(QList<quint32>& out) override { out << ids; }
+    void actOnButton(const QString& name) override {
+        calls.record(QStringLiteral("button(%1)").arg(name));
+    }
+    QList<quint32> ids;
+    Calls calls;
+};
+
+// Hands out `panel` (null: none).
+class ChannelAddonHandler final : public Object<IChannelAddonHandler> {
+public:
+    IChannelAddonPanel* addonPanel() override { return panel.get(); }
+    std::unique_ptr<ChannelAddonPanel> panel = std::make_unique<ChannelAddonPanel>();
+};
+
+// The follow feature, the bulletin widget and the add-on handler on the channel service.
+// Install a client first.
+struct BulletinServices {
+    comptr<ChannelFollow> follow;
+    comptr<BulletinWidget> widget;
+    comptr<ChannelAddonHandler> addons;
+};
+BulletinServices installBulletinServices();
 
 // ---- The service table --------------------------------------------------------------
 
@@ -1496,6 +1599,7 @@ public:
     sigslot::signal1<UID_T>& queueAllowed() override { return m_allowed; }
     sigslot::signal1<UID_T>& queueForbidden() override { return m_forbidden; }
     sigslot::signal1<quint32>& queueTime() override { return m_time; }
+    sigslot::signal1<UID_T>& speakerChanged() override { return m_speaker; }
 
     // The receivers of the Qt signal, by its SIGNAL() text ("2maixuAdd(QList<UID_T>)").
     int receiversOf(const char* signal) const { return receivers(signal); }
@@ -1553,6 +1657,7 @@ private:
     sigslot::signal1<UID_T> m_allowed;
     sigslot::signal1<UID_T> m_forbidden;
     sigslot::signal1<quint32> m_time;
+    sigslot::signal1<UID_T> m_speaker;
 };
 
 // The client's microphone-list widget in the channel frame ("micphoneListWidget"),

@@ -17,7 +17,10 @@
 #include <functional>
 #include <optional>
 
+#include "gexfw/widgets.h"
+
 class GexFrameWindow;
+class GexMessageBox;
 class KZHttpResponse;
 class QColor;
 class QImage;
@@ -41,7 +44,9 @@ void reset();
 // ---- Frame windows ------------------------------------------------------------------
 
 // Gives a frame the named children of the client's channel frame: the loading view
-// "loadingWidget" and the channel's main widget "channelMainWidget" (a graphics item).
+// "loadingWidget", the channel's main widget "channelMainWidget" (a graphics item), the
+// bulletin's icon-binding picture "iconBinding" (a GexImageWidget) and its on-air card
+// widget "onAirCardWidget" (an OnAirCardWidget).
 void addChannelWidgets(GexFrameWindow* frame);
 // GexWinAPI::IsCompositionEnabled answers this (true until set).
 void setCompositionEnabled(bool enabled);
@@ -164,6 +169,8 @@ struct HttpCall {
 };
 // Every request since the last reset, in order.
 QList<HttpCall> httpCalls();
+// The index in httpCalls() of the last request tagged `tag`; -1 for none.
+int lastHttpCall(const QString& tag);
 
 struct HttpAnswer {
     bool success = true;
@@ -220,7 +227,35 @@ struct ShownBox {
     const QObject* receiver;
     QString slot;
 };
-// The boxes shown, in order.
+// The boxes shown, in order. A box made by createMessageBoxDialog is recorded when shown,
+// as kind "asyncDialog" with its title and text.
 QList<ShownBox> shownBoxes();
+// The boxes made by createMessageBoxDialog that are still alive, in order (their button
+// texts in the property "buttonTexts"); reset deletes them.
+QList<GexMessageBox*> messageDialogs();
+
+// ---- Text boxes ---------------------------------------------------------------------
+
+// The HTML inserted into any GexTextEdit, in order.
+QStringList insertedHtml();
+
+// ---- The channel frame's bulletin widgets -------------------------------------------
+
+// The on-air card widget that addChannelWidgets puts into the frame ("onAirCardWidget"):
+// GetCurrentSpeakerBinding() counts the call and answers isBindingGroupsEmpty with
+// `bindingGroupsEmpty` at once.
+class OnAirCardWidget : public GexWidget {
+    Q_OBJECT
+public:
+    explicit OnAirCardWidget(QWidget* parent = nullptr);
+    bool bindingGroupsEmpty = true;
+    int bindingQueries = 0;
+
+public slots:
+    void GetCurrentSpeakerBinding();
+
+signals:
+    void isBindingGroupsEmpty(bool empty);
+};
 
 }  // namespace gexfw::testing
