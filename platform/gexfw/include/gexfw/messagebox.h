@@ -12,6 +12,8 @@ public:
     enum StandardButton {
         NoButton = 0x00000000,
         Ok = 0x00000400,
+        Yes = 0x00004000,
+        No = 0x00010000,
         Cancel = 0x00400000,
     };
     Q_DECLARE_FLAGS(StandardButtons, StandardButton)
@@ -31,6 +33,10 @@ public:
     static StandardButton information2(QWidget* parent, const QString& title, const QString& text,
                                        StandardButtons buttons = Ok,
                                        StandardButton defaultButton = NoButton);
+    // Shows a question above `parent` and waits for a button; the answer is the button
+    // pressed.
+    static StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                   StandardButtons buttons, StandardButton defaultButton);
 
 private:
     GexMessageBox() = default;

@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+#include "gexfw/messagebox.h"
+
 class GexFrameWindow;
 class KZHttpResponse;
 class QColor;
@@ -199,8 +201,8 @@ void setDecoration(const QPixmap& picture, const QColor& background);
 void setNameFormat(std::function<QString(const QString&)> format);
 // ---- Message boxes ------------------------------------------------------------------
 
-// A box shown by GexMessageBox: kind "information", "information2" or "warning", the
-// pointers as passed (compare them, never follow them).
+// A box shown by GexMessageBox: kind "information", "information2", "warning" or
+// "question", the pointers as passed (compare them, never follow them).
 struct ShownBox {
     QString kind;
     const QWidget* parent;
@@ -213,5 +215,9 @@ struct ShownBox {
 };
 // The boxes shown, in order.
 QList<ShownBox> shownBoxes();
+// What GexMessageBox::question answers from now on, given the box just recorded (it may
+// run what a modal loop could, such as deleting objects); an empty function answers the
+// default button.
+void setQuestionAnswer(std::function<GexMessageBox::StandardButton(const ShownBox&)> answer);
 
 }  // namespace gexfw::testing
