@@ -9,6 +9,11 @@
 #include "roomweb/host/nameids.h"
 #include "roomweb/host/propbagreader.h"
 
+bool isHugeChannel(ILumoChannelInfomation* info, bool unknown) {
+    comptr<IPropBagWrapper> current = info ? info->currentChannel() : comptr<IPropBagWrapper>();
+    return current ? current->getSideValue(nameid::bHugeChannel) != 0 : unknown;
+}
+
 QString ModelChannelRowSources::name(UID_T sid) const {
     return m_model.folderText(sid);
 }
@@ -72,4 +77,9 @@ bool LumoChannelTreeNewViewChannelInfo::fill(UID_T sid, LumoChannelTreeNewViewCh
 QVariantMap LumoChannelTreeNewViewChannelInfoConvertor::toVariantMap(
     const LumoChannelTreeNewViewChannelInfo& row) {
     return convertToVariantMap<LumoChannelTreeNewViewChannelInfoConvertor>(row);
+}
+
+QVariantMap LumoChannelTreeViewChannelInfoConvertor::toVariantMap(
+    const LumoChannelTreeNewViewChannelInfo& row) {
+    return convertToVariantMap<LumoChannelTreeViewChannelInfoConvertor>(row);
 }

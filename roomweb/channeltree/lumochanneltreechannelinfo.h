@@ -13,8 +13,14 @@
 #include "client/uid.h"
 #include "kzbase/unk.h"
 
+class ILumoChannelInfomation;
 class LumoChannelTreeModel;
 class LumoChannelTreeNewViewChannelInfoConvertor;
+class LumoChannelTreeViewChannelInfoConvertor;
+
+// Whether the joined channel is huge: its current channel's flag "bHugeChannel";
+// `unknown` without the channel information or the current channel.
+bool isHugeChannel(ILumoChannelInfomation* info, bool unknown);
 
 // Where a channel row's name, children and user count come from: the tree that shows it.
 class ChannelRowSources {
@@ -119,4 +125,36 @@ public:
     static QVariantMap toVariantMap(const LumoChannelTreeNewViewChannelInfo& row);
 
     qreal sid() const { return qreal(m_row.sid); }
+};
+
+// The converter of the older tree view's channel rows: the same properties, "sid" a
+// 64-bit number.
+class LumoChannelTreeViewChannelInfoConvertor : public QObject,
+                                                public LumoChannelTreeChannelFields {
+    Q_OBJECT
+    Q_PROPERTY(quint64 sid READ sid)
+    Q_PROPERTY(QString name READ name)
+    Q_PROPERTY(bool current READ current)
+    Q_PROPERTY(bool lobby READ lobby)
+    Q_PROPERTY(bool locked READ locked)
+    Q_PROPERTY(bool charge READ charge)
+    Q_PROPERTY(bool reception READ reception)
+    Q_PROPERTY(bool recommended READ recommended)
+    Q_PROPERTY(bool hasChildren READ hasChildren)
+    Q_PROPERTY(quint32 onlineUserCount READ onlineUserCount)
+    Q_PROPERTY(quint32 templateId READ templateId)
+    Q_PROPERTY(QString templateName READ templateName)
+public:
+    explicit LumoChannelTreeViewChannelInfoConvertor(const LumoChannelTreeNewViewChannelInfo& row)
+        : LumoChannelTreeChannelFields(row) {}
+
+    // The row's map: the 12 fields and "objectName".
+    static QVariantMap toVariantMap(const LumoChannelTreeNewViewChannelInfo& row);
+
+    quint64 sid() const { return m_row.sid; }
+};
+
+// The channel row as the older tree view names its converter.
+struct LumoChannelTreeViewChannelInfo : LumoChannelTreeNewViewChannelInfo {
+    using VariantConvertor = LumoChannelTreeViewChannelInfoConvertor;
 };

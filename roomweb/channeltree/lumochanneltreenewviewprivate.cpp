@@ -13,6 +13,7 @@
 #include "gexfw/framewindow.h"
 #include "gexfw/hptreewidget.h"
 #include "gexfw/messagebox.h"
+#include "roomweb/channeltree/lumochanneltreechannelinfo.h"
 #include "roomweb/core/boundary.h"
 #include "roomweb/core/logrecord.h"
 #include "roomweb/host/channelaccess.h"
@@ -112,8 +113,7 @@ void LumoChannelTreeNewViewPrivate::init() {
     if (!info)
         return;
     subscribe(info.get());
-    comptr<IPropBagWrapper> current = info->currentChannel();
-    m_bigChannel = current && current->getSideValue(nameid::bHugeChannel) != 0;
+    m_bigChannel = isHugeChannel(info.get(), false);
     if (m_bigChannel)
         m_model.setRankOrder(true);
 

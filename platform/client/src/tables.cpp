@@ -1,6 +1,7 @@
 // The stand-in client's data tables and the channel tree's feed: tables over the bags of
 // the sub-channels and users the client objects hold, queried by the fields a row must
 // have; the moves of users, recorded.
+#include <QStringList>
 #include <map>
 
 #include "client/testing.h"
@@ -81,6 +82,37 @@ int ChannelUserList::moveUser(uint64_t uid, uint32_t fromSid, uint32_t toSid) {
 
 void ChannelUserList::moveAllUsers(uint32_t fromSid, uint32_t toSid) {
     moves.record(QStringLiteral("moveAllUsers(%1,%2)").arg(fromSid).arg(toSid));
+}
+
+namespace {
+
+template <typename Uids>
+QString uidList(const Uids& uids) {
+    QStringList out;
+    for (uint64_t uid : uids)
+        out << QString::number(uid);
+    return QLatin1Char('{') + out.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+}  // namespace
+
+void ChannelUserList::moveUsers(const std::vector<uint64_t>& uids, uint32_t toSid) {
+    moves.record(QStringLiteral("moveUsers(%1,%2)").arg(uidList(uids)).arg(toSid));
+}
+
+void ChannelUserList::moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid,
+                                uint32_t toSid) {
+    moves.record(QStringLiteral("moveUsers(%1,%2,%3)").arg(uidList(uids)).arg(fromSid).arg(toSid));
+}
+
+void ChannelUserList::moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
+                                  const std::set<uint64_t>& uids) {
+    moves.record(QStringLiteral("moveUserSet(%1,%2,%3,%4,%5)")
+                     .arg(count)
+                     .arg(asid)
+                     .arg(fromSid)
+                     .arg(toSid)
+                     .arg(uidList(uids)));
 }
 
 }  // namespace client::testing

@@ -227,6 +227,12 @@ public:
         const std::vector<NAME_ID>& watched) = 0;
     virtual int moveUser(uint64_t uid, uint32_t fromSid, uint32_t toSid) = 0;
     virtual void moveAllUsers(uint32_t fromSid, uint32_t toSid) = 0;
+    // Moving several users: to a sub-channel, from a sub-channel to another, and as a set
+    // (its size, the channel's short number, from, to).
+    virtual void moveUsers(const std::vector<uint64_t>& uids, uint32_t toSid) = 0;
+    virtual void moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid, uint32_t toSid) = 0;
+    virtual void moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
+                             const std::set<uint64_t>& uids) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;

@@ -326,12 +326,17 @@ public:
     // rows for the change notice); none while `offersUserTable` is false. Each
     // subscription to the change notice records the fields watched in `watchedFields`;
     // moves are recorded in `moves` ("moveUser(uid,from,to)", "moveAllUsers(from,to)")
-    // and change nothing; moveUser answers `moveUserAnswer`.
+    // and change nothing ("moveUsers({7,8},9)", "moveUsers({7,8},3,9)",
+    // "moveUserSet(2,520,3,9,{7,8})" too); moveUser answers `moveUserAnswer`.
     comptr<Data::ITable> getUserTable() override;
     sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*>& userTableChanged(
         const std::vector<NAME_ID>& watched) override;
     int moveUser(uint64_t uid, uint32_t fromSid, uint32_t toSid) override;
     void moveAllUsers(uint32_t fromSid, uint32_t toSid) override;
+    void moveUsers(const std::vector<uint64_t>& uids, uint32_t toSid) override;
+    void moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid, uint32_t toSid) override;
+    void moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
+                     const std::set<uint64_t>& uids) override;
     // The change notice as the client raises it.
     void deliverUserTable(int kind, Data::IRowSet* rows, Data::IRowSet* before = nullptr) {
         m_userTableChanged(kind, rows, before);
