@@ -23,13 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchbag.h"
 #include "bench/sidebyside.h"
 #include "roomweb/channeltree/lumochanneltreemodel.h"
 #include "roomweb/host/nameids.h"
 
 namespace {
 
-class UserBag final : public IPropBagWrapper {
+class UserBag final : public bench::BenchBag {
 public:
     UserBag(std::wstring nick, uint32_t top, uint32_t sortValue, uint32_t vipJifen,
             uint32_t uinfoJifen, uint32_t role)
@@ -39,42 +40,28 @@ public:
           m_vipJifen(vipJifen),
           m_uinfoJifen(uinfoJifen),
           m_role(role) {}
-    // Owned by the benchmark: references are not counted.
-    unsigned long AddRef() override { return 1; }
-    unsigned long Release() override { return 1; }
-    bool QueryInterface(const char* const&, void**) override { return false; }
-    int has(const NAME_ID& id) override { return id == nameid::strNickname || getUInt32(id); }
-    const wchar_t* getString(const NAME_ID& id) override {
-        return id == nameid::strNickname ? m_nick.c_str() : nullptr;
-    }
-    uint64_t getUInt64(const NAME_ID& id) override { return getUInt32(id); }
-    uint32_t getUInt32(const NAME_ID& id) override {
-        if (id == nameid::dwVipChannelTop)
-            return m_top;
-        if (id == nameid::dwSortValue)
-            return m_sortValue;
-        if (id == nameid::dwVipJifen)
-            return m_vipJifen;
-        if (id == nameid::dwUinfoJifen)
-            return m_uinfoJifen;
-        if (id == nameid::dwRole)
-            return m_role;
-        return 0;
-    }
-    uint8_t getByte(const NAME_ID& id) override { return uint8_t(getUInt32(id)); }
-    int getBool(const NAME_ID& id) override { return getUInt32(id) != 0; }
-    const uint8_t* getRaw(const NAME_ID&, uint32_t& length) override {
-        length = 0;
-        return nullptr;
-    }
-    int isChanged(const NAME_ID&) override { return 0; }
-    int hasSideValue(const NAME_ID&) override { return 0; }
-    uint32_t getSideValue(const NAME_ID&) override { return 0; }
-    void setSideValue(const NAME_ID&, uint32_t) override {}
-    const wchar_t* getTextByKey(const wchar_t*) override { return nullptr; }
-    void setTextByKey(const wchar_t*, const wchar_t*) override {}
 
 private:
+    // A number field counts as present when it is not 0.
+    bool number(const NAME_ID& id, uint64_t& value) const override {
+        if (id == nameid::dwVipChannelTop)
+            value = m_top;
+        else if (id == nameid::dwSortValue)
+            value = m_sortValue;
+        else if (id == nameid::dwVipJifen)
+            value = m_vipJifen;
+        else if (id == nameid::dwUinfoJifen)
+            value = m_uinfoJifen;
+        else if (id == nameid::dwRole)
+            value = m_role;
+        else
+            value = 0;
+        return value != 0;
+    }
+    const wchar_t* text(const NAME_ID& id) const override {
+        return id == nameid::strNickname ? m_nick.c_str() : nullptr;
+    }
+
     std::wstring m_nick;
     uint32_t m_top, m_sortValue, m_vipJifen, m_uinfoJifen, m_role;
 };

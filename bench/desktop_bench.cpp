@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <memory>
 
+#include "bench/qtapplication.h"
 #include "bench/sidebyside.h"
 #include "roomweb/desktop/edu/dswindowselector.h"
 
@@ -21,19 +22,8 @@ namespace {
 
 const QColor kDim(0, 0, 0, 100);
 
-// Widgets need an application; the benchmarks make one on the offscreen platform.
-void ensureApplication() {
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "roomweb_bench";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-}
-
 struct Application {
-    Application() { ensureApplication(); }
+    Application() { bench::ensureApplication(); }
 };
 
 // A picker over the screen whose candidate is a 1280 x 720 window in its middle.

@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QSharedPointer>
 #include <QTemporaryDir>
 #include <vector>
 
+#include "bench/qtapplication.h"
 #include "bench/sidebyside.h"
 #include "kzutility/testing.h"
 #include "roomweb/pages/localstorage/lumolocalstorage.h"
@@ -23,16 +23,6 @@ namespace {
 
 constexpr int kSites = 10;
 constexpr int kItemsPerSite = 1000;
-
-// The storage's timer needs an application.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "roomweb_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 struct Items {
     Items() {
@@ -102,7 +92,7 @@ void commitItems(benchmark::State& state, const QTemporaryDir& dir) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    ensureApplication();
+    bench::ensureApplication();
     kzutility::testing::setCachePath(dir.filePath("cache").toStdWString());
     const Items items;
     LumoLocalStorage storage;

@@ -134,6 +134,7 @@ PropBag& ChannelUserList::addUser(uint64_t uid) {
 ChannelInfo::ChannelInfo() : userList(make<ChannelUserList>()) {}
 
 comptr<IPropBagWrapper> ChannelInfo::getSubChannelInfo(uint32_t subSid) {
+    subChannelReads.record(subSid);
     auto it = subChannels.find(subSid);
     return it == subChannels.end() ? comptr<IPropBagWrapper>()
                                    : comptr<IPropBagWrapper>(it->second.get());

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QTextCursor>
+#include <functional>
 
 #include "gexfw/testing.h"
 #include "gexfw/textedit.h"
@@ -22,6 +23,13 @@ using Boxes = platform::Recorder<gexfw::testing::ShownBox, QList<gexfw::testing:
 Boxes& boxes() {
     static auto* b = new Boxes;
     return *b;
+}
+
+// What a question answers; GUI thread only, like the boxes.
+std::function<GexMessageBox::StandardButton(const gexfw::testing::ShownBox&)>& questionAnswer() {
+    static auto* answer =
+        new std::function<GexMessageBox::StandardButton(const gexfw::testing::ShownBox&)>;
+    return *answer;
 }
 
 GexMessageBox* record(const char* kind, QWidget* parent, const QString& title, const QString& text,
@@ -91,6 +99,18 @@ void GexMessageBox::showAsynMessageDialog(GexMessageBox* box, QObject* receiver,
                box->property("text").toString(), NoButton, NoButton, receiver, slot);
 }
 
+// Partly emulated: records the box and answers what the test's answer gives (the
+// default button without one); the answer may run anything a modal loop could.
+GexMessageBox::StandardButton GexMessageBox::question(QWidget* parent, const QString& title,
+                                                      const QString& text, StandardButtons buttons,
+                                                      StandardButton defaultButton) {
+    record("question", parent, title, text, buttons, defaultButton, nullptr, nullptr);
+    std::function<StandardButton(const gexfw::testing::ShownBox&)> answer = questionAnswer();
+    if (!answer)
+        return defaultButton;
+    return answer(boxes().calls().constLast());
+}
+
 namespace gexfw::testing {
 
 QList<ShownBox> shownBoxes() {
@@ -105,6 +125,10 @@ QList<GexMessageBox*> messageDialogs() {
     return alive;
 }
 
+void setQuestionAnswer(std::function<GexMessageBox::StandardButton(const ShownBox&)> answer) {
+    questionAnswer() = std::move(answer);
+}
+
 }  // namespace gexfw::testing
 
 namespace gexfw::detail {
@@ -115,6 +139,7 @@ void resetMessageBoxes() {
     dialogs().clear();
     for (const QPointer<GexMessageBox>& box : made)
         delete box.data();
+    questionAnswer() = nullptr;
 }
 
 }  // namespace gexfw::detail

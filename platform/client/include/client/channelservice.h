@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "client/hostproperty.h"
 #include "client/propbag.h"
+#include "client/userpages.h"
+#include "kzbase/datatable.h"
 #include "kzbase/sigslot.h"
 #include "kzbase/unk.h"
 
@@ -127,6 +130,23 @@ public:
     virtual void enableLeaveTakeover(uint32_t flags) = 0;
     virtual void disableLeaveTakeover() = 0;
     virtual void continueLeaveChannel(const QMap<int, QVariant>& joinInfo) = 0;
+    // The channel tree's feed (slots not known, kept after the known ones): the table of
+    // sub-channels, null when the client has none, and its change notice (kind 0 added,
+    // 1 removed, 2 updated; the rows live for the call); whether the tree may stop adding
+    // the users that wait for their sub-channel; the reception channel's notice (a bag
+    // with "dwReceptionId") and whether a sub-channel is the reception channel; the
+    // notice to locate a sub-channel; the pages of a huge channel's users asked for, and
+    // their answers (kind 0 the answers; kind 1 a positioning, with a uid, or 0xFFFFFFFF
+    // for none).
+    virtual comptr<Data::ITable> getChannelTable() = 0;
+    virtual sigslot::signal2<int, Data::IRowSet*>& channelTableChanged() = 0;
+    virtual bool stopQuery() = 0;
+    virtual sigslot::signal1<IPropBagWrapper*>& receptionChanged() = 0;
+    virtual bool isReceptionChannel(uint32_t sid) = 0;
+    virtual sigslot::signal1<uint32_t>& channelLocated() = 0;
+    virtual void requestUserPages(const std::vector<UserPageRequest>& requests) = 0;
+    virtual sigslot::signal3<int, const std::vector<UserPageAnswer>&, uint64_t>&
+    userPagesAnswered() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -198,6 +218,21 @@ public:
     virtual std::wstring getNickText(uint64_t uid) = 0;
     // The own user's records changed (alive for the call). (Slot not known, as above.)
     virtual sigslot::signal1<IPropBagList*>& myUinfoChanged() = 0;
+    // The channel tree's feed (slots not known, as above): the table of users, null when
+    // the client has none; its change notice for the fields watched (kind 0 added,
+    // 1 removed, 2 updated with the rows as they were before; the rows live for the call);
+    // moving one user, or every user of a sub-channel, to another sub-channel.
+    virtual comptr<Data::ITable> getUserTable() = 0;
+    virtual sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*>& userTableChanged(
+        const std::vector<NAME_ID>& watched) = 0;
+    virtual int moveUser(uint64_t uid, uint32_t fromSid, uint32_t toSid) = 0;
+    virtual void moveAllUsers(uint32_t fromSid, uint32_t toSid) = 0;
+    // Moving several users: to a sub-channel, from a sub-channel to another, and as a set
+    // (its size, the channel's short number, from, to).
+    virtual void moveUsers(const std::vector<uint64_t>& uids, uint32_t toSid) = 0;
+    virtual void moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid, uint32_t toSid) = 0;
+    virtual void moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
+                             const std::set<uint64_t>& uids) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;

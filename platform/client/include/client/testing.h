@@ -38,6 +38,7 @@
 #include "client/channellogic.h"
 #include "client/channelmessage.h"
 #include "client/channelservice.h"
+#include "client/channelsetting.h"
 #include "client/channelwindow.h"
 #include "client/commonservice.h"
 #include "client/comstore.h"
@@ -324,7 +325,33 @@ public:
     platform::Recorder<int> userDataForms;
     sigslot::signal1<IPropBagList*>& myUinfoChanged() override { return m_myUinfoChanged; }
 
+    // The channel tree's feed. The user table reads `users` (client/usertable.h makes
+    // rows for the change notice); none while `offersUserTable` is false. Each
+    // subscription to the change notice records the fields watched in `watchedFields`;
+    // moves are recorded in `moves` ("moveUser(uid,from,to)", "moveAllUsers(from,to)")
+    // and change nothing ("moveUsers({7,8},9)", "moveUsers({7,8},3,9)",
+    // "moveUserSet(2,520,3,9,{7,8})" too); moveUser answers `moveUserAnswer`.
+    comptr<Data::ITable> getUserTable() override;
+    sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*>& userTableChanged(
+        const std::vector<NAME_ID>& watched) override;
+    int moveUser(uint64_t uid, uint32_t fromSid, uint32_t toSid) override;
+    void moveAllUsers(uint32_t fromSid, uint32_t toSid) override;
+    void moveUsers(const std::vector<uint64_t>& uids, uint32_t toSid) override;
+    void moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid, uint32_t toSid) override;
+    void moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
+                     const std::set<uint64_t>& uids) override;
+    // The change notice as the client raises it.
+    void deliverUserTable(int kind, Data::IRowSet* rows, Data::IRowSet* before = nullptr) {
+        m_userTableChanged(kind, rows, before);
+    }
+    size_t userTableReceivers() const { return m_userTableChanged.connectionCount(); }
+    bool offersUserTable = true;
+    int moveUserAnswer = 0;
+    platform::Recorder<std::vector<NAME_ID>> watchedFields;
+    Calls moves;
+
 private:
+    sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*> m_userTableChanged;
     sigslot::signal0 m_allUsersLoaded;
     sigslot::signal0 m_selfInfoCompleted;
     sigslot::signal1<IUserInfoChange*> m_usersInfoChanged;
@@ -432,10 +459,51 @@ public:
     std::function<void()> leaving;
     Calls calls;
 
+    // The channel tree's feed. The channel table reads `subChannels` (client/usertable.h
+    // makes rows for the change notice); none while `offersChannelTable` is false. The
+    // stop question answers `stopAnswer`, the reception question `receptionSids`.
+    // Requests of user pages are recorded in `pageRequests`; every read of a
+    // sub-channel's bag (getSubChannelInfo) in `subChannelReads`.
+    comptr<Data::ITable> getChannelTable() override;
+    sigslot::signal2<int, Data::IRowSet*>& channelTableChanged() override {
+        return m_channelTableChanged;
+    }
+    bool stopQuery() override { return stopAnswer; }
+    sigslot::signal1<IPropBagWrapper*>& receptionChanged() override { return m_receptionChanged; }
+    bool isReceptionChannel(uint32_t sid) override { return receptionSids.count(sid) != 0; }
+    sigslot::signal1<uint32_t>& channelLocated() override { return m_channelLocated; }
+    void requestUserPages(const std::vector<UserPageRequest>& requests) override {
+        pageRequests.record(requests);
+    }
+    sigslot::signal3<int, const std::vector<UserPageAnswer>&, uint64_t>& userPagesAnswered()
+        override {
+        return m_userPagesAnswered;
+    }
+    // The notices as the client raises them.
+    void deliverChannelTable(int kind, Data::IRowSet* rows) { m_channelTableChanged(kind, rows); }
+    void deliverReception(IPropBagWrapper* bag) { m_receptionChanged(bag); }
+    void deliverChannelLocated(uint32_t sid) { m_channelLocated(sid); }
+    void deliverUserPages(int kind, const std::vector<UserPageAnswer>& answers, uint64_t uid) {
+        m_userPagesAnswered(kind, answers, uid);
+    }
+    size_t treeFeedReceivers() const {
+        return m_channelTableChanged.connectionCount() + m_receptionChanged.connectionCount() +
+               m_channelLocated.connectionCount() + m_userPagesAnswered.connectionCount();
+    }
+    bool offersChannelTable = true;
+    bool stopAnswer = false;
+    std::set<uint32_t> receptionSids;
+    platform::Recorder<std::vector<UserPageRequest>> pageRequests;
+    platform::Recorder<uint32_t> subChannelReads;
+
 protected:
     IUnk* queryMore(const char* id) override;
 
 private:
+    sigslot::signal2<int, Data::IRowSet*> m_channelTableChanged;
+    sigslot::signal1<IPropBagWrapper*> m_receptionChanged;
+    sigslot::signal1<uint32_t> m_channelLocated;
+    sigslot::signal3<int, const std::vector<UserPageAnswer>&, uint64_t> m_userPagesAnswered;
     sigslot::signal1<uint32_t> m_ping;
     sigslot::signal2<uint64_t, uint32_t> m_speakerRtt;
     sigslot::signal1<bool> m_leaveReady;
@@ -643,6 +711,13 @@ private:
     sigslot::signal2<int, int> m_selfLevel;
     sigslot::signal2<int, int> m_selfLevelEx;
     sigslot::signal2<uint64_t, int> m_userLevel;
+};
+
+// The channel's settings: a sub-channel is recommended while listed.
+class ChannelSetting final : public Object<ILumoChannelSetting> {
+public:
+    bool isRecommended(uint32_t sid) override { return recommended.count(sid) != 0; }
+    std::set<uint32_t> recommended;
 };
 
 // The audio values are the interface's members: tests set them (`audio->speakerOn.set(0)`)

@@ -14,6 +14,8 @@ public:
     enum StandardButton {
         NoButton = 0x00000000,
         Ok = 0x00000400,
+        Yes = 0x00004000,
+        No = 0x00010000,
         Cancel = 0x00400000,
     };
     Q_DECLARE_FLAGS(StandardButtons, StandardButton)
@@ -45,6 +47,10 @@ public:
     // when both are given. The box deletes itself when closed.
     static void showAsynMessageDialog(GexMessageBox* box, QObject* receiver,
                                       const char* slot = nullptr);
+    // Shows a question above `parent` and waits for a button; the answer is the button
+    // pressed.
+    static StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                   StandardButtons buttons, StandardButton defaultButton);
 
 private:
     explicit GexMessageBox(QWidget* parent = nullptr) : QWidget(parent) {}

@@ -17,9 +17,11 @@
 #include <functional>
 #include <optional>
 
+#include "gexfw/messagebox.h"
 #include "gexfw/widgets.h"
 
 class GexFrameWindow;
+class GexHPTreeWidget;
 class GexMessageBox;
 class KZHttpResponse;
 class QColor;
@@ -215,8 +217,8 @@ void setDecoration(const QPixmap& picture, const QColor& background);
 void setNameFormat(std::function<QString(const QString&)> format);
 // ---- Message boxes ------------------------------------------------------------------
 
-// A box shown by GexMessageBox: kind "information", "information2" or "warning", the
-// pointers as passed (compare them, never follow them).
+// A box shown by GexMessageBox: kind "information", "information2", "warning" or
+// "question", the pointers as passed (compare them, never follow them).
 struct ShownBox {
     QString kind;
     const QWidget* parent;
@@ -257,5 +259,33 @@ public slots:
 signals:
     void isBindingGroupsEmpty(bool empty);
 };
+// What GexMessageBox::question answers from now on, given the box just recorded (it may
+// run what a modal loop could, such as deleting objects); an empty function answers the
+// default button.
+void setQuestionAnswer(std::function<GexMessageBox::StandardButton(const ShownBox&)> answer);
+
+// ---- The native channel tree --------------------------------------------------------
+
+// Gives the tree the rows of `text` in place of its rows, one line per row, all shown in
+// that order: two spaces of indentation per level below the top, the item's flag word in
+// hexadecimal (bit 0x01 or 0x10: a folder), its id and its text, and " !" at the end for
+// a folder that may not be opened for a locate; a line "-" is a row that the model does
+// not give (its item is null). A row's parent is the nearest row above it one level up:
+//
+//     3 88001 Lobby
+//       0 50001 Morning Lark
+//     1 88003 Hall !
+void setNativeRows(GexHPTreeWidget* tree, const QString& text);
+// The first row the tree shows (0 until set).
+void setFirstVisibleRow(GexHPTreeWidget* tree, int row);
+// What the tree, its model and its scroll bar were asked, in order: "refresh(8,0)",
+// "resize(w,h)", "setHeight(h)", "slider(position)", "expandAllFolders",
+// "collapseAllFolders", "expandFolder(row)", "collapseFolder(row)",
+// "ensureItemVisible(uid)", "ensureFolderVisible(sid)",
+// "ensureFolderVisibleExceptExpand(sid)", "dropItem(uid,folder,target)",
+// "dropFolder(sid,folder,target)" and "model.expandFolder(sid)".
+QStringList nativeTreeCalls(GexHPTreeWidget* tree);
+// The tree's grab result, as the client raises it.
+void fireGrapeResult(GexHPTreeWidget* tree, quint32 res, quint64 toUid, quint32 grapeSource);
 
 }  // namespace gexfw::testing
