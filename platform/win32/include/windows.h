@@ -19,3 +19,5 @@
 #include "win32/gdi.h"
 #include "win32/localtime.h"
 #include "win32/profile.h"
+#include "win32/sysinfo.h"
+#include "win32/event.h"

@@ -20,6 +20,13 @@ void reset() {
     detail::resetDesktop();
     detail::resetLocalTime();
     detail::resetFiles();
+    detail::resetSystemFiles();
+    detail::resetSystemInfo();
+    detail::resetWow64();
+    detail::resetVersions();
+    detail::resetApiCalls();
+    detail::resetCom();
+    detail::resetWmi();
 }
 
 }  // namespace win32::testing
