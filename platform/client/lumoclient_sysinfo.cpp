@@ -127,19 +127,21 @@ void walkSystemInfo(QObject* hardware, QObject* software) {
     }
 
     std::printf("lumoclient: the page falls silent; the stand-in's clock moves on\n");
-    const int hardwareBefore = page.hardware;
-    const int softwareBefore = page.software;
-    int lastHeard = 0;
+    const __time64_t lastHeartbeat = _time64(nullptr);
+    __time64_t lastRefresh = lastHeartbeat;
+    const int before = page.software;
     for (int second = 1; second <= 16; ++second) {
-        const int before = page.software;
+        const int heard = page.software;
         wt::advanceTickCount(1000);
-        if (serveUntil([&] { return page.software > before; }, 1500))
-            lastHeard = second;
+        if (serveUntil([&] { return page.software > heard; }, 1500))
+            lastRefresh = _time64(nullptr);
     }
-    std::printf(
-        "  %d hardware and %d software refreshes came; the last %d seconds after the "
-        "last heartbeat, then none\n",
-        page.hardware - hardwareBefore, page.software - softwareBefore, lastHeard);
+    std::printf("  %d more refreshes; the last came %lld seconds after the last heartbeat\n",
+                page.software - before, static_cast<long long>(lastRefresh - lastHeartbeat));
+    const int after = page.software + page.hardware;
+    wt::advanceTickCount(3000);
+    serveUntil([] { return false; }, 1500);
+    std::printf("  three more seconds bring %d refreshes\n", page.software + page.hardware - after);
     wt::setNtVersion(0, 0, 0);
     wt::setWow64(false);
 }
@@ -166,7 +168,7 @@ void walkVideoPlayer(QObject* channel, const std::function<void()>& leave) {
     std::fflush(stdout);
     HANDLE helper = OpenProcess(SYNCHRONIZE, FALSE, started.front().processId);
     // The helper prints its own command line as it comes up.
-    QThread::msleep(500);
+    QThread::msleep(2000);
     std::printf("lumoclient: the channel is left and entered again\n");
     std::fflush(stdout);
     leave();

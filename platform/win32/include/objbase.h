@@ -92,8 +92,8 @@ void CoUninitialize();
 // settings are recorded, never enforced.
 HRESULT CoInitializeSecurity(void* securityDescriptor, LONG authServiceCount,
                              SOLE_AUTHENTICATION_SERVICE* authServices, void* reserved1,
-                             DWORD authnLevel, DWORD impLevel, void* authList,
-                             DWORD capabilities, void* reserved3);
+                             DWORD authnLevel, DWORD impLevel, void* authList, DWORD capabilities,
+                             void* reserved3);
 // Partly emulated: recorded, never enforced.
 HRESULT CoSetProxyBlanket(IUnknown* proxy, DWORD authnService, DWORD authzService,
                           OLECHAR* serverPrincipalName, DWORD authnLevel, DWORD impLevel,

@@ -31,8 +31,7 @@ struct IWbemContext;
 struct IWbemClassObject : IUnknown {
     // The property's value (VT_NULL when the row has none to give); WBEM_E_NOT_FOUND for
     // a property the class lacks. Partly emulated: `type` and `flavor` are set to 0.
-    virtual HRESULT Get(LPCWSTR name, LONG flags, VARIANT* value, CIMTYPE* type,
-                        LONG* flavor) = 0;
+    virtual HRESULT Get(LPCWSTR name, LONG flags, VARIANT* value, CIMTYPE* type, LONG* flavor) = 0;
 
 protected:
     ~IWbemClassObject() = default;
@@ -61,10 +60,9 @@ protected:
 struct IWbemLocator : IUnknown {
     // Partly emulated: the local machine only; user, password, locale, flags and
     // authority are not looked at.
-    virtual HRESULT ConnectServer(const BSTR networkResource, const BSTR user,
-                                  const BSTR password, const BSTR locale, LONG securityFlags,
-                                  const BSTR authority, IWbemContext* context,
-                                  IWbemServices** services) = 0;
+    virtual HRESULT ConnectServer(const BSTR networkResource, const BSTR user, const BSTR password,
+                                  const BSTR locale, LONG securityFlags, const BSTR authority,
+                                  IWbemContext* context, IWbemServices** services) = 0;
 
 protected:
     ~IWbemLocator() = default;

@@ -50,8 +50,8 @@ void CoUninitialize() {
     }
 }
 
-HRESULT CoInitializeSecurity(void*, LONG, SOLE_AUTHENTICATION_SERVICE*, void*, DWORD, DWORD,
-                             void*, DWORD, void*) {
+HRESULT CoInitializeSecurity(void*, LONG, SOLE_AUTHENTICATION_SERVICE*, void*, DWORD, DWORD, void*,
+                             DWORD, void*) {
     HRESULT hr = E_ACCESSDENIED;
     if (!win32::detail::wmiStepFails(win32::testing::WmiStep::Security))
         hr = g_securitySet.exchange(true) ? RPC_E_TOO_LATE : S_OK;
@@ -99,8 +99,8 @@ BSTR SysAllocString(const OLECHAR* text) {
     if (!text)
         return nullptr;
     const size_t length = std::wcslen(text);
-    auto* raw = static_cast<BYTE*>(
-        ::operator new(sizeof(BstrHeader) + (length + 1) * sizeof(OLECHAR)));
+    auto* raw =
+        static_cast<BYTE*>(::operator new(sizeof(BstrHeader) + (length + 1) * sizeof(OLECHAR)));
     reinterpret_cast<BstrHeader*>(raw)->bytes = static_cast<uint32_t>(length * sizeof(OLECHAR));
     auto* chars = reinterpret_cast<OLECHAR*>(raw + sizeof(BstrHeader));
     std::wmemcpy(chars, text, length + 1);
@@ -115,8 +115,8 @@ void SysFreeString(BSTR text) {
 UINT SysStringLen(BSTR text) {
     if (!text)
         return 0;
-    const auto* header =
-        reinterpret_cast<const BstrHeader*>(reinterpret_cast<const BYTE*>(text) - sizeof(BstrHeader));
+    const auto* header = reinterpret_cast<const BstrHeader*>(reinterpret_cast<const BYTE*>(text) -
+                                                             sizeof(BstrHeader));
     return header->bytes / sizeof(OLECHAR);
 }
 

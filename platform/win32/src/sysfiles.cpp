@@ -197,8 +197,8 @@ bool fieldOf(const std::string& text, const char* key, std::string& value, size_
                 while (first < end && (text[first] == ' ' || text[first] == '\t'))
                     ++first;
                 size_t last = end;
-                while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t' ||
-                                        text[last - 1] == '\r'))
+                while (last > first &&
+                       (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r'))
                     --last;
                 value.assign(text, first, last - first);
                 if (from)

@@ -32,7 +32,8 @@ bool fieldOf(const std::string& text, const char* key, std::string& value, size_
 // The fields of /proc/<pid>/stat after the name (the 3rd field, "state", is [0]); the
 // name in parentheses may hold blanks and parentheses itself. False when the text does
 // not have that form.
-bool statFields(const std::string& text, std::string* name, std::vector<unsigned long long>& fields);
+bool statFields(const std::string& text, std::string* name,
+                std::vector<unsigned long long>& fields);
 
 // Clock ticks per second of the kernel's process and processor times.
 unsigned long long clockTicksPerSecond();

@@ -17,7 +17,8 @@ namespace {
 
 class EventObject : public KernelObject {
 public:
-    EventObject(bool manualReset, bool signaled) : m_manualReset(manualReset), m_signaled(signaled) {}
+    EventObject(bool manualReset, bool signaled)
+        : m_manualReset(manualReset), m_signaled(signaled) {}
 
     bool isSignaled() override {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -53,8 +53,7 @@ std::string procPath(DWORD pid, const char* file) {
 }
 
 BOOL nextEntry(HANDLE snapshot, LPPROCESSENTRY32W entry, size_t from) {
-    auto object =
-        std::dynamic_pointer_cast<SnapshotObject>(win32::detail::lookupHandle(snapshot));
+    auto object = std::dynamic_pointer_cast<SnapshotObject>(win32::detail::lookupHandle(snapshot));
     if (!object || !entry || entry->dwSize != sizeof(PROCESSENTRY32W)) {
         SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
@@ -115,7 +114,8 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
         name.copy(entry.szExeFile, n);
         entry.szExeFile[n] = L'\0';
         if (win32::detail::fieldOf(status, "PPid", value))
-            entry.th32ParentProcessID = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+            entry.th32ParentProcessID =
+                static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
         if (win32::detail::fieldOf(status, "Threads", value))
             entry.cntThreads = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
         entries.push_back(entry);
@@ -132,8 +132,8 @@ BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) {
 }
 
 BOOL K32GetProcessMemoryInfo(HANDLE process, PPROCESS_MEMORY_COUNTERS counters, DWORD size) {
-    const DWORD pid =
-        win32::detail::openedProcessId(process, PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ);
+    const DWORD pid = win32::detail::openedProcessId(
+        process, PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ);
     if (!pid)
         return FALSE;
     if (!counters || size < sizeof(PROCESS_MEMORY_COUNTERS)) {
@@ -142,7 +142,8 @@ BOOL K32GetProcessMemoryInfo(HANDLE process, PPROCESS_MEMORY_COUNTERS counters, 
     }
     // "size resident shared ..." in pages.
     char text[128];
-    const long n = win32::detail::readSystemFile(procPath(pid, "statm").c_str(), text, sizeof text - 1);
+    const long n =
+        win32::detail::readSystemFile(procPath(pid, "statm").c_str(), text, sizeof text - 1);
     if (n <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -158,13 +159,14 @@ BOOL K32GetProcessMemoryInfo(HANDLE process, PPROCESS_MEMORY_COUNTERS counters, 
     }
     *counters = PROCESS_MEMORY_COUNTERS{};
     counters->cb = sizeof(PROCESS_MEMORY_COUNTERS);
-    counters->WorkingSetSize = static_cast<SIZE_T>(resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)));
+    counters->WorkingSetSize =
+        static_cast<SIZE_T>(resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)));
     return TRUE;
 }
 
 DWORD K32GetModuleFileNameExW(HANDLE process, HMODULE module, LPWSTR fileName, DWORD size) {
-    const DWORD pid =
-        win32::detail::openedProcessId(process, PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ);
+    const DWORD pid = win32::detail::openedProcessId(
+        process, PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ);
     if (!pid)
         return 0;
     if (module || !fileName || size == 0) {

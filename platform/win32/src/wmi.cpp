@@ -117,9 +117,11 @@ std::vector<WmiRow> processors() {
     std::vector<WmiRow> rows;
     for (const auto& [id, p] : packages) {
         WmiRow row;
-        row["Name"] = p.name.empty() ? WmiValue{} : win32::testing::wmiText(win32::detail::fromUtf8(p.name));
+        row["Name"] =
+            p.name.empty() ? WmiValue{} : win32::testing::wmiText(win32::detail::fromUtf8(p.name));
         const long cores = std::strtol(p.cores.c_str(), nullptr, 10);
-        row["NumberOfCores"] = win32::testing::wmiNumber(static_cast<int32_t>(cores > 0 ? cores : p.logical));
+        row["NumberOfCores"] =
+            win32::testing::wmiNumber(static_cast<int32_t>(cores > 0 ? cores : p.logical));
         row["NumberOfLogicalProcessors"] = win32::testing::wmiNumber(p.logical);
         std::string khz;
         const std::string freq =
@@ -166,8 +168,8 @@ std::vector<WmiRow> physicalDisks() {
 // The rows of a class of the namespace; false for a class the namespace does not have.
 bool rowsOf(const std::string& ns, const std::string& wmiClass, std::vector<WmiRow>& rows) {
     static const std::map<std::string, std::string> kClasses = {
-        {"win32_computersystem", kCimv2}, {"win32_processor", kCimv2},
-        {"win32_desktopmonitor", kCimv2}, {"win32_physicalmemory", kCimv2},
+        {"win32_computersystem", kCimv2},  {"win32_processor", kCimv2},
+        {"win32_desktopmonitor", kCimv2},  {"win32_physicalmemory", kCimv2},
         {"win32_videocontroller", kCimv2}, {"msft_physicaldisk", kStorage}};
     const std::string name = lower(wmiClass);
     auto known = kClasses.find(name);
@@ -338,8 +340,8 @@ private:
 
 class Locator final : public Object<IWbemLocator> {
 public:
-    HRESULT ConnectServer(const BSTR resource, const BSTR, const BSTR, const BSTR, LONG,
-                          const BSTR, IWbemContext*, IWbemServices** services) override {
+    HRESULT ConnectServer(const BSTR resource, const BSTR, const BSTR, const BSTR, LONG, const BSTR,
+                          IWbemContext*, IWbemServices** services) override {
         const std::string ns = win32::detail::toUtf8(resource);
         win32::detail::recordApiCall("ConnectServer " + ns);
         if (!services)

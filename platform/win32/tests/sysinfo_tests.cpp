@@ -44,11 +44,13 @@ std::map<std::string, std::string> twoProcesses() {
     return {
         {"/proc/stat", "cpu  300 20 100 1000 50 5 5 0 0 0\ncpu0 1 2 3 4\nbtime 1700000000\n"},
         {"/proc/cpuinfo", "processor\t: 0\nmodel name\t: A\n\nprocessor\t: 1\nmodel name\t: A\n\n"},
-        {"/proc/10/status", "Name:\tmy tool\nPPid:\t1\nUid:\t" + uid() + "\t0\t0\t0\nThreads:\t3\n"},
+        {"/proc/10/status",
+         "Name:\tmy tool\nPPid:\t1\nUid:\t" + uid() + "\t0\t0\t0\nThreads:\t3\n"},
         {"/proc/10/stat", "10 (my tool) S 1 1 1 0 -1 0 0 0 0 0 250 50 0 0 20 0 3 0 500 1000 4\n"},
         {"/proc/10/statm", "1000 4 0 0 0 0 0\n"},
         {"/proc/10/exe", "/opt/tools/my tool"},
-        {"/proc/20/status", "Name:\tdaemon\nPPid:\t10\nUid:\t" + uid(1) + "\t0\t0\t0\nThreads:\t1\n"},
+        {"/proc/20/status",
+         "Name:\tdaemon\nPPid:\t10\nUid:\t" + uid(1) + "\t0\t0\t0\nThreads:\t1\n"},
         {"/proc/20/stat", "20 (daemon) S 10 1 1 0 -1 0 0 0 0 0 1 2 0 0 20 0 1 0 900 1000 8\n"},
         {"/proc/20/statm", "1000 8 0 0 0 0 0\n"},
         {"/proc/self", ""},  // not a process: no number
@@ -62,7 +64,8 @@ std::vector<PROCESSENTRY32W> snapshotEntries() {
         return entries;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
         entries.push_back(entry);
     CloseHandle(snapshot);
     return entries;
@@ -140,7 +143,8 @@ TEST(Win32SystemFigures, AnOpenedProcessAnswersItsTimesMemoryAndImage) {
     ASSERT_TRUE(GetProcessTimes(process, &created, &exited, &kernel, &user));
     EXPECT_EQ(value(kernel), 50 * tickUnit());
     EXPECT_EQ(value(user), 250 * tickUnit());
-    EXPECT_EQ(value(created), 1700000000ull * 10000000ull + 500 * tickUnit() + 116444736000000000ull);
+    EXPECT_EQ(value(created),
+              1700000000ull * 10000000ull + 500 * tickUnit() + 116444736000000000ull);
     PROCESS_MEMORY_COUNTERS counters{};
     ASSERT_TRUE(K32GetProcessMemoryInfo(process, &counters, sizeof counters));
     EXPECT_EQ(counters.WorkingSetSize, 4u * uint64_t(sysconf(_SC_PAGESIZE)));
@@ -152,7 +156,8 @@ TEST(Win32SystemFigures, AnOpenedProcessAnswersItsTimesMemoryAndImage) {
     EXPECT_EQ(std::wstring(small), L"/opt") << "cut and terminated";
     CloseHandle(process);
 
-    EXPECT_EQ(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 30), nullptr) << "no such process";
+    EXPECT_EQ(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 30), nullptr)
+        << "no such process";
 }
 
 TEST(Win32SystemFigures, RightsDecideWhatAHandleReads) {
@@ -170,7 +175,8 @@ TEST(Win32SystemFigures, RightsDecideWhatAHandleReads) {
     FILETIME t[4];
     EXPECT_TRUE(GetProcessTimes(mine, &t[0], &t[1], &t[2], &t[3]));
     PROCESS_MEMORY_COUNTERS counters{};
-    EXPECT_FALSE(K32GetProcessMemoryInfo(mine, &counters, sizeof counters)) << "needs PROCESS_VM_READ";
+    EXPECT_FALSE(K32GetProcessMemoryInfo(mine, &counters, sizeof counters))
+        << "needs PROCESS_VM_READ";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     CloseHandle(mine);
     HANDLE bare = OpenProcess(SYNCHRONIZE, FALSE, 10);
@@ -252,7 +258,8 @@ TEST(Win32Com, GuidsAreNewAndWrittenInBraces) {
     ASSERT_EQ(CoCreateGuid(&a), S_OK);
     ASSERT_EQ(CoCreateGuid(&b), S_OK);
     EXPECT_NE(a, b);
-    const GUID known = {0x0123ABCD, 0x4567, 0x89EF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
+    const GUID known = {
+        0x0123ABCD, 0x4567, 0x89EF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
     wchar_t text[39] = {};
     EXPECT_EQ(StringFromGUID2(known, text, 39), 39);
     EXPECT_EQ(std::wstring(text), L"{0123ABCD-4567-89EF-FEDC-BA9876543210}");

@@ -56,7 +56,8 @@ QVariantList diskList(const QVector<DiskInfo>& disks) {
 QVariantList displayList(const QVector<DisplayInfo>& displays) {
     QVariantList list;
     for (const DisplayInfo& d : displays)
-        list.append(QVariantMap{{QStringLiteral("name"), d.name}, {QStringLiteral("vendor"), d.vendor}});
+        list.append(
+            QVariantMap{{QStringLiteral("name"), d.name}, {QStringLiteral("vendor"), d.vendor}});
     return list;
 }
 
@@ -98,8 +99,8 @@ QVariantMap HardwareApi::getStaticHardwareInfo() {
             {QStringLiteral("computer"), QVariantMap{{QStringLiteral("name"), computer.name},
                                                      {QStringLiteral("vendor"), computer.vendor},
                                                      {QStringLiteral("model"), computer.model}}},
-            {QStringLiteral("system"), QVariantMap{{QStringLiteral("name"), os.name},
-                                                   {QStringLiteral("system"), os.system}}},
+            {QStringLiteral("system"),
+             QVariantMap{{QStringLiteral("name"), os.name}, {QStringLiteral("system"), os.system}}},
             {QStringLiteral("board"), QVariantMap{{QStringLiteral("name"), board.name},
                                                   {QStringLiteral("vendor"), board.vendor},
                                                   {QStringLiteral("product"), board.product}}},

@@ -15,11 +15,11 @@ struct MemoryType {
     const char* name;
 };
 constexpr MemoryType kMemoryTypeNames[] = {
-    {1, "Other"},   {2, "Unknown"}, {3, "DRAM"},    {4, "EDRAM"},  {5, "VRAM"},
-    {6, "SRAM"},    {7, "RAM"},     {8, "ROM"},     {9, "FLASH"},  {10, "EEPROM"},
-    {11, "FEPROM"}, {12, "EPROM"},  {13, "CDRAM"},  {14, "3DRAM"}, {15, "SDRAM"},
-    {16, "SGRAM"},  {17, "RDRAM"},  {18, "DDR"},    {19, "DDR2"},  {20, "DDR2 FB - DIMM"},
-    {24, "DDR3"},   {25, "FBD2"},   {26, "DDR4"},   {27, "LPDDR"}, {28, "LPDDR2"},
+    {1, "Other"},   {2, "Unknown"}, {3, "DRAM"},   {4, "EDRAM"},  {5, "VRAM"},
+    {6, "SRAM"},    {7, "RAM"},     {8, "ROM"},    {9, "FLASH"},  {10, "EEPROM"},
+    {11, "FEPROM"}, {12, "EPROM"},  {13, "CDRAM"}, {14, "3DRAM"}, {15, "SDRAM"},
+    {16, "SGRAM"},  {17, "RDRAM"},  {18, "DDR"},   {19, "DDR2"},  {20, "DDR2 FB - DIMM"},
+    {24, "DDR3"},   {25, "FBD2"},   {26, "DDR4"},  {27, "LPDDR"}, {28, "LPDDR2"},
     {29, "LPDDR3"}, {30, "LPDDR4"},
 };
 
@@ -76,22 +76,34 @@ OsInfo osInfoFor(DWORD major, DWORD minor, DWORD build, bool is64Bit) {
     return {is64Bit ? system + QStringLiteral(" X64") : system, system};
 }
 
-GpuInfo::Brand gpuBrandByName(const QString& name) {
-    if (name.startsWith(QLatin1String("AMD")))
-        return GpuInfo::Amd;
-    if (name.startsWith(QLatin1String("NVIDIA")))
-        return GpuInfo::Nvidia;
-    if (name.startsWith(QLatin1String("Intel")))
-        return GpuInfo::Intel;
+namespace {
+
+struct BrandPrefix {
+    const char* prefix;
+    GpuInfo::Brand brand;
+};
+
+// The brand of the first prefix that `text` begins with, in the table's order.
+template <size_t N>
+GpuInfo::Brand brandByPrefix(const QString& text, const BrandPrefix (&table)[N]) {
+    for (const BrandPrefix& p : table) {
+        if (text.startsWith(QLatin1String(p.prefix)))
+            return p.brand;
+    }
     return GpuInfo::None;
 }
 
+}  // namespace
+
+GpuInfo::Brand gpuBrandByName(const QString& name) {
+    static const BrandPrefix table[] = {
+        {"AMD", GpuInfo::Amd}, {"NVIDIA", GpuInfo::Nvidia}, {"Intel", GpuInfo::Intel}};
+    return brandByPrefix(name, table);
+}
+
 GpuInfo::Brand gpuBrandByMaker(const QString& maker) {
-    if (maker.startsWith(QLatin1String("Advanced Micro Devices")))
-        return GpuInfo::Amd;
-    if (maker.startsWith(QLatin1String("NVIDIA")))
-        return GpuInfo::Nvidia;
-    if (maker.startsWith(QLatin1String("Intel Corporation")))
-        return GpuInfo::Intel;
-    return GpuInfo::None;
+    static const BrandPrefix table[] = {{"Advanced Micro Devices", GpuInfo::Amd},
+                                        {"NVIDIA", GpuInfo::Nvidia},
+                                        {"Intel Corporation", GpuInfo::Intel}};
+    return brandByPrefix(maker, table);
 }

@@ -54,7 +54,8 @@ void LumoHeartBeatFuture::heartbeat() {
         ++m_generation;
         unsigned id = 0;
         if (m_wakeEvent)
-            m_thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &threadEntry, this, 0, &id));
+            m_thread =
+                reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &threadEntry, this, 0, &id));
         if (!m_thread) {
             // The next heartbeat tries again.
             if (m_wakeEvent)

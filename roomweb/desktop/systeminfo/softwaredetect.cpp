@@ -50,8 +50,8 @@ QString descriptionOf(const QString& path) {
     const QString subBlock = QStringLiteral("\\StringFileInfo\\%1%2\\FileDescription")
                                  .arg(translation[0], 4, 16, QLatin1Char('0'))
                                  .arg(translation[1], 4, 16, QLatin1Char('0'));
-    if (!VerQueryValueW(block.data(), subBlock.toStdWString().c_str(), &value, &length) ||
-        !value || length == 0)
+    if (!VerQueryValueW(block.data(), subBlock.toStdWString().c_str(), &value, &length) || !value ||
+        length == 0)
         return QString();
     const auto* text = static_cast<const wchar_t*>(value);
     return QString::fromWCharArray(text, int(wcsnlen(text, length)));

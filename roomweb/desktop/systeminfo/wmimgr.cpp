@@ -40,8 +40,9 @@ public:
 
     bool isText() const { return m_read && m_value.vt == VT_BSTR && m_value.bstrVal; }
     QString text() const {
-        return isText() ? QString::fromWCharArray(m_value.bstrVal, int(SysStringLen(m_value.bstrVal)))
-                        : QString();
+        return isText()
+                   ? QString::fromWCharArray(m_value.bstrVal, int(SysStringLen(m_value.bstrVal)))
+                   : QString();
     }
     // An integer of 32 bits or less; a value of another kind is not one.
     bool number(quint32& out) const {
@@ -99,8 +100,8 @@ bool CWmiMgr::init(const wchar_t* wmiNamespace) {
                                   IID_IWbemLocator, reinterpret_cast<LPVOID*>(&m_locator));
         if (SUCCEEDED(hr)) {
             const Bstr resource(wmiNamespace);
-            hr = m_locator->ConnectServer(resource, nullptr, nullptr, nullptr, 0, nullptr,
-                                          nullptr, &m_services);
+            hr = m_locator->ConnectServer(resource, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                          &m_services);
         }
         if (SUCCEEDED(hr))
             hr = CoSetProxyBlanket(m_services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,

@@ -9,13 +9,14 @@
 
 namespace wt = win32::testing;
 using wt::wmiNumber;
-using wt::wmiText;
 using wt::WmiRow;
+using wt::wmiText;
 
 namespace {
 
 // The machine's summary line of /proc/stat: user, system and idle clock ticks.
-void setProcessorTimes(unsigned long long user, unsigned long long system, unsigned long long idle) {
+void setProcessorTimes(unsigned long long user, unsigned long long system,
+                       unsigned long long idle) {
     sysfixture::Machine m;
     m.user = user;
     m.system = system;
@@ -54,9 +55,9 @@ TEST_P(SystemName, ComesFromNtdllsNumbersAndWow64) {
     detect.collectStaticInfo();
     EXPECT_EQ(detect.os().name, c.osName);
     EXPECT_EQ(detect.os().system, c.system);
-    EXPECT_TRUE(log.contains("dwMajor = " + std::to_string(c.major) + ", dwMinor = " +
-                             std::to_string(c.minor) + ", dwBuild = " +
-                             std::to_string(c.build & 0xFFFF)));
+    EXPECT_TRUE(log.contains("dwMajor = " + std::to_string(c.major) +
+                             ", dwMinor = " + std::to_string(c.minor) +
+                             ", dwBuild = " + std::to_string(c.build & 0xFFFF)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, SystemName, ::testing::ValuesIn(kOsCases),
@@ -79,18 +80,24 @@ TEST(HardwareCollector, AdaptersGetTheirBrandByNameThenByMaker) {
         quint32 memory;
     };
     const std::vector<Adapter> adapters = {
-        {{{"Name", wmiText(L"NVIDIA GeForce GTX 1060")}, {"AdapterRAM", wmiNumber(1 << 30)}}, 1, 1024},
+        {{{"Name", wmiText(L"NVIDIA GeForce GTX 1060")}, {"AdapterRAM", wmiNumber(1 << 30)}},
+         1,
+         1024},
         {{{"Name", wmiText(L"AMD Radeon RX 580")}}, 2, 0},
         {{{"Name", wmiText(L"Intel(R) UHD Graphics 630")}}, 3, 0},
         {{{"Name", wmiText(L"Microsoft Basic Display Adapter")},
           {"AdapterCompatibility", wmiText(L"(Standard display types)")}},
-         0, 0},
+         0,
+         0},
         {{{"Name", wmiText(L"Radeon Pro")},
           {"AdapterCompatibility", wmiText(L"Advanced Micro Devices, Inc.")},
           // 4095 MiB: a value with the top bit set reads unsigned
           {"AdapterRAM", wmiNumber(int32_t(0xFFF00000))}},
-         2, 4095},
-        {{{"Name", wmiText(L"UHD")}, {"AdapterCompatibility", wmiText(L"Intel Corporation")}}, 3, 0},
+         2,
+         4095},
+        {{{"Name", wmiText(L"UHD")}, {"AdapterCompatibility", wmiText(L"Intel Corporation")}},
+         3,
+         0},
         {{{"Name", wmiText(L"Quadro")}, {"AdapterCompatibility", wmiText(L"NVIDIA")}}, 1, 0},
         {{{"Name", wmiText(L"Other")}, {"AdapterCompatibility", wmiNumber(7)}}, 0, 0},
         {{{"AdapterCompatibility", wmiText(L"NVIDIA")}, {"AdapterRAM", wmiText(L"1024")}}, 0, 0},
@@ -110,7 +117,8 @@ TEST(HardwareCollector, AdaptersGetTheirBrandByNameThenByMaker) {
     }
     EXPECT_TRUE(log.contains("Name : Microsoft Basic Display Adapter"));
     EXPECT_TRUE(log.contains("AdapterCompatibility : (Standard display types)"));
-    EXPECT_EQ(log.find("AdapterCompatibility : ").size(), 4u) << "read only without a brand by name";
+    EXPECT_EQ(log.find("AdapterCompatibility : ").size(), 4u)
+        << "read only without a brand by name";
 }
 
 struct MemoryCase {
@@ -140,22 +148,61 @@ WmiRow interleaved(WmiRow row, int depth) {
 const MemoryCase kMemoryCases[] = {
     {"TwoModulesSummedWithoutTheSystemTotal",
      {module(L"8589934592", 24, 1600, L"Acme"), module(L"8589934592", 24, 1866, L"Bolt")},
-     true, 16384, 24, "DDR3", 1866, "Bolt", 0},
+     true,
+     16384,
+     24,
+     "DDR3",
+     1866,
+     "Bolt",
+     0},
     {"TheSystemTotalReplacesTheSum",
      {module(L"8589934592", 24, 1600, L"Acme"), module(L"8589934592", 24, 1600, L"Acme")},
-     false, 16084, 24, "DDR3", 1600, "Acme", 0},
+     false,
+     16084,
+     24,
+     "DDR3",
+     1600,
+     "Acme",
+     0},
     {"AnUnnamedTypeLeavesTheName",
-     {module(L"1073741824", 22, 2400, L"Acme")}, true, 1024, 22, "", 2400, "Acme", 0},
+     {module(L"1073741824", 22, 2400, L"Acme")},
+     true,
+     1024,
+     22,
+     "",
+     2400,
+     "Acme",
+     0},
     {"TheLastModulesTypeWithTheLastName",
      {module(L"1073741824", 26, 2400, L"Acme"), module(L"1073741824", 22, 2666, L"Bolt")},
-     true, 2048, 22, "DDR4", 2666, "Bolt", 0},
+     true,
+     2048,
+     22,
+     "DDR4",
+     2666,
+     "Bolt",
+     0},
     {"TheSmallestInterleaveOfTheReportingModules",
      {interleaved(module(L"1073741824", 24, 0, L"A"), 2), module(L"1073741824", 24, 0, L"A"),
       interleaved(module(L"1073741824", 24, 0, L"A"), 1)},
-     true, 3072, 24, "DDR3", 0, "A", 1},
+     true,
+     3072,
+     24,
+     "DDR3",
+     0,
+     "A",
+     1},
     {"ACapacityThatIsNoNumberAddsNothing",
-     {module(L"many", 24, 0, L"A"), {{"Capacity", wmiNumber(1 << 30)}}, module(L"1048576", 24, 0, L"A")},
-     true, 1, 24, "DDR3", 0, "A", 0},
+     {module(L"many", 24, 0, L"A"),
+      {{"Capacity", wmiNumber(1 << 30)}},
+      module(L"1048576", 24, 0, L"A")},
+     true,
+     1,
+     24,
+     "DDR3",
+     0,
+     "A",
+     0},
 };
 
 class MemoryModules : public ::testing::TestWithParam<MemoryCase> {};
@@ -194,13 +241,13 @@ TEST(HardwareCollector, RowsOfTheRightKindFillTheGroupsAndOthersLeaveDefaults) {
                                              {"MonitorManufacturer", wmiText(L"Acme")}},
                                             {{"MonitorManufacturer", wmiText(L"Nameless")}},
                                             {{"Name", wmiText(L"Plain")}}});
-    wt::setWmiRows("MSFT_PhysicalDisk", {{{"FriendlyName", wmiText(L"Fast Disk")},
-                                          {"DeviceId", wmiText(L"0")},
-                                          {"HealthStatus", wmiNumber(0)},
-                                          {"SpindleSpeed", wmiNumber(0)},
-                                          {"MediaType", wmiNumber(4)}},
-                                         {{"FriendlyName", wmiNumber(1)},
-                                          {"MediaType", wmiText(L"3")}}});
+    wt::setWmiRows("MSFT_PhysicalDisk",
+                   {{{"FriendlyName", wmiText(L"Fast Disk")},
+                     {"DeviceId", wmiText(L"0")},
+                     {"HealthStatus", wmiNumber(0)},
+                     {"SpindleSpeed", wmiNumber(0)},
+                     {"MediaType", wmiNumber(4)}},
+                    {{"FriendlyName", wmiNumber(1)}, {"MediaType", wmiText(L"3")}}});
     sysfixture::Hardware detect;
     detect.collectStaticInfo();
     EXPECT_EQ(detect.computer().name, "DESK-7") << "the first row only";
@@ -277,15 +324,15 @@ TEST(HardwareCollector, EveryQueryConnectsToItsNamespace) {
         if (call.rfind("ConnectServer ", 0) == 0 || call.rfind("ExecQuery ", 0) == 0)
             steps.push_back(call);
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{
-                         "ConnectServer ROOT\\CIMV2", "ExecQuery select * from Win32_ComputerSystem",
-                         "ConnectServer ROOT\\CIMV2", "ExecQuery select * from Win32_DesktopMonitor",
-                         "ConnectServer ROOT\\microsoft\\windows\\storage",
-                         "ExecQuery select * from MSFT_PhysicalDisk", "ConnectServer ROOT\\CIMV2",
-                         "ExecQuery select * from Win32_Processor", "ConnectServer ROOT\\CIMV2",
-                         "ExecQuery select * from Win32_PhysicalMemory",
-                         "ConnectServer ROOT\\CIMV2",
-                         "ExecQuery select * from Win32_VideoController"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{
+                  "ConnectServer ROOT\\CIMV2", "ExecQuery select * from Win32_ComputerSystem",
+                  "ConnectServer ROOT\\CIMV2", "ExecQuery select * from Win32_DesktopMonitor",
+                  "ConnectServer ROOT\\microsoft\\windows\\storage",
+                  "ExecQuery select * from MSFT_PhysicalDisk", "ConnectServer ROOT\\CIMV2",
+                  "ExecQuery select * from Win32_Processor", "ConnectServer ROOT\\CIMV2",
+                  "ExecQuery select * from Win32_PhysicalMemory", "ConnectServer ROOT\\CIMV2",
+                  "ExecQuery select * from Win32_VideoController"}));
     EXPECT_EQ(sysfixture::callsStartingWith("CoInitializeSecurity 0x00000000"), 1);
     EXPECT_EQ(sysfixture::callsStartingWith("CoInitializeSecurity 0x80010119"), 5)
         << "later calls are too late, and go on";

@@ -50,7 +50,8 @@ protected:
 class HeartbeatTest : public ::testing::Test {
 protected:
     HeartbeatTest() {
-        QObject::connect(&collector, &LumoHeartBeatFuture::perfRefreshed, &gui, [this] { ++heard; });
+        QObject::connect(&collector, &LumoHeartBeatFuture::perfRefreshed, &gui,
+                         [this] { ++heard; });
     }
 
     // One second of the clock, once the worker waits on it; true when it refreshed.

@@ -83,7 +83,8 @@ TEST(HardwarePageObject, ListsKeepTheirKindsOnceCollected) {
     EXPECT_EQ(formOf(info.value("gpus")).toStdString(),
               "list[map{brand: uint, clock_speed: uint, memory_size: uint, memory_speed: uint, "
               "name: QString}]");
-    EXPECT_EQ(formOf(info.value("displays")).toStdString(), "list[map{name: QString, vendor: QString}]");
+    EXPECT_EQ(formOf(info.value("displays")).toStdString(),
+              "list[map{name: QString, vendor: QString}]");
     EXPECT_EQ(formOf(info.value("storages")).toStdString(),
               "list[map{deviceId: QString, healthStatus: int, mediaType: int, name: QString, "
               "spindleSpeed: int}]");
@@ -140,7 +141,8 @@ struct TaskManagerCase {
 
 const TaskManagerCase kTaskManagerCases[] = {
     {"DefaultSystemFolder", L"", "ShellExecuteW open C:\\Windows\\System32\\Taskmgr.exe 1"},
-    {"SystemElsewhere", L"D:\\Win\\System32", "ShellExecuteW open D:\\Win\\System32\\Taskmgr.exe 1"},
+    {"SystemElsewhere", L"D:\\Win\\System32",
+     "ShellExecuteW open D:\\Win\\System32\\Taskmgr.exe 1"},
 };
 
 class TaskManager : public ::testing::TestWithParam<TaskManagerCase> {};
@@ -173,7 +175,8 @@ TEST(PageObjects, RelayTheRefreshesOnTheGuiThreadWhileHeartbeatsCome) {
     QMetaObject::invokeMethod(&softwareApi, "perfRefreshHeartbeat");
     ASSERT_TRUE(wt::waitUntil([] { return wt::timedWaiters() == 2; }));
     wt::advanceTickCount(1000);
-    EXPECT_TRUE(wt::waitUntil([&] { return hardwareSpy.count() >= 1 && softwareSpy.count() >= 1; }));
+    EXPECT_TRUE(
+        wt::waitUntil([&] { return hardwareSpy.count() >= 1 && softwareSpy.count() >= 1; }));
     EXPECT_TRUE(onGui);
     EXPECT_FALSE(software.processList().isEmpty()) << "the refresh scanned";
 }

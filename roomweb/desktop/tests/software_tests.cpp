@@ -131,7 +131,8 @@ TEST_F(SoftwareTest, NewProcessesOfOneScanShareOneWaitForTheClock) {
     sysfixture::install(m);
     std::vector<std::string> stats;
     wt::setSystemFileHook([&](const std::string& path) {
-        if (path.size() > 5 && path.compare(path.size() - 5, 5, "/stat") == 0 && path != "/proc/stat")
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, "/stat") == 0 &&
+            path != "/proc/stat")
             stats.push_back(path);
     });
     detect.refreshPerf();
@@ -170,7 +171,9 @@ TEST_F(SoftwareTest, ReadersDoNotWaitForARunningScan) {
 
 TEST_F(SoftwareTest, EntriesThatVanishOrDoNotReadAreLeftOutOrZero) {
     Machine m;
-    m.processes = {{10, "whole", 7, 3, "/opt/whole"}, {20, "nostat", 7, 3}, {30, "gone"},
+    m.processes = {{10, "whole", 7, 3, "/opt/whole"},
+                   {20, "nostat", 7, 3},
+                   {30, "gone"},
                    {40, "garbled", 7, 3}};
     std::map<std::string, std::string> files = sysfixture::filesOf(m);
     files.erase("/proc/20/stat");
@@ -190,7 +193,8 @@ TEST_F(SoftwareTest, EntriesThatVanishOrDoNotReadAreLeftOutOrZero) {
 
 TEST_F(SoftwareTest, ProcessesOfOtherUsersAreListed) {
     Machine m;
-    m.processes = {{10, "mine"}, {20, "theirs", 0, 0, "", 100, static_cast<long long>(getuid()) + 1}};
+    m.processes = {{10, "mine"},
+                   {20, "theirs", 0, 0, "", 100, static_cast<long long>(getuid()) + 1}};
     sysfixture::install(m);
     detect.refreshPerf();
     EXPECT_EQ(names(), (QStringList{"mine", "theirs"}));
@@ -198,7 +202,8 @@ TEST_F(SoftwareTest, ProcessesOfOtherUsersAreListed) {
 
 TEST_F(SoftwareTest, DescriptionsAreReadOncePerImage) {
     Machine m;
-    m.processes = {{10, "tab", 0, 0, "/opt/browser"}, {20, "tab", 0, 0, "/opt/browser"},
+    m.processes = {{10, "tab", 0, 0, "/opt/browser"},
+                   {20, "tab", 0, 0, "/opt/browser"},
                    {30, "tool", 0, 0, "/opt/tool"}};
     wt::setFileDescription("/opt/browser", L"A browser");
     sysfixture::install(m);

@@ -26,9 +26,7 @@ protected:
     }
 
     // The GUID at the end of a command line.
-    static std::string guidOf(const std::string& line) {
-        return line.substr(line.size() - 38);
-    }
+    static std::string guidOf(const std::string& line) { return line.substr(line.size() - 38); }
 };
 
 struct LineCase {
@@ -57,8 +55,9 @@ TEST_P(CommandLine, NamesHostModuleProcessImIdAndANewInstance) {
     wt::setCommandLine(c.ownCommandLine);
     VideoPlayerServerProcess process(c.kind);
     const QString line = process.commandLine();
-    const QString expected = QStringLiteral("^\"/opt/lumo/vuzuviveduze.exe\" -extl \"/opt/lumo/bin/%1\" "
-                                            "-ppid=%2 -myimid %3  -lumoim %4$")
+    const QString expected = QStringLiteral(
+                                 "^\"/opt/lumo/vuzuviveduze.exe\" -extl \"/opt/lumo/bin/%1\" "
+                                 "-ppid=%2 -myimid %3  -lumoim %4$")
                                  .arg(QRegularExpression::escape(c.module))
                                  .arg(GetCurrentProcessId())
                                  .arg(c.imId, kGuid);

@@ -62,12 +62,12 @@ void VideoPlayerServerProcess::setProcess(HANDLE process) {
 
 QString VideoPlayerServerProcess::commandLine() const {
     const QString folder = ownFolder();
-    const QString module = (m_kind == 0 ? QStringLiteral("%1/videoplayer.dll")
-                                        : QStringLiteral("%1/minireelsvc.dll"))
-                               .arg(folder);
-    const QString host = QDir::toNativeSeparators(
-        QDir(QString::fromStdWString(kzutility::app::appRootPath()))
-            .absoluteFilePath(QStringLiteral("vuzuviveduze.exe")));
+    const QString module =
+        (m_kind == 0 ? QStringLiteral("%1/videoplayer.dll") : QStringLiteral("%1/minireelsvc.dll"))
+            .arg(folder);
+    const QString host =
+        QDir::toNativeSeparators(QDir(QString::fromStdWString(kzutility::app::appRootPath()))
+                                     .absoluteFilePath(QStringLiteral("vuzuviveduze.exe")));
     QString line = QStringLiteral("\"%1\" -extl \"%2\" -ppid=%3 -myimid %4 ")
                        .arg(host, module, QString::number(GetCurrentProcessId()),
                             QString::number(getMyImid()));
