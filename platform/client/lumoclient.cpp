@@ -48,6 +48,7 @@
 #include "lumoclient_information.h"
 #include "lumoclient_maixu.h"
 #include "lumoclient_messaging.h"
+#include "lumoclient_sysinfo.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -727,13 +728,20 @@ void walkUtility(const client::testing::Client& client,
         services.userInfoQuery->lastContext);
 }
 
+// After a leave, the client writes the entry's shared memories again and enters anew.
+void enterAgain(HMODULE roomweb, const client::testing::Client& client,
+                client::testing::EntrySharedMemories& memories) {
+    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
+    exportOf<void (*)()>(roomweb, "initCefWeb")();
+    client::testing::fireChannelJoined(*client.debus, kSid, 520);
+}
+
 // A page keeps an item in its site's storage, which the client flushes; the next entry's
 // storage reads it back from the database. A page also writes a profile entry under the
 // user's application-data folder.
 void showLocalStorage(HMODULE roomweb, const client::testing::Client& client,
                       client::testing::EntrySharedMemories& memories) {
     auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
-    auto initCefWeb = exportOf<void (*)()>(roomweb, "initCefWeb");
     const QString host = QStringLiteral("web.lumo.example");
     QObject* storage = entryObject("lumoLocalStorage");
     QVariant held;
@@ -747,9 +755,7 @@ void showLocalStorage(HMODULE roomweb, const client::testing::Client& client,
 
     std::printf("lumoclient: the channel is left and entered again\n");
     client::testing::fireChannelLeft(*client.debus, kSid, kSid);
-    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
-    initCefWeb();
-    client::testing::fireChannelJoined(*client.debus, kSid, 520);
+    enterAgain(roomweb, client, memories);
     storage = entryObject("lumoLocalStorage");
     site = storage ? callForObject(storage, "getStorage", held, &host) : nullptr;
     if (site) {
@@ -843,6 +849,11 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     showReports();
     std::printf("lumoclient: isUsedCefWeb answered %s\n", isUsedCefWeb() ? "true" : "false");
     showWindowObject(client, main, frame);
+    walkSystemInfo(entryObject("LumoHardware"), entryObject("LumoSoftware"));
+    walkVideoPlayer(lumoRoot() ? lumoRoot()->property("Channel").value<QObject*>() : nullptr, [&] {
+        client::testing::fireChannelLeft(*client.debus, kSid, kSid);
+        enterAgain(roomweb, client, memories);
+    });
     showLocalStorage(roomweb, client, memories);
     std::printf("lumoclient: uninitCef()\n");
     uninitCef();

@@ -21,3 +21,5 @@
 #include "win32/profile.h"
 #include "win32/desktop.h"
 #include "win32/debug.h"
+#include "win32/sysinfo.h"
+#include "win32/event.h"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "handles.h"
 #include "platform/recorder.h"
 #include "resets.h"
 #include "win32/testing.h"
@@ -527,6 +528,7 @@ void setWindowsVersion(int major, int minor) {
 
 void advanceTickCount(DWORD milliseconds) {
     tickOffset() += milliseconds;
+    notifyStateChanged();  // timed waits look at the clock again
 }
 
 void setKeyDown(int key, bool down) {

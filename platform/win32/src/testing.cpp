@@ -22,6 +22,13 @@ void reset() {
     detail::resetFiles();
     detail::resetDwm();
     detail::resetDebugOutput();
+    detail::resetSystemFiles();
+    detail::resetSystemInfo();
+    detail::resetWow64();
+    detail::resetVersions();
+    detail::resetApiCalls();
+    detail::resetCom();
+    detail::resetWmi();
 }
 
 }  // namespace win32::testing
