@@ -117,6 +117,9 @@ public:
     // older 32-bit one.
     virtual int64_t getOnlineCount64() = 0;
     virtual uint32_t getUserCount32() = 0;
+    // A picture's address reached the channel's chat (the address, the sender's uid)
+    // (slot not known, as above).
+    virtual sigslot::signal2<const std::wstring&, uint64_t>& imageUrlSignal() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;

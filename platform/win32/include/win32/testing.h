@@ -248,6 +248,15 @@ struct Monitor {
 // The monitors from now on; the first is the primary one. An empty list leaves none.
 void setMonitors(const std::vector<Monitor>& monitors);
 
+// FlashWindowEx: the window and the flags, count and time-out it was given.
+struct FlashCall {
+    HWND window;
+    DWORD flags;
+    UINT count;
+    DWORD timeout;
+};
+std::vector<FlashCall> flashCalls();
+
 // ---- Screen pictures ----------------------------------------------------------------
 
 // The desktop's pixels in screen coordinates: `area` (right and bottom edges exclusive)
