@@ -6,7 +6,6 @@
 // The bag is the benchmark's own, keyed by hashing as the client's are.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/application.h"
 #include "bench/sidebyside.h"
 #include "client/testing.h"
 #include "kzutility/testing.h"
@@ -159,13 +159,7 @@ struct Setup {
 };
 
 std::unique_ptr<Setup> makeSetup() {
-    static int argc = 1;
-    static char name[] = "roomweb_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-
+    bench::ensureApplication();
     auto s = std::make_unique<Setup>();
     s->client = client::testing::ClientBuilder().channel(88001).me(50001).install();
     s->chat = client::testing::installChatServices();

@@ -108,28 +108,28 @@ void LumoChannelMessage::handleLink(QString linkKey, QString linkValue) {
 
 // ---- The IM chat and history, by name over the bus helper ----
 
+namespace {
+
+// The IM messenger's `method` for a page's uid: (uid, 0, true, text); nothing for uid 0.
+void messengerCall(IKZComRoot* root, const char* method, qreal uid, const QString& text) {
+    const uint64_t user = lumo::uidFromPage(uid);
+    if (user == 0)
+        return;
+    debusHelperInvoke(
+        getServiceInterface<ILumoDebusHelper>(root, lumo::service::kCommonService).get(),
+        "ImService", "IMessenger", method, {QVariant::fromValue<quint64>(user), 0, true, text});
+}
+
+}  // namespace
+
 void LumoChannelMessage::openChatWnd(qreal uid, QString msgText) {
-    lumo::guarded("LumoChannelMessage::openChatWnd", [&] {
-        const uint64_t user = lumo::uidFromPage(uid);
-        if (user == 0)
-            return;
-        debusHelperInvoke(
-            getServiceInterface<ILumoDebusHelper>(comRoot(), lumo::service::kCommonService).get(),
-            "ImService", "IMessenger", "openChatWnd",
-            {QVariant::fromValue<quint64>(user), 0, true, msgText});
-    });
+    lumo::guarded("LumoChannelMessage::openChatWnd",
+                  [&] { messengerCall(comRoot(), "openChatWnd", uid, msgText); });
 }
 
 void LumoChannelMessage::sendChatMsg(qreal uid, QString msgText) {
-    lumo::guarded("LumoChannelMessage::sendChatMsg", [&] {
-        const uint64_t user = lumo::uidFromPage(uid);
-        if (user == 0)
-            return;
-        debusHelperInvoke(
-            getServiceInterface<ILumoDebusHelper>(comRoot(), lumo::service::kCommonService).get(),
-            "ImService", "IMessenger", "sendChatMsg",
-            {QVariant::fromValue<quint64>(user), 0, true, msgText});
-    });
+    lumo::guarded("LumoChannelMessage::sendChatMsg",
+                  [&] { messengerCall(comRoot(), "sendChatMsg", uid, msgText); });
 }
 
 void LumoChannelMessage::getPublicHistoryMessage(quint32 sid, quint32 ssid, quint64 beginTime,

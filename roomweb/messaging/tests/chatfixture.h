@@ -19,28 +19,7 @@
 #include "roomweb/messaging/lumochannelbubble.h"
 #include "roomweb/messaging/lumochannelmessage.h"
 #include "tests/support/appfixture.h"
-
-// Points QDir::tempPath() at a folder for its life.
-class TempFolderSwitch {
-public:
-    explicit TempFolderSwitch(const QString& folder)
-        : m_before(qgetenv("TMPDIR")), m_wasSet(qEnvironmentVariableIsSet("TMPDIR")) {
-        QDir().mkpath(folder);
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~TempFolderSwitch() {
-        if (m_wasSet)
-            qputenv("TMPDIR", m_before);
-        else
-            qunsetenv("TMPDIR");
-    }
-    TempFolderSwitch(const TempFolderSwitch&) = delete;
-    TempFolderSwitch& operator=(const TempFolderSwitch&) = delete;
-
-private:
-    QByteArray m_before;
-    bool m_wasSet;
-};
+#include "tests/support/testfiles.h"
 
 class ChatTest : public AppTest {
 protected:
@@ -83,21 +62,11 @@ protected:
 
     // A file of the test's folder with `bytes`; its path.
     QString writeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = files.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return writeTestFile(files.filePath(name), bytes);
     }
     // A picture of one colour saved in the test's folder, its format from the name.
     QString writePicture(const QString& name, int width, int height, QRgb colour = 0xff3366cc) {
-        QImage image(width, height, QImage::Format_ARGB32);
-        image.fill(colour);
-        const QString path = files.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        EXPECT_TRUE(image.save(path));
-        return path;
+        return writeTestPicture(files.filePath(name), width, height, colour);
     }
     // The files in the folder "Lumo" of the system's temporary folder.
     QStringList temporaryFiles() const {
@@ -106,7 +75,7 @@ protected:
 
     client::testing::ChatServices chat = client::testing::installChatServices();
     QTemporaryDir files;
-    TempFolderSwitch temp{files.filePath("systemp")};
+    SystemTempFolder temp{files.filePath("systemp")};
     QObject channel;
 
 private:
