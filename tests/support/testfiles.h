@@ -1,5 +1,5 @@
-// Files of a test's own: the system's temporary folder pointed elsewhere, and files and
-// pictures written into a test's folders.
+// Files and pictures written into a test's folders; with the system's temporary folder
+// pointed elsewhere.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,29 +11,7 @@
 #include <QImage>
 #include <QString>
 
-// Points the system's temporary folder (TMPDIR, Qt's temporary location and the Utility's
-// "systemp") at `folder` for the object's life, so that a test's own files beside it lie
-// outside every folder where pages may write.
-class SystemTempFolder {
-public:
-    explicit SystemTempFolder(const QString& folder)
-        : m_before(qgetenv("TMPDIR")), m_wasSet(qEnvironmentVariableIsSet("TMPDIR")) {
-        QDir().mkpath(folder);
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~SystemTempFolder() {
-        if (m_wasSet)
-            qputenv("TMPDIR", m_before);
-        else
-            qunsetenv("TMPDIR");
-    }
-    SystemTempFolder(const SystemTempFolder&) = delete;
-    SystemTempFolder& operator=(const SystemTempFolder&) = delete;
-
-private:
-    QByteArray m_before;
-    bool m_wasSet;
-};
+#include "tests/support/systemtempfolder.h"
 
 // A file at `path` (its folders made) holding `bytes`; the path.
 inline QString writeTestFile(const QString& path, const QByteArray& bytes) {

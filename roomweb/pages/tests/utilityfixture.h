@@ -14,7 +14,7 @@
 #include "client/testing.h"
 #include "roomweb/pages/lumoutilityapi.h"
 #include "tests/support/appfixture.h"
-#include "tests/support/testfiles.h"
+#include "tests/support/systemtempfolder.h"
 
 class UtilityTest : public AppTest {
 protected:
