@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -30,4 +31,15 @@ inline QString writeTestPicture(const QString& path, int width, int height, QRgb
     QDir().mkpath(QFileInfo(path).absolutePath());
     EXPECT_TRUE(image.save(path)) << path.toStdString();
     return path;
+}
+
+// The PNG bytes of a picture of one colour.
+inline QByteArray testPngBytes(int width, int height, QRgb colour) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }

@@ -2,7 +2,6 @@
 // picture, file addresses and plain text, as the chat object hands them to a page.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -55,23 +54,14 @@ QString shortForm(const QString& text, const QString& cache) {
     return out + text.mid(from);
 }
 
-QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(0xff336699);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST_F(Paste, ClipboardContentsBecomeTheInputsText) {
     const QString cache = QString::fromStdWString(AppDataPath::GetCachePath());
     const QString small = writePicture("pics/small.png", 60, 40);
     const QString large = writePicture("pics/large.png", 300, 200);
     const QString big = writeFile("pics/big.png", QByteArray(300000, 'x'));
     const QString text = writeFile("pics/notes.txt", "not a picture");
-    const QString dataImage = "data:image/png;base64," + pngBytes(50, 30).toBase64();
+    const QString dataImage =
+        "data:image/png;base64," + testPngBytes(50, 30, 0xff336699).toBase64();
     const QString hugeData = "data:image/png;base64," + QString(273069, 'A');
     const QString capData = "data:image/png;base64," + QString(273068, '!');
     QImage clipboardImage(200, 100, QImage::Format_RGB32);
