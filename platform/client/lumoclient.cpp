@@ -27,6 +27,7 @@
 #include <string>
 
 #include "client/testing.h"
+#include "lumoclient_chat.h"
 #include "lumoclient_transfers.h"
 #include "farobject/testing.h"
 #include "gexfw/framewindow.h"
@@ -819,6 +820,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
 
     installMessagingLinks();
+    installChat();
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
     showChannelEntry(roomweb, client, memories);
@@ -837,6 +839,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());
     walkDesktop(lumoRoot());
+    walkChat(lumoRoot(), *client.debus);
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

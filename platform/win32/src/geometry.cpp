@@ -36,6 +36,7 @@ struct GeometryState {
     std::map<int, bool> keys;
     platform::Recorder<win32::testing::WindowPosCall> posCalls;
     platform::Recorder<win32::testing::OwnerChange> ownerChanges;
+    platform::Recorder<win32::testing::FlashCall> flashCalls;
     // Owners given by GWL_HWNDPARENT, by any handle.
     std::map<HWND, LONG> owners;
     HWND focus = nullptr;
@@ -407,6 +408,13 @@ BOOL SetForegroundWindow(HWND window) {
     return TRUE;
 }
 
+BOOL FlashWindowEx(PFLASHWINFO info) {
+    if (!info)
+        return FALSE;
+    geometry().flashCalls.record({info->hwnd, info->dwFlags, info->uCount, info->dwTimeout});
+    return FALSE;
+}
+
 BOOL BringWindowToTop(HWND window) {
     return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
@@ -555,6 +563,10 @@ std::vector<OwnerChange> ownerChanges() {
     return geometry().ownerChanges.calls();
 }
 
+std::vector<FlashCall> flashCalls() {
+    return geometry().flashCalls.calls();
+}
+
 void setCursorPos(int x, int y) {
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -600,6 +612,7 @@ void resetGeometry() {
     GeometryState& g = geometry();
     g.posCalls.reset();
     g.ownerChanges.reset();
+    g.flashCalls.reset();
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     g.owners.clear();

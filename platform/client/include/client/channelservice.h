@@ -147,6 +147,9 @@ public:
     virtual void requestUserPages(const std::vector<UserPageRequest>& requests) = 0;
     virtual sigslot::signal3<int, const std::vector<UserPageAnswer>&, uint64_t>&
     userPagesAnswered() = 0;
+    // A picture's address reached the channel's chat (the address, the sender's uid)
+    // (slot not known, as above).
+    virtual sigslot::signal2<const std::wstring&, uint64_t>& imageUrlSignal() = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;

@@ -9,6 +9,8 @@
 // their services (ClientBuilder and installClient do both) and changes their fields.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -40,6 +42,7 @@
 #include "client/channelservice.h"
 #include "client/channelsetting.h"
 #include "client/channelwindow.h"
+#include "client/chatservices.h"
 #include "client/commonservice.h"
 #include "client/comstore.h"
 #include "client/configcenter.h"
@@ -398,6 +401,11 @@ public:
     }
     sigslot::signal0& informationChanged() override { return m_informationChanged; }
     sigslot::signal2<uint64_t, int>& maiXuModeChanged() override { return m_maiXuModeChanged; }
+    // The chat's picture addresses: tests raise the notice with deliverImageUrl.
+    sigslot::signal2<const std::wstring&, uint64_t>& imageUrlSignal() override {
+        return m_imageUrl;
+    }
+    void deliverImageUrl(const std::wstring& url, uint64_t uid) { m_imageUrl(url, uid); }
 
     // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -516,6 +524,7 @@ private:
     sigslot::signal0 m_informationChanged;
     sigslot::signal2<uint64_t, int> m_maiXuModeChanged;
     sigslot::signal1<QMap<int, QVariant>> m_leaveTakeover;
+    sigslot::signal2<const std::wstring&, uint64_t> m_imageUrl;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
@@ -711,13 +720,6 @@ private:
     sigslot::signal2<int, int> m_selfLevel;
     sigslot::signal2<int, int> m_selfLevelEx;
     sigslot::signal2<uint64_t, int> m_userLevel;
-};
-
-// The channel's settings: a sub-channel is recommended while listed.
-class ChannelSetting final : public Object<ILumoChannelSetting> {
-public:
-    bool isRecommended(uint32_t sid) override { return recommended.count(sid) != 0; }
-    std::set<uint32_t> recommended;
 };
 
 // The audio values are the interface's members: tests set them (`audio->speakerOn.set(0)`)
@@ -1300,11 +1302,46 @@ public:
 };
 
 // Records "extraInfo(value)" for every emission of its link notice, whoever emits it.
+// The chat's operations record "sendPublicMessage(message,addInfo,{key=value(type),...})",
+// "lastSendError", "paste(imageCount)", "cacheMessages", "handleLink(key,value)" and
+// "sendImageUrl(url)", and answer from the fields below; tests raise the chat's signals
+// by calling them: `logic->publicMessageSignal()(record)`.
 class ChannelMessageLogic final : public Object<ILumoChannelMessageLogic> {
 public:
     ChannelMessageLogic();
     sigslot::signal1<const QString&>& extraInfoSignal() override { return m_extraInfo; }
     Calls calls;
+
+    bool sendPublicMessage(const QString& message, const QString& addInfo,
+                           const QVariantMap& param) override;
+    void getLastSendError(LumoSendResult& result) override;
+    void paste(int imageCount, QString& text, QList<int>& errors, QStringList& imageUrls) override;
+    void getCacheMessages(QList<LumoMessageData>& messages) override;
+    void handleLink(const QString& linkKey, const QString& linkValue) override;
+    void sendImageUrl(const QString& url) override;
+    sigslot::signal1<const LumoSendResult&>& sendResultSignal() override { return m_sendResult; }
+    sigslot::signal1<const LumoMessageData&>& publicMessageSignal() override { return m_public; }
+    sigslot::signal1<const LumoMessageData&>& privateMessageSignal() override { return m_private; }
+    sigslot::signal1<const LumoMessageData&>& publicMessageAppendedSignal() override {
+        return m_publicAppended;
+    }
+    sigslot::signal1<const LumoMessageData&>& privateMessageAppendedSignal() override {
+        return m_privateAppended;
+    }
+    sigslot::signal1<const LumoMessageData&>& otherMessageSignal() override { return m_other; }
+    sigslot::signal3<const QString&, const QString&, const QString&>& safetyNoticeSignal()
+        override {
+        return m_safetyNotice;
+    }
+    // The receivers of the public message signal now.
+    size_t publicReceivers() const { return m_public.connectionCount(); }
+
+    bool sendAnswer = true;    // what sendPublicMessage answers
+    LumoSendResult lastError;  // what getLastSendError hands out
+    QString pasteText;         // what paste hands out
+    QList<int> pasteErrors;
+    QStringList pasteImageUrls;
+    QList<LumoMessageData> cachedMessages;
 
 private:
     struct Listener : sigslot::has_slots {
@@ -1315,6 +1352,13 @@ private:
     // Declared first, so that the signal goes before it and ends its connection.
     Listener m_listener;
     sigslot::signal1<const QString&> m_extraInfo;
+    sigslot::signal1<const LumoSendResult&> m_sendResult;
+    sigslot::signal1<const LumoMessageData&> m_public;
+    sigslot::signal1<const LumoMessageData&> m_private;
+    sigslot::signal1<const LumoMessageData&> m_publicAppended;
+    sigslot::signal1<const LumoMessageData&> m_privateAppended;
+    sigslot::signal1<const LumoMessageData&> m_other;
+    sigslot::signal3<const QString&, const QString&, const QString&> m_safetyNotice;
 };
 
 // The URL helper on the common service and the message logic on the channel service.
@@ -1323,6 +1367,116 @@ struct CommandServices {
     comptr<ChannelMessageLogic> messageLogic;
 };
 CommandServices installCommandServices();
+
+// ---- The chat -------------------------------------------------------------------------
+
+// A bag of named texts in the order first set.
+class NamedPropBag final : public Object<IPropBag> {
+public:
+    // Sets the text under the name (in place when the name is there).
+    NamedPropBag& set(const std::wstring& name, const std::wstring& value);
+    std::vector<std::wstring> names() override;
+    bool has(const std::wstring& name) override;
+    std::wstring value(const std::wstring& name) override;
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+};
+// A new bag holding these names and texts, in order.
+IPropBagPtr namedBag(const std::vector<std::pair<std::wstring, std::wstring>>& values);
+
+// Records "sendNormalMessage(message,font,colour)" and
+// "sendPrivateMessage(uid,message,font,colour)", the font as QFont::toString() gives it
+// and the colour by name ("invalid" for an invalid one); answers the fields.
+class ChannelMessageEx final : public Object<ILumoChannelMessageEx> {
+public:
+    int sendNormalMessage(const QString& message, const QFont& font, const QColor& color) override;
+    int sendPrivateMessage(uint64_t uid, const QString& message, const QFont& font,
+                           const QColor& color) override;
+    int normalAnswer = 0;
+    int privateAnswer = 0;
+    Calls calls;
+};
+
+// Answers the input's font and colour and those of each purpose from its fields (a
+// default font and black for a purpose not there); records "inputFont", "inputColor",
+// "font(purpose)" and "color(purpose)". A sub-channel is recommended while listed.
+class ChannelSetting final : public Object<ILumoChannelSetting> {
+public:
+    void getInputFont(QFont& font) override;
+    void getInputColor(QColor& color) override;
+    void getFont(QFont& font, int purpose) override;
+    void getColor(QColor& color, int purpose) override;
+    bool isRecommended(uint32_t sid) override { return recommended.count(sid) != 0; }
+    QFont inputFont;
+    QColor inputColour;
+    std::map<int, QFont> fonts;
+    std::map<int, QColor> colours;
+    std::set<uint32_t> recommended;
+    Calls calls;
+};
+
+// Records "start(uid)"; tests raise its notices with deliverStarted and deliverStopped.
+class PrivateChat final : public Object<ILumoPrivateChat> {
+public:
+    void startPrivateChat(uint64_t uid) override;
+    sigslot::signal1<IPropBagPtr>& startedSignal() override { return m_started; }
+    sigslot::signal2<IPropBagPtr, int>& stoppedSignal() override { return m_stopped; }
+    void deliverStarted(const IPropBagPtr& bag) { m_started(bag); }
+    void deliverStopped(const IPropBagPtr& bag, int reason) { m_stopped(bag, reason); }
+    size_t receivers() const { return m_started.connectionCount() + m_stopped.connectionCount(); }
+    Calls calls;
+
+private:
+    sigslot::signal1<IPropBagPtr> m_started;
+    sigslot::signal2<IPropBagPtr, int> m_stopped;
+};
+
+class PrivateChatAutoReply final : public Object<ILumoPrivateChatAutoReply> {
+public:
+    bool isAutoReplyEnabled() override { return enabled; }
+    bool enabled = false;
+};
+
+// Records "report(uid)"; tests raise its notices with deliverReport and deliverAutoReport.
+class PrivateChatReport final : public Object<ILumoPrivateChatReport> {
+public:
+    void reportUser(uint64_t uid) override;
+    sigslot::signal4<uint64_t, uint32_t, uint64_t, const std::wstring&>& reportSignal() override {
+        return m_report;
+    }
+    sigslot::signal0& autoReportSignal() override { return m_autoReport; }
+    void deliverReport(uint64_t uid, uint32_t sid, uint64_t reportUid, const std::wstring& text) {
+        m_report(uid, sid, reportUid, text);
+    }
+    void deliverAutoReport() { m_autoReport(); }
+    Calls calls;
+
+private:
+    sigslot::signal4<uint64_t, uint32_t, uint64_t, const std::wstring&> m_report;
+    sigslot::signal0 m_autoReport;
+};
+
+// Answers the icon of `icons` for a level (0 for a level not there); records
+// "levelIconIndex(level)".
+class UserMiscInfo final : public Object<ILumoUserMiscInfo> {
+public:
+    int levelIconIndex(uint32_t level) override;
+    std::map<uint32_t, int> icons;
+    Calls calls;
+};
+
+// The chat's services, each on its usual service: the message logic (in place of one
+// installed before), the sends with a font, the chat settings and the private chat's
+// three interfaces on the channel service; the user facts on the common service.
+struct ChatServices {
+    comptr<ChannelMessageLogic> logic;
+    comptr<ChannelMessageEx> messageEx;
+    comptr<ChannelSetting> setting;
+    comptr<PrivateChat> privateChat;
+    comptr<PrivateChatAutoReply> autoReply;
+    comptr<PrivateChatReport> report;
+    comptr<UserMiscInfo> miscInfo;
+};
+ChatServices installChatServices();
 
 // ---- The channel information's services ---------------------------------------------
 

@@ -111,6 +111,16 @@ typedef MONITORINFO* LPMONITORINFO;
 
 #define SPI_GETWORKAREA 0x0030u
 
+#define FLASHW_TRAY 0x00000002u
+struct FLASHWINFO {
+    UINT cbSize;
+    HWND hwnd;
+    DWORD dwFlags;
+    UINT uCount;
+    DWORD dwTimeout;
+};
+typedef FLASHWINFO* PFLASHWINFO;
+
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXFRAME 32
@@ -152,6 +162,9 @@ HWND SetFocus(HWND window);
 // One foreground window per process (always granted); nothing is activated.
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND window);
+// Partly emulated: nothing flashes; each call is recorded for tests. Answers FALSE (the
+// window was not active before).
+BOOL FlashWindowEx(PFLASHWINFO info);
 // SetWindowPos to HWND_TOP without moving or sizing (recorded as such).
 BOOL BringWindowToTop(HWND window);
 // The top-most visible window at a point of the screen, and in it the last-made visible

@@ -268,6 +268,14 @@ void setDwmFrameBounds(HWND window, const RECT& bounds);
 
 // The texts given to OutputDebugStringW, in UTF-8, in order.
 std::vector<std::string> debugOutput();
+// FlashWindowEx: the window and the flags, count and time-out it was given.
+struct FlashCall {
+    HWND window;
+    DWORD flags;
+    UINT count;
+    DWORD timeout;
+};
+std::vector<FlashCall> flashCalls();
 
 // ---- Screen pictures ----------------------------------------------------------------
 
