@@ -89,8 +89,10 @@ TEST_F(VideoPlayerTest, KillEndsTheProcessAndLogsWithoutOwner) {
     VideoPlayerServerProcess process(1);
     ASSERT_TRUE(process.ensureStarted());
     const DWORD pid = wt::startedProcesses().at(0).processId;
-    process.kill();
+    // Held from before the kill: a process that ended with no handle left is forgotten.
     HANDLE ended = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    ASSERT_NE(ended, nullptr);
+    process.kill();
     EXPECT_EQ(WaitForSingleObject(ended, 0), WAIT_OBJECT_0);
     CloseHandle(ended);
     const auto lines = log.find("kill videoplayer");
