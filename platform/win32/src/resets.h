@@ -17,5 +17,6 @@ void resetLocalTime();
 void resetShellFolders();
 void resetAudio();
 void resetFiles();
+void resetWow64();
 
 }  // namespace win32::detail

@@ -20,6 +20,7 @@ void reset() {
     detail::resetDesktop();
     detail::resetLocalTime();
     detail::resetFiles();
+    detail::resetWow64();
 }
 
 }  // namespace win32::testing

@@ -75,4 +75,7 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);
+// Partly emulated: answers what the test set (testing::setWow64), FALSE until then; only
+// the calling process can be asked.
+BOOL IsWow64Process(HANDLE process, BOOL* wow64Process);
 }

@@ -74,6 +74,8 @@ DWORD createFakeProcess();
 bool endFakeProcess(DWORD pid, DWORD exitCode);
 // The arguments of a Windows command line, split as the C runtime does.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
+// IsWow64Process answers this for the calling process (false after a reset).
+void setWow64(bool wow64);
 
 // ---- Mutexes and file mappings ------------------------------------------------------
 
