@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/tinyipc/ipcserver.h"
+#include "common/tinyipc/tests/fakeclient.h"
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/desktop/overlay/lumooverlay.h"
 #include "roomweb/desktop/overlay/lumooverlay_p.h"
@@ -22,27 +23,11 @@ namespace wt = win32::testing;
 
 namespace {
 
-// The link of the registered game, known to the controller only.
-class GameLink : public tinyipc::IpcClient {
-public:
-    explicit GameLink(uint32_t pid) : m_pid(pid) {}
-    void addHandler(tinyipc::IpcClientHandler*) override {}
-    void removeHandler(tinyipc::IpcClientHandler*) override {}
-    bool isConnected() const override { return true; }
-    uint32_t pid() const override { return m_pid; }
-    std::wstring name() const override { return L"game"; }
-    int state() const override { return kConnected; }
-    void setSendTimeout(bool) override {}
-
-private:
-    uint32_t m_pid;
-};
-
 struct Setup {
     wt::PeerProcess game;
     HWND view = nullptr;
     LumoOverlay* overlay = nullptr;
-    GameLink* link = nullptr;
+    tinyipc::testing::FakeClient* link = nullptr;
     int reports = 0;
 };
 
@@ -59,7 +44,7 @@ Setup& setup() {
             s->game.pid(), 1,
             {{"windowId", 7}, {"nativeHandle", uint(reinterpret_cast<uintptr_t>(s->view))}});
         FUZZ_CHECK(started, "the game was not registered");
-        s->link = new GameLink(s->game.pid());
+        s->link = new tinyipc::testing::FakeClient(s->game.pid());
         s->overlay->d_func()->onClientConnect(s->link);
         QObject::connect(s->overlay, &LumoOverlay::sigGameInputInterceptChanged,
                          [s](uint, bool) { ++s->reports; });

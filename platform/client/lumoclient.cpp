@@ -46,6 +46,7 @@
 #include "lumoclient_information.h"
 #include "lumoclient_maixu.h"
 #include "lumoclient_messaging.h"
+#include "lumoclient_overlay.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -827,6 +828,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     playFriendServices(lumoRoot(), client);
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());
+    walkOverlay(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

@@ -15,8 +15,9 @@ LumoOverlay::LumoOverlay(QObject* parent) : QObject(parent) {
 }
 
 LumoOverlay::~LumoOverlay() {
-    // While this object is still whole: stopping the server reports every live link.
-    d.reset();
+    // While this object and its private part are whole: the pages hearing of the links'
+    // ends may still call it.
+    d->stopServer();
 }
 
 bool LumoOverlay::startOverlay(uint pid, uint threadId, QVariantMap params) {

@@ -30,6 +30,8 @@ public:
     // Stops the server (every live link ends through onClientClose) and lets the game
     // mutexes go.
     ~LumoOverlayPrivate() override;
+    // Ends every live link now (each through onClientClose); the destructor does it too.
+    void stopServer() { m_server->stop(); }
 
     // "{8796433A-...}_<pid>", held while this client serves the game.
     static std::string gameMutexName(uint32_t pid);

@@ -326,10 +326,16 @@ TEST_F(OverlayController, DestroyingTheOverlayEndsEveryLink) {
     GameSide game;
     ASSERT_TRUE(startAndLink(game));
     QList<QVariantMap> heard;
-    QObject::connect(overlay.get(), &LumoOverlay::sigOverlay2Channel,
-                     [&](const QVariantMap& info) { heard << info; });
+    QList<quint32> owners;
+    LumoOverlay* raw = overlay.get();
+    // A page hearing of the end may still ask the object.
+    QObject::connect(raw, &LumoOverlay::sigOverlay2Channel, [&](const QVariantMap& info) {
+        heard << info;
+        owners << raw->processId(7);
+    });
     overlay.reset();
     EXPECT_EQ(heard, (QList<QVariantMap>{notice("ProcessExit", game.pid())}));
+    EXPECT_EQ(owners, (QList<quint32>{0}));
     EXPECT_TRUE(wt::waitUntil([&] { return game.disconnects(game.link) == 1; }));
     // The game mutex went with it.
     LumoOverlay next(&root);
