@@ -50,6 +50,7 @@
 #include "lumoclient_maixu.h"
 #include "lumoclient_messaging.h"
 #include "lumoclient_sysinfo.h"
+#include "lumoclient_overlay.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -840,6 +841,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkMessaging(lumoRoot());
     walkDesktop(lumoRoot());
     walkChat(lumoRoot(), *client.debus);
+    walkOverlay(lumoRoot());
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
     QObject* app = client.debus->subscriptions.empty()

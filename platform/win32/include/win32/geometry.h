@@ -57,6 +57,11 @@ typedef MONITORINFO* LPMONITORINFO;
 #define WM_SYSCOMMAND 0x0112u
 #define WM_RBUTTONDOWN 0x0204u
 #define WM_RBUTTONUP 0x0205u
+// The ranges of keyboard and mouse messages.
+#define WM_KEYFIRST 0x0100u
+#define WM_KEYLAST 0x0109u
+#define WM_MOUSEFIRST 0x0200u
+#define WM_MOUSELAST 0x020Eu
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -153,6 +158,9 @@ BOOL IsZoomed(HWND window);
 BOOL ShowWindow(HWND window, int command);
 // Depth first, in creation order; stops when the callback answers FALSE.
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
+// The top-level windows of every process (message-only windows aside), in creation
+// order; stops when the callback answers FALSE.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
 int GetClassNameW(HWND window, LPWSTR className, int maxCount);
 // One focus window per process. Moving the focus sends WM_KILLFOCUS to the window that
 // loses it (wParam: the new focus window) and then WM_SETFOCUS to the one that gains it
