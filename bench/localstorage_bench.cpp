@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QSharedPointer>
 #include <QTemporaryDir>
 #include <vector>
 
+#include "bench/application.h"
 #include "bench/sidebyside.h"
 #include "kzutility/testing.h"
 #include "roomweb/pages/localstorage/lumolocalstorage.h"
@@ -19,16 +19,6 @@ namespace {
 
 constexpr int kSites = 10;
 constexpr int kItemsPerSite = 1000;
-
-// The storage's timer needs an application.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "roomweb_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 struct Items {
     Items() {
@@ -93,7 +83,7 @@ private:
 };
 
 void BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();  // the storage's timer needs one
     QTemporaryDir dir;
     kzutility::testing::setCachePath(dir.filePath("cache").toStdWString());
     const Items items;

@@ -46,6 +46,7 @@
 #include "lumoclient_information.h"
 #include "lumoclient_maixu.h"
 #include "lumoclient_messaging.h"
+#include "lumoclient_search.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -820,6 +821,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUtilityFiles(lumoRoot());
     walkChannel(client, pages);
     walkUsers(client, *services.channelWindow, kMyUid);
+    walkUserSearch(client);
     walkMicrophoneQueue(client, *maiXu, kMyUid);
     walkInformation(client, pages);
     walkAudio(client, *services.channelWindow);

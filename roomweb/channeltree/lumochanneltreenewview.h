@@ -8,4 +8,7 @@ class LumoChannelTreeNewView : public LumoChannelObject {
     Q_OBJECT
 public:
     explicit LumoChannelTreeNewView(QObject* channel);
+
+    // Scrolls the tree to the member. The tree has no rows yet: the call is only logged.
+    Q_INVOKABLE void locateUser(qreal uid);
 };

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "client/hostproperty.h"
 #include "client/propbag.h"
+#include "client/usertable.h"
 #include "kzbase/sigslot.h"
 #include "kzbase/unk.h"
 
@@ -117,6 +119,15 @@ public:
     // older 32-bit one.
     virtual int64_t getOnlineCount64() = 0;
     virtual uint32_t getUserCount32() = 0;
+    // The user search of a huge channel, answered by the client's servers (slots not
+    // known, as above): search for a keyword; more of the same search after the uid of
+    // the last hit; the answer (the uids found, the keyword, a result code); a further
+    // notice of the search; and showing a user who is not in the channel.
+    virtual void searchHugeChannelUsers(const std::wstring& keyword) = 0;
+    virtual void searchMore(const std::wstring& keyword, uint64_t lastUid) = 0;
+    virtual sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t>& searchResult() = 0;
+    virtual sigslot::signal0& searchNotice() = 0;
+    virtual void locateUserNotInChannel(uint64_t uid) = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -142,8 +153,9 @@ public:
     KZ_UNUSED_SLOT(4)
     KZ_UNUSED_SLOT(5)
     KZ_UNUSED_SLOT(6)
-    // slot 7: the sub-channel the user is in, 0 for a user not in the channel.
-    virtual uint32_t getUserSubSid(uint64_t uid) = 0;
+    // slot 7: the sub-channel the user is in, 0 for a user not in the channel; callers
+    // pass the flag 1.
+    virtual uint32_t getUserSubSid(uint64_t uid, int flag) = 0;
     // slot 8: the user's bag, null for a user not in the channel.
     virtual comptr<IPropBagWrapper> getUserInfo(uint64_t uid) = 0;
     KZ_UNUSED_SLOT(9)
@@ -188,6 +200,13 @@ public:
     virtual std::wstring getNickText(uint64_t uid) = 0;
     // The own user's records changed (alive for the call). (Slot not known, as above.)
     virtual sigslot::signal1<IPropBagList*>& myUinfoChanged() = 0;
+    // The channel's table of users, a row per user; null when the list has none. (Slot
+    // not known, as above.)
+    virtual comptr<ILumoUserTable> getUserTable() = 0;
+    // Notices of users whose properties among `ids` changed: each receiver is handed one
+    // reference on the list of their records and releases it. (Slot not known, as above.)
+    virtual sigslot::signal1<IPropBagList*>& usersPropertyChanged(
+        const std::vector<NAME_ID>& ids) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;

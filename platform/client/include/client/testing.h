@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -292,7 +293,8 @@ public:
 class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
     comptr<IPropBagWrapper> getUserInfo(uint64_t uid) override;
-    uint32_t getUserSubSid(uint64_t uid) override;
+    // Records the flag in `subSidFlags`.
+    uint32_t getUserSubSid(uint64_t uid, int flag) override;
     sigslot::signal0& allUsersLoaded() override { return m_allUsersLoaded; }
     sigslot::signal0& selfInfoCompleted() override { return m_selfInfoCompleted; }
     sigslot::signal1<IUserInfoChange*>& usersInfoChanged() override { return m_usersInfoChanged; }
@@ -321,11 +323,44 @@ public:
     platform::Recorder<int> userDataForms;
     sigslot::signal1<IPropBagList*>& myUinfoChanged() override { return m_myUinfoChanged; }
 
+    // The user table, notices of users' properties, the voice information and a channel
+    // of many users. The table's rows are read at each call: the bags of `users` in uid
+    // order, then the quick users in order; there is no table while `hasUserTable` is
+    // false.
+    comptr<ILumoUserTable> getUserTable() override;
+    // Records "watch(name,...)" in `propertyWatches`; every call hands out the same signal.
+    sigslot::signal1<IPropBagList*>& usersPropertyChanged(const std::vector<NAME_ID>& ids) override;
+    // The notice as the client raises it: one reference on the list per receiver.
+    void deliverUsersPropertyChanged(IPropBagList* list);
+    size_t usersPropertyReceivers() const { return m_usersPropertyChanged.connectionCount(); }
+    // Users made quickly, for channels of 100,000 (the benchmarks'): records whose fields
+    // are read without lookups by name. getUserInfo answers them when `users` has no bag
+    // of the uid; the other questions about users do not know them.
+    struct QuickUser {
+        uint64_t uid = 0;
+        std::wstring nickname;
+        uint64_t lumoId = 0;  // "dwLumoId"
+        uint32_t role = 0;    // "dwRole"
+        uint8_t sex = 0;      // "btSex"
+    };
+    void addQuickUsers(const std::vector<QuickUser>& quick);
+    size_t quickUserCount() const { return m_quickUsers.size(); }
+    bool hasUserTable = true;
+    Calls propertyWatches;
+    platform::Recorder<int> subSidFlags;
+    comptr<ILumoChannelVoiceInfo> voice;  // handed out by query while set
+
+protected:
+    IUnk* queryMore(const char* id) override;
+
 private:
     sigslot::signal0 m_allUsersLoaded;
     sigslot::signal0 m_selfInfoCompleted;
     sigslot::signal1<IUserInfoChange*> m_usersInfoChanged;
     sigslot::signal1<IPropBagList*> m_myUinfoChanged;
+    std::vector<comptr<IPropBagWrapper>> m_quickUsers;
+    std::unordered_map<uint64_t, size_t> m_quickIndex;
+    sigslot::signal1<IPropBagList*> m_usersPropertyChanged;
 };
 
 // Records of channels or users as a channel signal hands them out.
@@ -368,6 +403,17 @@ public:
     }
     sigslot::signal0& informationChanged() override { return m_informationChanged; }
     sigslot::signal2<uint64_t, int>& maiXuModeChanged() override { return m_maiXuModeChanged; }
+    // The huge channel's user search: records "searchHugeChannelUsers(keyword)",
+    // "searchMore(keyword,lastUid)" and "locateUserNotInChannel(uid)" in `calls`; tests
+    // raise the answer and the further notice by calling them:
+    // `channel->searchResult()({50002}, L"zhang", 0)`.
+    void searchHugeChannelUsers(const std::wstring& keyword) override;
+    void searchMore(const std::wstring& keyword, uint64_t lastUid) override;
+    sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t>& searchResult() override {
+        return m_searchResult;
+    }
+    sigslot::signal0& searchNotice() override { return m_searchNotice; }
+    void locateUserNotInChannel(uint64_t uid) override;
 
     // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -432,6 +478,8 @@ private:
     sigslot::signal3<int, IPropBagList*, IUnk*> m_managerListChanged;
     sigslot::signal0 m_informationChanged;
     sigslot::signal2<uint64_t, int> m_maiXuModeChanged;
+    sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t> m_searchResult;
+    sigslot::signal0 m_searchNotice;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
