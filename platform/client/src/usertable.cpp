@@ -9,11 +9,11 @@ namespace client::testing {
 namespace {
 
 // The rows of a user list, read from it at each call.
-class UserRows final : public Object<ILumoUserRows> {
+class UserRows final : public Object<IPropBagList> {
 public:
     explicit UserRows(std::vector<comptr<IPropBagWrapper>> rows) : m_rows(std::move(rows)) {}
     uint32_t count() override { return uint32_t(m_rows.size()); }
-    comptr<IPropBagWrapper> row(uint32_t index) override {
+    comptr<IPropBagWrapper> record(uint32_t index) override {
         return index < m_rows.size() ? m_rows[index] : comptr<IPropBagWrapper>();
     }
 
@@ -25,7 +25,7 @@ class UserTable final : public Object<ILumoUserTable> {
 public:
     explicit UserTable(std::function<std::vector<comptr<IPropBagWrapper>>()> rows)
         : m_rows(std::move(rows)) {}
-    comptr<ILumoUserRows> rows() override { return comptr<ILumoUserRows>(new UserRows(m_rows())); }
+    comptr<IPropBagList> rows() override { return comptr<IPropBagList>(new UserRows(m_rows())); }
 
 private:
     std::function<std::vector<comptr<IPropBagWrapper>>()> m_rows;

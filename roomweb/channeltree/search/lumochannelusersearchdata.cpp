@@ -89,11 +89,11 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
     m_allUids.clear();
     comptr<ILumoChannelUserList> users = channelUserList();
     comptr<ILumoUserTable> table = users ? users->getUserTable() : comptr<ILumoUserTable>();
-    comptr<ILumoUserRows> rows = table ? table->rows() : comptr<ILumoUserRows>();
+    comptr<IPropBagList> rows = table ? table->rows() : comptr<IPropBagList>();
     const uint32_t rowCount = rows ? rows->count() : 0;
     m_allUids.reserve(rowCount);
     for (uint32_t i = 0; i < rowCount; ++i) {
-        if (comptr<IPropBagWrapper> row = rows->row(i))
+        if (comptr<IPropBagWrapper> row = rows->record(i))
             m_allUids.push_back(row->getUInt64(nameid::dwUid));
     }
     if (m_allUids.empty()) {
