@@ -14,7 +14,7 @@
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/core/lumoutils.h"
 #include "roomweb/pages/lumoutilityapi_files_p.h"
-#include "roomweb/pages/pagefolders.h"
+#include "roomweb/core/pagefolders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureApplication();

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 namespace {
 
-using utility_detail::kUploadBoundary;
+using lumo::kUploadBoundary;
 
 // The parts of a multipart body as a server splits it: after the opening delimiter, at
 // every line break followed by the delimiter, until the closing one. Empty when the body
@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString bucket = QString::fromStdString(bucketBytes);
     const QString name = QString::fromStdString(nameBytes);
 
-    const QString clean = utility_detail::cleanStoredName(name);
+    const QString clean = lumo::cleanStoredName(name);
     FUZZ_CHECK(!clean.contains('\r') && !clean.contains('\n') && !clean.contains('"'),
                "name " << fuzz::printable(nameBytes));
-    const bool bucketAccepted = utility_detail::isUploadBucketAccepted(bucket);
-    const bool contentAccepted = utility_detail::isUploadContentAccepted(content);
+    const bool bucketAccepted = lumo::isUploadBucketAccepted(bucket);
+    const bool contentAccepted = lumo::isUploadContentAccepted(content);
     FUZZ_CHECK(!bucketAccepted || !bucket.toLatin1().contains(kUploadBoundary),
                "bucket " << fuzz::printable(bucketBytes));
     FUZZ_CHECK(!contentAccepted || !content.contains(kUploadBoundary), "content");
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
 
     const quint64 uid = size;
-    const QByteArray body = utility_detail::uploadForm(bucket, uid, clean, content);
+    const QByteArray body = lumo::uploadForm(bucket, uid, clean, content, "image/png");
     const std::vector<QByteArray> parts = readParts(body);
     FUZZ_CHECK(parts.size() == 3,
                "parts " << parts.size() << " of " << fuzz::printable(body.toStdString()));
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "uid part " << fuzz::printable(parts[1].toStdString()));
     const QByteArray file =
         QByteArray("Content-Disposition: form-data; name=\"file\"; filename=\"") +
-        clean.toLatin1() + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content;
+        clean.toLatin1() + "\"\r\nContent-Type: image/png\r\n\r\n" + content;
     FUZZ_CHECK(parts[2] == file, "file part " << fuzz::printable(parts[2].toStdString()));
     return 0;
 }

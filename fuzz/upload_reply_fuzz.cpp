@@ -8,12 +8,12 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/core/jsonhelper.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray reply(reinterpret_cast<const char*>(data), int(size));
     bool parsed = false;
-    const QString url = utility_detail::uploadReplyUrl(reply, parsed);
+    const QString url = lumo::uploadReplyUrl(reply, parsed);
 
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(reply.constData(), size);

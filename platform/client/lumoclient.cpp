@@ -826,7 +826,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkInformation(client, pages);
     walkAudio(client, *services.channelWindow);
     walkAddons(addons, frame);
-    playFriendServices(lumoRoot());
+    playFriendServices(lumoRoot(), client);
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());
     char library[MAX_PATH] = {};

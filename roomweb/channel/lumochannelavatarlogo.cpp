@@ -1,17 +1,15 @@
 #include "roomweb/channel/lumochannelavatarlogo.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QImageReader>
 #include <QMovie>
 #include <QPixmap>
 
 #include "client/utilityservices.h"
 #include "gexfw/bus.h"
-#include "kzutility/appdatapath.h"
 #include "kzutility/json.h"
-#include "kzutility/text.h"
 #include "roomweb/core/boundary.h"
+#include "roomweb/core/cachefiles.h"
 #include "roomweb/core/logrecord.h"
 #include "roomweb/core/lumoutils.h"
 #include "roomweb/core/processcounter.h"
@@ -56,14 +54,6 @@ std::optional<AvatarReply> readAvatarReply(const std::string& json) {
             break;
     }
     return reply;
-}
-
-QString avatarFile(const QString& url) {
-    const QString folder =
-        lumo::joinPath({QString::fromStdWString(AppDataPath::GetCachePath()), "imheadphoto"});
-    QDir().mkpath(folder);
-    const std::string hash = kzutility::text::getHashString(url.toLatin1().toStdString());
-    return lumo::joinPath({folder, QString::fromStdString(hash)});
 }
 
 }  // namespace lumo

@@ -28,10 +28,6 @@ struct AvatarReply {
 // first element. None, with the reason logged, when the text is not such a reply.
 std::optional<AvatarReply> readAvatarReply(const std::string& json);
 
-// The cache file of the avatar picture at `url`: the client's cache folder, "imheadphoto"
-// and the hash text of the address's Latin-1 bytes. The folder is made when missing.
-QString avatarFile(const QString& url);
-
 }  // namespace lumo
 
 class LumoChannelAvatarLogo : public LumoChannelObject {

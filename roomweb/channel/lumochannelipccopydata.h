@@ -2,7 +2,7 @@
 // programs, one per client program name. A page makes a link with the class and name of
 // its own message window and of the other program's window, sends texts to a program by
 // name, and hears every text that arrives on any link through one signal. The friend
-// module uses the same links (LumoChannel::ipcCopydata).
+// module uses the same links (LumoChannel::ipcCopydata), through IpcTextLinks.
 //
 // A link takes only texts of its format sent from a window of the program's class;
 // received texts are untrusted. Links live as long as this object. GUI thread only.
@@ -13,11 +13,13 @@
 #include <memory>
 
 #include "roomweb/channel/base/lumochannelobject.h"
+#include "roomweb/core/ipctextlinks.h"
 
 class IpcCopydata;
 
-class LumoChannelIpcCopydata : public LumoChannelObject {
+class LumoChannelIpcCopydata : public LumoChannelObject, public IpcTextLinks {
     Q_OBJECT
+    Q_INTERFACES(IpcTextLinks)
 public:
     LumoChannelIpcCopydata(QObject* channel, IKZComRoot* comRoot);
     ~LumoChannelIpcCopydata() override;
@@ -28,7 +30,7 @@ public:
                                      QString remoteWindowName, quint32 copydataFormat);
     // Sends `msg` as UTF-8 over the link of `clientApp` (blocking up to 3000 ms on a
     // program that does not answer); failures are logged, not reported.
-    Q_INVOKABLE void sendIpcMessage(QString clientApp, QString msg);
+    Q_INVOKABLE void sendIpcMessage(QString clientApp, QString msg) override;
 
 signals:
     void ipcCopydataMessage(const QString& msg);

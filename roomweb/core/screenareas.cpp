@@ -33,9 +33,8 @@ ScreenAreas screenAreasAt(const QPoint& point) {
 // Copies the screen into a top-down 32-bit section, whose rows are QImage's RGB32 rows.
 QPixmap grabDesktop(int x, int y, int width, int height) {
     constexpr int kMaxSide = 32767;
-    constexpr qint64 kMaxPixels = qint64(1) << 27;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        qint64(width) * height > kMaxPixels || qint64(x) + width - 1 > INT_MAX ||
+        qint64(width) * height > kMaxPicturePixels || qint64(x) + width - 1 > INT_MAX ||
         qint64(y) + height - 1 > INT_MAX)
         return QPixmap();
     const QRect area(x, y, width, height);

@@ -13,12 +13,16 @@ struct ScreenAreas {
     QRect available;  // the screen less the task bar and docked bars
 };
 
+// The most pixels a picture of the desktop has (beyond any desktop); larger pictures are
+// not made or read.
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 27;
+
 QPoint cursorPosition();
 // The screen that holds `point`, or the nearest one; empty rectangles without a screen.
 ScreenAreas screenAreasAt(const QPoint& point);
 // What the desktop shows over the area at (x, y) of width x height (parts beyond every
 // screen come out black). A null picture for an empty area, an area wider or taller than
-// 32767 pixels or of more than 2^27 pixels (beyond any desktop; pages name these numbers),
+// 32767 pixels or of more than kMaxPicturePixels (pages name these numbers),
 // an area whose edges do not fit in an int, or when the screen cannot be read.
 QPixmap grabDesktop(int x, int y, int width, int height);
 

@@ -1,5 +1,5 @@
 // The Utility object's local files and folders. Raw reads, writes and deletions, and
-// extraction, stay inside the client's own folders (roomweb/pages/pagefolders.h); the
+// extraction, stay inside the client's own folders (roomweb/core/pagefolders.h); the
 // text readers, listings and folder checks take any path.
 #include <windows.h>
 
@@ -23,7 +23,7 @@
 #include "roomweb/core/logrecord.h"
 #include "roomweb/pages/lumoutilityapi.h"
 #include "roomweb/pages/lumoutilityapi_p.h"
-#include "roomweb/pages/pagefolders.h"
+#include "roomweb/core/pagefolders.h"
 
 using namespace utility_detail;
 

@@ -27,15 +27,15 @@
 #include "gexfw/http.h"
 #include "kzutility/ufile.h"
 #include "roomweb/core/boundary.h"
+#include "roomweb/core/capturefiles.h"
 #include "roomweb/core/logrecord.h"
 #include "roomweb/core/lumoutils.h"
 #include "roomweb/core/screenareas.h"
+#include "roomweb/core/transferformats.h"
 #include "roomweb/host/channelaccess.h"
 #include "roomweb/messaging/lumochannelmessageutility.h"
 #include "roomweb/pages/lumoutilityapi.h"
 #include "roomweb/pages/lumoutilityapi_p.h"
-#include "roomweb/pages/pagefolders.h"
-#include "roomweb/pages/transferformats.h"
 
 using namespace utility_detail;
 
@@ -45,12 +45,8 @@ namespace {
 constexpr char kTransferTag[] = "RazaRuzizid";
 
 constexpr auto kCachePolicy = static_cast<KZHttpRequest::KzHttpCachePolicy>(3);
-constexpr auto kUploadCachePolicy = static_cast<KZHttpRequest::KzHttpCachePolicy>(0);
 // Files of up to this many bytes are uploaded.
 constexpr qint64 kMaxUploadSize = 0x4FFFFF;
-constexpr char kUserAgent[] =
-    "Mozilla/5.0 (Windows NT 6.2; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/49.0.2623.110 Safari/537.36";
 
 // The dynamic properties of the responses.
 constexpr char kRequestedUrl[] = "lumoRequestedUrl";
@@ -64,13 +60,10 @@ const char* const kCaptureSignals[][2] = {
     {SIGNAL(screenCaptureCancel()), SLOT(on_screenCaptureCancel())},
 };
 
-// Uploads count for the process; 0 means "nothing sent", so it is skipped on wrapping.
-// GUI thread only.
+// Uploads count for the process. GUI thread only.
 quint32 nextUploadId() {
     static quint32 uploadCounter = 0;
-    if (++uploadCounter == 0)
-        ++uploadCounter;
-    return uploadCounter;
+    return lumo::nextUploadId(uploadCounter);
 }
 
 // The client's local time.
@@ -121,10 +114,6 @@ void saveLocalImage(const QString& path, const QString& fileName) {
 void disconnectCapture(ILumoScreenCapture* capture, QObject* receiver) {
     for (const auto& [signal, slot] : kCaptureSignals)
         capture->disconnectSignal(signal, receiver, slot);
-}
-
-QVariantMap refusedCapture(const QString& path) {
-    return {{QStringLiteral("ret"), false}, {QStringLiteral("path"), path}};
 }
 
 // The result of a picture member that failed: "code" stays -1, "msg" says why.
@@ -260,29 +249,22 @@ quint32 LumoUtilityApi::sendUploadRequest(const QByteArray& content, const QStri
                                           const QString& bucket) {
     if (bucket.isEmpty())
         return 0;
-    if (!isUploadBucketAccepted(bucket)) {
+    if (!lumo::isUploadBucketAccepted(bucket)) {
         LUMO_LOG(kTransferTag, 1) << "bucket refused, bucket=" << bucket;
         return 0;
     }
-    if (!isUploadContentAccepted(content)) {
+    if (!lumo::isUploadContentAccepted(content)) {
         LUMO_LOG(kTransferTag, 1) << "content holds the form boundary, name=" << name;
         return 0;
     }
-    QString stored = cleanStoredName(name);
+    QString stored = lumo::cleanStoredName(name);
     if (stored.isEmpty())
         stored = defaultStoredName(nullptr);
 
     const quint32 id = nextUploadId();
     const quint64 uid = currentMyUid();
-    auto request = std::make_unique<KZHttpRequest>(
-        QStringLiteral("https://" ROOMWEB_FILE_SERVER_HOST "/fs/uploadfile"),
-        QStringLiteral("CefMFImageUpload@@"), kUploadCachePolicy, true);
-    request->setHttps(true);
-    request->addHeader(
-        QStringLiteral("Content-Type"),
-        QStringLiteral("multipart/form-data; boundary=") + QLatin1String(kUploadBoundary));
-    request->addHeader(QStringLiteral("User-Agent"), QLatin1String(kUserAgent));
-    request->setBody(uploadForm(bucket, uid, stored, content));
+    std::unique_ptr<KZHttpRequest> request = lumo::uploadRequest(
+        false, lumo::uploadForm(bucket, uid, stored, content, "application/octet-stream"));
     _requestHttp({{QString::fromLatin1(kUploadId), QVariant::fromValue<quint32>(id)}}, [&] {
         return KZHttpManager::get(request.release(), this, SLOT(on_uploadResponse(bool)));
     });
@@ -301,7 +283,7 @@ void LumoUtilityApi::on_uploadResponse(bool succ) {
         QString url;
         if (succ) {
             bool parsed = false;
-            url = uploadReplyUrl(body, parsed);
+            url = lumo::uploadReplyUrl(body, parsed);
             if (!parsed)
                 LUMO_LOG(kTransferTag, 1) << QStringLiteral("图片上次返回参数无效: ");
         }
@@ -326,7 +308,7 @@ QVariantMap LumoUtilityApi::uploadImage(QVariantMap imageParam) {
         return stored();
     const QVariant data = imageParam.value(QStringLiteral("fileData"));
     QByteArray bytes;
-    if (data.isValid() && dataUrlBytes(data.toString(), bytes) &&
+    if (data.isValid() && lumo::dataUrlBytes(data.toString(), bytes) &&
         chatImages->imageFromBytes(bytes.toStdString(), url, file) == 0)
         return stored();
     return {};
@@ -335,21 +317,13 @@ QVariantMap LumoUtilityApi::uploadImage(QVariantMap imageParam) {
 // ---- Screen captures ------------------------------------------------------------------
 
 QString LumoUtilityApi::_capturePath(const QString& savePath, bool& usable) {
-    const QString appData = appDataPathFromWindowsApi(this);
+    const QString cache = lumo::captureCacheFolder(appDataPathFromWindowsApi(this));
     const QString captureFolder =
-        appData.isEmpty()
-            ? QString()
-            : lumo::joinPath({appData, QStringLiteral("kyzel"), QStringLiteral("lumo"),
-                              QStringLiteral("cache"), QStringLiteral("capture")});
-    if (savePath.isEmpty()) {
-        usable = !captureFolder.isEmpty();
-        return usable ? lumo::joinPath({captureFolder,
-                                        localNow().toString(QStringLiteral("yyyy-MM-dd-hh.mm.ss")) +
-                                            QStringLiteral(".jpg")})
-                      : QString();
-    }
-    usable = !lumo::allowedFilePath(savePath, lumo::pageFileFolders() << captureFolder).isEmpty();
-    return savePath;
+        cache.isEmpty() ? QString() : lumo::joinPath({cache, QStringLiteral("capture")});
+    return lumo::capturePath(
+        savePath, captureFolder,
+        localNow().toString(QStringLiteral("yyyy-MM-dd-hh.mm.ss")) + QStringLiteral(".jpg"),
+        usable);
 }
 
 QVariantMap LumoUtilityApi::screenCapture(QString savePath) {
@@ -358,7 +332,7 @@ QVariantMap LumoUtilityApi::screenCapture(QString savePath) {
     const QString path = _capturePath(savePath, usable);
     LUMO_LOG(kTransferTag, 1) << "path=" << path;
     if (!usable)
-        return refusedCapture(path);
+        return lumo::refusedCapture(path);
     return saveCaptureAsJpeg(
         lumo::grabDesktop(screen.x(), screen.y(), screen.width(), screen.height()), path, -1);
 }
@@ -368,7 +342,7 @@ QVariantMap LumoUtilityApi::areaCapture(int x, int y, int width, int height, QSt
     const QString path = _capturePath(savePath, usable);
     LUMO_LOG(kTransferTag, 1) << "path=" << path;
     if (!usable)
-        return refusedCapture(path);
+        return lumo::refusedCapture(path);
     return saveCaptureAsJpeg(lumo::grabDesktop(x, y, width, height), path, -1);
 }
 
@@ -530,7 +504,7 @@ QVariantMap LumoUtilityApi::makeWaterMarkImage(QVariantMap imageParam) {
         return prepared();
     const QVariant data = imageParam.value(QStringLiteral("fileData"));
     QByteArray bytes;
-    if (!data.isValid() || !dataUrlBytes(data.toString(), bytes))
+    if (!data.isValid() || !lumo::dataUrlBytes(data.toString(), bytes))
         return {};
     const QString temp = QString::fromStdWString(kzutility::ufile::GetLumoTempFile());
     if (temp.isEmpty())

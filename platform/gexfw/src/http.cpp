@@ -3,6 +3,7 @@
 // beforehand.
 #include "gexfw/http.h"
 
+#include <QCryptographicHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <memory>
@@ -45,6 +46,8 @@ struct HttpState {
     // Every response made and not yet deleted, so that reset() can delete them.
     std::vector<QPointer<KZHttpResponse>> responses;
     platform::Recorder<HttpCall, QList<HttpCall>> calls;
+    QString cacheRoot;
+    platform::Recorder<QString, QStringList> cacheCalls;
 };
 
 HttpState& state() {
@@ -143,7 +146,40 @@ KZHttpResponse* KZHttpManager::getNocachedResponse(const QString& url, const QSt
     return request(call, receiver, slot);
 }
 
+// Partly emulated: the folder tests set, kept nowhere else.
+QString KZHttpManager::getCacheRootPath() {
+    HttpState& s = state();
+    s.cacheCalls.record(QStringLiteral("getCacheRootPath"));
+    QMutexLocker lock(&s.mutex);
+    return s.cacheRoot;
+}
+
+// Partly emulated: the name is the MD5 text of the URL's UTF-8 bytes.
+QString KZHttpManager::getUrlCacheFile(const QString& url) {
+    state().cacheCalls.record(QStringLiteral("getUrlCacheFile(%1)").arg(url));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+namespace gexfw::detail {
+
+void recordCacheCall(const QString& call) {
+    state().cacheCalls.record(call);
+}
+
+}  // namespace gexfw::detail
+
 namespace gexfw::testing {
+
+void setHttpCacheRoot(const QString& folder) {
+    HttpState& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.cacheRoot = folder;
+}
+
+QStringList cacheCalls() {
+    return state().cacheCalls.calls();
+}
 
 QList<HttpCall> httpCalls() {
     return state().calls.calls();
@@ -172,11 +208,13 @@ void resetHttp() {
     {
         QMutexLocker lock(&s.mutex);
         s.answerInCall = nullptr;
+        s.cacheRoot.clear();
         responses.swap(s.responses);
     }
     for (const QPointer<KZHttpResponse>& response : responses)
         delete response.data();
     s.calls.reset();
+    s.cacheCalls.reset();
 }
 
 }  // namespace gexfw::detail

@@ -24,6 +24,8 @@ void resetTasks();
 void resetHotkeys();
 void resetSettings();
 void resetHttp();
+// Records a call of the framework's caches ("loadImage(path)") beside the HTTP cache's.
+void recordCacheCall(const QString& call);
 void resetDrawing();
 void resetTextUtils();
 void resetMessageBoxes();

@@ -147,11 +147,11 @@ TEST_F(AppInit, LeavingTheChannelTearsTheEntryDownAndSignals) {
     RoomwebApp* app = this->app();
     ASSERT_TRUE(app->init(false));
     QSignalSpy left(app, &RoomwebApp::channelLeftSignal);
-    // The app, the root's Tarrow connection, the channel and the channel's five objects
-    // that wait for the join hear it.
+    // The app, the root's Tarrow connection and "Friend", the channel and the channel's
+    // five objects that wait for the join hear it.
     EXPECT_EQ(client.debus->fire("ChannelService", "channelBeenJoined",
                                  {88001u, QString("Hall"), 520u, 3u, 1u, QString(), false, 2}),
-              8);
+              9);
     EXPECT_TRUE(app->isChannelJoined());
     client.debus->fire("ChannelService", "channelBeenLeft", {0, 88001u, 88002u});
     EXPECT_EQ(left.count(), 1);

@@ -12,6 +12,7 @@
 #include "gexfw/testing.h"
 #include "roomweb/channel/lumochannelavatarlogo.h"
 #include "roomweb/channel/tests/addonsfixture.h"
+#include "roomweb/core/cachefiles.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "roomweb/pages/pagefolders.h"
+#include "roomweb/core/pagefolders.h"
 #include "roomweb/pages/tests/transfersfixture.h"
 
 namespace wt = win32::testing;

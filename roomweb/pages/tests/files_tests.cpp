@@ -18,7 +18,7 @@
 #include "kzutility/testing.h"
 #include "lumocefcore/testing.h"
 #include "platform/archive.h"
-#include "roomweb/pages/pagefolders.h"
+#include "roomweb/core/pagefolders.h"
 #include "roomweb/pages/tests/utilityfixture.h"
 #include "win32/testing.h"
 

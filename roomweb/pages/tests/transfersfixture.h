@@ -15,21 +15,8 @@
 #include "gexfw/testing.h"
 #include "kzutility/testing.h"
 #include "roomweb/pages/tests/utilityfixture.h"
+#include "tests/support/fakewindowsapi.h"
 #include "win32/testing.h"
-
-// Answers the Utility's question for the application-data folder, as the root's
-// "WindowsApi" does.
-class FakeWindowsApi : public QObject {
-    Q_OBJECT
-public:
-    FakeWindowsApi(QObject* parent, const QString& folder) : QObject(parent), m_folder(folder) {
-        setObjectName(QStringLiteral("WindowsApi"));
-    }
-    Q_INVOKABLE QString appdataPath() { return m_folder; }
-
-private:
-    QString m_folder;
-};
 
 class TransfersTest : public UtilityTest {
 protected:

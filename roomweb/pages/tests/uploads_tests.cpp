@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 
 #include "roomweb/pages/tests/transfersfixture.h"
-#include "roomweb/pages/transferformats.h"
+#include "roomweb/core/transferformats.h"
 
 namespace gt = gexfw::testing;
 
@@ -218,7 +218,7 @@ TEST(UploadForm, DataUrlsGiveTheBytesBehindTheirMarker) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         QByteArray bytes = "left over";
-        EXPECT_EQ(utility_detail::dataUrlBytes(c.url, bytes), c.found);
+        EXPECT_EQ(lumo::dataUrlBytes(c.url, bytes), c.found);
         EXPECT_EQ(bytes, c.bytes);
     }
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <cstdint>
 #include <set>
@@ -119,6 +121,14 @@ public:
     // older 32-bit one.
     virtual int64_t getOnlineCount64() = 0;
     virtual uint32_t getUserCount32() = 0;
+    // Taking over the leave (slots not known, kept after the known ones). While the
+    // takeover is on, the client does not leave by itself: it raises the takeover signal
+    // with the join information (key 0: the channel jumped to, if any) and leaves once
+    // told to go on with that information. The signal is null when the client has none.
+    virtual sigslot::signal1<QMap<int, QVariant>>* leaveChannelTakeover() = 0;
+    virtual void enableLeaveTakeover(uint32_t flags) = 0;
+    virtual void disableLeaveTakeover() = 0;
+    virtual void continueLeaveChannel(const QMap<int, QVariant>& joinInfo) = 0;
     // The user search of a huge channel, answered by the client's servers (slots not
     // known, as above): search for a keyword; more of the same search after the uid of
     // the last hit; the answer (the uids found, the keyword, a result code); a further

@@ -461,6 +461,18 @@ public:
     std::map<uint64_t, int> rtts;
     int64_t onlineCount64 = 0;
     uint32_t userCount32 = 0;
+    // The leave takeover: records "enableLeaveTakeover(flags)", "disableLeaveTakeover"
+    // and "continueLeaveChannel({key:value,...})" in `calls`; going on then runs `leaving`
+    // (when set) inside the call, as the client's leave would.
+    sigslot::signal1<QMap<int, QVariant>>* leaveChannelTakeover() override;
+    void enableLeaveTakeover(uint32_t flags) override;
+    void disableLeaveTakeover() override;
+    void continueLeaveChannel(const QMap<int, QVariant>& joinInfo) override;
+    // The client's takeover signal, as it raises it, and the receivers connected.
+    void deliverLeaveTakeover(const QMap<int, QVariant>& joinInfo) { m_leaveTakeover(joinInfo); }
+    size_t leaveTakeoverReceivers() const { return m_leaveTakeover.connectionCount(); }
+    bool takeoverOffered = true;  // false: the signal is null
+    std::function<void()> leaving;
     Calls calls;
 
 protected:
@@ -478,6 +490,7 @@ private:
     sigslot::signal3<int, IPropBagList*, IUnk*> m_managerListChanged;
     sigslot::signal0 m_informationChanged;
     sigslot::signal2<uint64_t, int> m_maiXuModeChanged;
+    sigslot::signal1<QMap<int, QVariant>> m_leaveTakeover;
     sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t> m_searchResult;
     sigslot::signal0 m_searchNotice;
 };

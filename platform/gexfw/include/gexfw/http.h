@@ -89,4 +89,8 @@ public:
     // connected.
     static KZHttpResponse* getNocachedResponse(const QString& url, const QString& tag,
                                                QObject* receiver, const char* slot);
+    // The folder of the manager's disk cache.
+    static QString getCacheRootPath();
+    // The name of the file under the cache's folders that holds the answer for `url`.
+    static QString getUrlCacheFile(const QString& url);
 };

@@ -30,7 +30,8 @@ namespace gexfw::testing {
 // Restores the stand-in's state: composition on, high-DPI scaling off with factor 1, no
 // bus answers, calls or signal connections, no tasks recorded, no hot keys or setting-tag
 // registrations held (registrations accepted), no settings stored or written, no HTTP requests
-// recorded or answered in the call (responses not yet deleted are deleted), the stand-in's own
+// recorded or answered in the call (responses not yet deleted are deleted), no cache root
+// or cache calls, the stand-in's own
 // nine-patch rule, names formatted as they are, no message boxes shown, the theme's style 0
 // with every colour 0 and no decoration. Frame windows stay
 // with their owners, and widget classes that libraries registered when they loaded stay
@@ -177,6 +178,14 @@ bool answerHttp(int index, const HttpAnswer& answer);
 // returns, with what `answer` gives for it; an empty function lets requests wait for
 // answerHttp again.
 void setHttpAnswerInCall(std::function<HttpAnswer(const HttpCall&)> answer);
+
+// ---- Caches -------------------------------------------------------------------------
+
+// KZHttpManager::getCacheRootPath answers this ("" until set).
+void setHttpCacheRoot(const QString& folder);
+// "getCacheRootPath", "getUrlCacheFile(<url>)" and GexResourceLoader's "loadImage(<path>)",
+// one per call, in order.
+QStringList cacheCalls();
 
 // ---- Drawing ------------------------------------------------------------------------
 

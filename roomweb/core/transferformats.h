@@ -1,12 +1,16 @@
-// What the Utility's transfers write and read: the upload form for the file server, the
-// server's reply, and the data URLs that pages hand over pictures in.
+// What uploads to the maker's file server write and read: the upload form and its
+// request, the server's reply, and the data URLs that pages hand over pictures in. The
+// Utility object and the friend module upload through these.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
-namespace utility_detail {
+class KZHttpRequest;
+
+namespace lumo {
 
 // The form's boundary; the delimiters in the body are "--" followed by it.
 inline constexpr char kUploadBoundary[] = "--MFCefBoundarykmyQFSh7f9SoshX4--";
@@ -22,11 +26,20 @@ bool isUploadContentAccepted(const QByteArray& content);
 QString cleanStoredName(const QString& name);
 
 // The upload form's body: the text fields "bucket" and "uid", then the file part with the
-// stored name and the content, closed by the final delimiter (no line break after it).
-// Texts become bytes through Latin-1 (other characters become "?"). Only texts and
-// contents that the checks above accept keep the form as it is meant.
+// stored name, `contentType` and the content, closed by the final delimiter (no line
+// break after it). Texts become bytes through Latin-1 (other characters become "?"). Only
+// texts and contents that the checks above accept keep the form as it is meant.
 QByteArray uploadForm(const QString& bucket, quint64 uid, const QString& storedName,
-                      const QByteArray& content);
+                      const QByteArray& content, const char* contentType);
+
+// The request that sends `form` to the file server over HTTPS ("/fs/uploadfile" on the
+// release host, or on the test host when `testServer`), with the form's content type
+// and the browser's user agent, for KZHttpManager::get.
+std::unique_ptr<KZHttpRequest> uploadRequest(bool testServer, const QByteArray& form);
+
+// The next id of an upload counter; 0 means "nothing sent", so it is skipped when the
+// counter wraps.
+quint32 nextUploadId(quint32& counter);
 
 // The stored file's URL from the file server's reply: the string member "url" of the
 // JSON object ("" when absent or of another kind). `parsed` tells whether the reply was
@@ -38,4 +51,4 @@ QString uploadReplyUrl(const QByteArray& reply, bool& parsed);
 // ";base64,".
 bool dataUrlBytes(const QString& dataUrl, QByteArray& bytes);
 
-}  // namespace utility_detail
+}  // namespace lumo

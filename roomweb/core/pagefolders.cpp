@@ -1,4 +1,4 @@
-#include "roomweb/pages/pagefolders.h"
+#include "roomweb/core/pagefolders.h"
 
 #include <shlobj.h>
 #include <windows.h>
