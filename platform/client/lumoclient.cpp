@@ -51,6 +51,7 @@
 #include "lumoclient_messaging.h"
 #include "lumoclient_sysinfo.h"
 #include "lumoclient_overlay.h"
+#include "lumoclient_search.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -831,6 +832,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUtilityFiles(lumoRoot());
     walkChannel(client, pages);
     walkUsers(client, *services.channelWindow, kMyUid);
+    walkUserSearch(client);
     walkMicrophoneQueue(client, *maiXu, kMyUid);
     walkInformation(client, pages);
     walkAudio(client, *services.channelWindow);

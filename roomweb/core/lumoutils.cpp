@@ -163,13 +163,14 @@ QColor scaledColor(const QColor& c, float f) {
 }
 
 QString toHalfWidth(const QString& text) {
+    // Shared with `text` until a unit changes: most texts have no such form.
     QString out = text;
-    for (QChar& ch : out) {
-        const ushort u = ch.unicode();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
         if (u >= 0xFF01 && u <= 0xFF5E)
-            ch = QChar(ushort(u - 0xFEE0));
+            out[i] = QChar(ushort(u - 0xFEE0));
         else if (u == 0x3000)
-            ch = QChar(u' ');
+            out[i] = QChar(u' ');
     }
     return out;
 }

@@ -62,13 +62,6 @@ comptr<Data::ITable> ChannelInfo::getChannelTable() {
         new MapTable<uint32_t>(static_cast<ILumoChannelInfomation*>(this), subChannels));
 }
 
-comptr<Data::ITable> ChannelUserList::getUserTable() {
-    if (!offersUserTable)
-        return {};
-    return comptr<Data::ITable>(
-        new MapTable<uint64_t>(static_cast<ILumoChannelUserList*>(this), users));
-}
-
 sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*>& ChannelUserList::userTableChanged(
     const std::vector<NAME_ID>& watched) {
     watchedFields.record(watched);

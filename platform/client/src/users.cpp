@@ -29,7 +29,8 @@ comptr<IPropBagWrapper> UserInfoChange::record() {
     return bag ? comptr<IPropBagWrapper>(bag.get()) : comptr<IPropBagWrapper>();
 }
 
-uint32_t ChannelUserList::getUserSubSid(uint64_t uid) {
+uint32_t ChannelUserList::getUserSubSid(uint64_t uid, int flag) {
+    subSidFlags.record(flag);
     auto it = users.find(uid);
     return it == users.end() ? 0 : it->second->getUInt32(insert_name_id(L"dwPid"));
 }
@@ -61,6 +62,11 @@ void ChannelInfo::deliverManagerListChanged(int kind, IPropBagList* list, IUnk* 
     addReferences(list, receivers);
     addReferences(other, receivers);
     m_managerListChanged(kind, list, other);
+}
+
+void ChannelUserList::deliverUsersPropertyChanged(IPropBagList* list) {
+    addReferences(list, m_usersPropertyChanged.connectionCount());
+    m_usersPropertyChanged(list);
 }
 
 void ChannelVoiceInfo::deliverSpeaking(const QList<uint64_t>& uids) {

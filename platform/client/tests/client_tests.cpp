@@ -436,8 +436,8 @@ TEST_F(ClientTest, UserServicesAnswerFromWhatTestsSet) {
     };
     ct::UserServices services = ct::installUserServices();
     client.users->addUser(7).setString(L"strNickname", L"Mo").setUInt32(L"dwPid", 5);
-    EXPECT_EQ(client.users->getUserSubSid(7), 5u);
-    EXPECT_EQ(client.users->getUserSubSid(8), 0u);
+    EXPECT_EQ(client.users->getUserSubSid(7, 1), 5u);
+    EXPECT_EQ(client.users->getUserSubSid(8, 1), 0u);
     EXPECT_EQ(client.users->getNickText(7), L"Mo");
     EXPECT_EQ(client.users->getNickText(8), L"");
     EXPECT_TRUE(client.users->getUserData(7, 1));

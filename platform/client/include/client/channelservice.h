@@ -150,6 +150,15 @@ public:
     // A picture's address reached the channel's chat (the address, the sender's uid)
     // (slot not known, as above).
     virtual sigslot::signal2<const std::wstring&, uint64_t>& imageUrlSignal() = 0;
+    // The user search of a huge channel, answered by the client's servers (slots not
+    // known, as above): search for a keyword; more of the same search after the uid of
+    // the last hit; the answer (the uids found, the keyword, a result code); a further
+    // notice of the search; and showing a user who is not in the channel.
+    virtual void searchHugeChannelUsers(const std::wstring& keyword) = 0;
+    virtual void searchMore(const std::wstring& keyword, uint64_t lastUid) = 0;
+    virtual sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t>& searchResult() = 0;
+    virtual sigslot::signal0& searchNotice() = 0;
+    virtual void locateUserNotInChannel(uint64_t uid) = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -175,8 +184,9 @@ public:
     KZ_UNUSED_SLOT(4)
     KZ_UNUSED_SLOT(5)
     KZ_UNUSED_SLOT(6)
-    // slot 7: the sub-channel the user is in, 0 for a user not in the channel.
-    virtual uint32_t getUserSubSid(uint64_t uid) = 0;
+    // slot 7: the sub-channel the user is in, 0 for a user not in the channel; callers
+    // pass the flag 1.
+    virtual uint32_t getUserSubSid(uint64_t uid, int flag) = 0;
     // slot 8: the user's bag, null for a user not in the channel.
     virtual comptr<IPropBagWrapper> getUserInfo(uint64_t uid) = 0;
     KZ_UNUSED_SLOT(9)
@@ -236,6 +246,10 @@ public:
     virtual void moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid, uint32_t toSid) = 0;
     virtual void moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
                              const std::set<uint64_t>& uids) = 0;
+    // Notices of users whose properties among `ids` changed: each receiver is handed one
+    // reference on the list of their records and releases it. (Slot not known, as above.)
+    virtual sigslot::signal1<IPropBagList*>& usersPropertyChanged(
+        const std::vector<NAME_ID>& ids) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;

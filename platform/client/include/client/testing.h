@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -299,7 +300,8 @@ public:
 class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
     comptr<IPropBagWrapper> getUserInfo(uint64_t uid) override;
-    uint32_t getUserSubSid(uint64_t uid) override;
+    // Records the flag in `subSidFlags`.
+    uint32_t getUserSubSid(uint64_t uid, int flag) override;
     sigslot::signal0& allUsersLoaded() override { return m_allUsersLoaded; }
     sigslot::signal0& selfInfoCompleted() override { return m_selfInfoCompleted; }
     sigslot::signal1<IUserInfoChange*>& usersInfoChanged() override { return m_usersInfoChanged; }
@@ -328,8 +330,9 @@ public:
     platform::Recorder<int> userDataForms;
     sigslot::signal1<IPropBagList*>& myUinfoChanged() override { return m_myUinfoChanged; }
 
-    // The channel tree's feed. The user table reads `users` (client/usertable.h makes
-    // rows for the change notice); none while `offersUserTable` is false. Each
+    // The channel tree's feed. The user table reads `users` in uid order, then the quick
+    // users in order (client/usertable.h makes rows for the change notice); none while
+    // `offersUserTable` is false. Each
     // subscription to the change notice records the fields watched in `watchedFields`;
     // moves are recorded in `moves` ("moveUser(uid,from,to)", "moveAllUsers(from,to)")
     // and change nothing ("moveUsers({7,8},9)", "moveUsers({7,8},3,9)",
@@ -352,6 +355,33 @@ public:
     int moveUserAnswer = 0;
     platform::Recorder<std::vector<NAME_ID>> watchedFields;
     Calls moves;
+    // Notices of users' properties, the voice information and a channel of many users.
+    // Records "watch(name,...)" in `propertyWatches`; every call hands out the same signal.
+    sigslot::signal1<IPropBagList*>& usersPropertyChanged(const std::vector<NAME_ID>& ids) override;
+    // The notice as the client raises it: one reference on the list per receiver.
+    void deliverUsersPropertyChanged(IPropBagList* list);
+    size_t usersPropertyReceivers() const { return m_usersPropertyChanged.connectionCount(); }
+    // Users made quickly, for channels of 100,000 (the benchmarks'): records whose fields
+    // are read without lookups by name. getUserInfo answers them when `users` has no bag
+    // of the uid; the other questions about users do not know them.
+    struct QuickUser {
+        uint64_t uid = 0;
+        std::wstring nickname;
+        uint64_t lumoId = 0;  // "dwLumoId"
+        uint32_t role = 0;    // "dwRole"
+        uint8_t sex = 0;      // "btSex"
+    };
+    void addQuickUsers(const std::vector<QuickUser>& quick);
+    size_t quickUserCount() const { return m_quickUsers.size(); }
+    // The quick users in order, and one by uid (null for none).
+    const std::vector<comptr<IPropBagWrapper>>& quickUsers() const { return m_quickUsers; }
+    comptr<IPropBagWrapper> quickUser(uint64_t uid) const;
+    Calls propertyWatches;
+    platform::Recorder<int> subSidFlags;
+    comptr<ILumoChannelVoiceInfo> voice;  // handed out by query while set
+
+protected:
+    IUnk* queryMore(const char* id) override;
 
 private:
     sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*> m_userTableChanged;
@@ -359,6 +389,9 @@ private:
     sigslot::signal0 m_selfInfoCompleted;
     sigslot::signal1<IUserInfoChange*> m_usersInfoChanged;
     sigslot::signal1<IPropBagList*> m_myUinfoChanged;
+    std::vector<comptr<IPropBagWrapper>> m_quickUsers;
+    std::unordered_map<uint64_t, size_t> m_quickIndex;
+    sigslot::signal1<IPropBagList*> m_usersPropertyChanged;
 };
 
 // Records of channels or users as a channel signal hands them out.
@@ -406,6 +439,17 @@ public:
         return m_imageUrl;
     }
     void deliverImageUrl(const std::wstring& url, uint64_t uid) { m_imageUrl(url, uid); }
+    // The huge channel's user search: records "searchHugeChannelUsers(keyword)",
+    // "searchMore(keyword,lastUid)" and "locateUserNotInChannel(uid)" in `calls`; tests
+    // raise the answer and the further notice by calling them:
+    // `channel->searchResult()({50002}, L"zhang", 0)`.
+    void searchHugeChannelUsers(const std::wstring& keyword) override;
+    void searchMore(const std::wstring& keyword, uint64_t lastUid) override;
+    sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t>& searchResult() override {
+        return m_searchResult;
+    }
+    sigslot::signal0& searchNotice() override { return m_searchNotice; }
+    void locateUserNotInChannel(uint64_t uid) override;
 
     // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -525,6 +569,8 @@ private:
     sigslot::signal2<uint64_t, int> m_maiXuModeChanged;
     sigslot::signal1<QMap<int, QVariant>> m_leaveTakeover;
     sigslot::signal2<const std::wstring&, uint64_t> m_imageUrl;
+    sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t> m_searchResult;
+    sigslot::signal0 m_searchNotice;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
