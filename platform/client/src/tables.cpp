@@ -6,6 +6,7 @@
 
 #include "client/testing.h"
 #include "client/usertable.h"
+#include "rowfilter.h"
 
 namespace client::testing {
 
@@ -20,13 +21,9 @@ public:
 
     comptr<Data::IRowSet> query(const Data::CFilterAND& filter) override {
         comptr<RowSet> set = make<RowSet>();
-        for (const auto& [key, bag] : m_bags) {
-            bool pass = static_cast<bool>(bag);
-            for (NAME_ID id : filter.notNullIds())
-                pass = pass && bag->has(id);
-            if (pass)
+        for (const auto& [key, bag] : m_bags)
+            if (passesFilter(bag.get(), filter))
                 set->rows.push_back(bag);
-        }
         return comptr<Data::IRowSet>(set.get());
     }
 

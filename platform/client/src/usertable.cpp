@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "client/testing.h"
+#include "rowfilter.h"
 
 namespace client::testing {
 
@@ -30,10 +31,7 @@ public:
     comptr<Data::IRowSet> query(const Data::CFilterAND& filter) override {
         std::vector<comptr<IPropBagWrapper>> rows;
         const auto take = [&](IPropBagWrapper* bag) {
-            bool pass = bag != nullptr;
-            for (NAME_ID id : filter.notNullIds())
-                pass = pass && bag->has(id);
-            if (pass)
+            if (passesFilter(bag, filter))
                 rows.emplace_back(bag);
         };
         for (const auto& user : m_list->users)
