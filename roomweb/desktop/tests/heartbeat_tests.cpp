@@ -156,7 +156,10 @@ TEST_F(HeartbeatTest, AFailedRefreshIsLoggedAndTheNextComes) {
     collector.throwing = true;
     collector.heartbeat();
     ASSERT_TRUE(second());
-    EXPECT_TRUE(log.contains("LumoHeartBeatFuture::refreshPerf stopped an exception: no figures"));
+    // The worker logs the exception after the refresh was counted: wait for the line.
+    EXPECT_TRUE(wt::waitUntil([&] {
+        return log.contains("LumoHeartBeatFuture::refreshPerf stopped an exception: no figures");
+    }));
     collector.throwing = false;
     EXPECT_TRUE(second());
     EXPECT_TRUE(wt::waitUntil([&] { return heard == 2; })) << "both refreshes announced";
