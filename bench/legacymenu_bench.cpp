@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/qtapplication.h"
 #include "bench/sidebyside.h"
 #include "client/testing.h"
 #include "roomweb/messaging/lumochannellegacyui.h"
@@ -24,20 +25,6 @@ namespace ct = client::testing;
 constexpr uint64_t kMe = 50001;
 constexpr uint64_t kMember = 50002;
 constexpr int kBatch = 4;
-
-// The web menus are widgets: they need a widget application, on Qt's offscreen platform
-// unless another is named. Null when a plain application came first.
-QApplication* widgetApplication() {
-    static int argc = 1;
-    static char name[] = "roomweb_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance());
-}
 
 std::vector<ct::MenuEntry> nativeEntries() {
     std::vector<ct::MenuEntry> entries;
@@ -67,7 +54,9 @@ void deletePosted() {
 }
 
 void BM_MemberMenu_vsWebMenuOfTheSameList(benchmark::State& state) {
-    if (!widgetApplication()) {
+    // The web menus are widgets: they need a widget application.
+    bench::ensureApplication();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         state.SkipWithError("a plain application came first: run this benchmark alone");
         return;
     }

@@ -2,14 +2,18 @@
 // to raw SQLite writing the same rows: in one transaction, through one prepared INSERT OR
 // REPLACE per table made once and reused, from texts already in UTF-8. Between rounds (not
 // timed) every item is changed again, to the other of two values.
+//
+// Once with both databases in a temporary folder on disk, where the sync at COMMIT costs
+// both sides the same and hides part of the difference, and once with both in a folder on
+// tmpfs, where the storage's own work (binding, converting, its pending items) shows.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QSharedPointer>
 #include <QTemporaryDir>
 #include <vector>
 
+#include "bench/qtapplication.h"
 #include "bench/sidebyside.h"
 #include "kzutility/testing.h"
 #include "roomweb/pages/localstorage/lumolocalstorage.h"
@@ -19,16 +23,6 @@ namespace {
 
 constexpr int kSites = 10;
 constexpr int kItemsPerSite = 1000;
-
-// The storage's timer needs an application.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "roomweb_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 struct Items {
     Items() {
@@ -92,9 +86,13 @@ private:
     std::vector<QByteArray> m_values[2];
 };
 
-void BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts(benchmark::State& state) {
-    ensureApplication();
-    QTemporaryDir dir;
+// `dir` is where both databases go.
+void commitItems(benchmark::State& state, const QTemporaryDir& dir) {
+    if (!dir.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    bench::ensureApplication();
     kzutility::testing::setCachePath(dir.filePath("cache").toStdWString());
     const Items items;
     LumoLocalStorage storage;
@@ -119,6 +117,15 @@ void BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts(benchmark::State& st
         [&](size_t round) { change(int((round + 1) % 2)); });
     state.SetItemsProcessed(int64_t(state.iterations()) * kSites * kItemsPerSite);
 }
+
+void BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts(benchmark::State& state) {
+    commitItems(state, QTemporaryDir());
+}
 BENCHMARK(BM_StorageCommit10kItemsOf10Sites_vsRawPreparedInserts)->UseManualTime();
+
+void BM_StorageCommit10kItemsOf10Sites_OnTmpfs_vsRawPreparedInserts(benchmark::State& state) {
+    commitItems(state, QTemporaryDir(QStringLiteral("/dev/shm/roomweb_bench-XXXXXX")));
+}
+BENCHMARK(BM_StorageCommit10kItemsOf10Sites_OnTmpfs_vsRawPreparedInserts)->UseManualTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Runs a path and its bound in alternating batches within one benchmark, so that both
-// see the same machine at the same moment, and reports per operation:
+// see the same machine at the same moment, each going first in every other round, and
+// reports per operation:
 //   path_ns        the path's time (also the benchmark's own time, per batch)
 //   bound_ns       the bound's time
 //   ratio          path time over bound time
@@ -28,21 +29,37 @@ void sideBySideRounds(benchmark::State& state, size_t batch, Path&& path, Bound&
     Clock::duration boundTime{};
     uint64_t allocs = 0;
     size_t round = 0;
-    for (auto _ : state) {
-        const size_t first = round * batch;
+    const auto timePath = [&](size_t first) {
         const uint64_t before = allocations();
-        const auto a = Clock::now();
+        const auto start = Clock::now();
         for (size_t i = 0; i < batch; ++i)
             path(first + i);
-        const auto b = Clock::now();
+        const auto end = Clock::now();
         allocs += allocations() - before;
+        return end - start;
+    };
+    const auto timeBound = [&](size_t first) {
+        const auto start = Clock::now();
         for (size_t i = 0; i < batch; ++i)
             bound(first + i);
-        const auto c = Clock::now();
+        return Clock::now() - start;
+    };
+    for (auto _ : state) {
+        const size_t first = round * batch;
+        // Whichever runs second finds the caches and the clock speed the first one left:
+        // the two take turns at going first.
+        Clock::duration pathRun{}, boundRun{};
+        if (round % 2 == 0) {
+            pathRun = timePath(first);
+            boundRun = timeBound(first);
+        } else {
+            boundRun = timeBound(first);
+            pathRun = timePath(first);
+        }
         undo(round++);
-        pathTime += b - a;
-        boundTime += c - b;
-        state.SetIterationTime(std::chrono::duration<double>(b - a).count());
+        pathTime += pathRun;
+        boundTime += boundRun;
+        state.SetIterationTime(std::chrono::duration<double>(pathRun).count());
     }
     const double ops = double(state.iterations()) * double(batch);
     const auto ns = [](Clock::duration d) {

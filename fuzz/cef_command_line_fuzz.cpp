@@ -12,7 +12,7 @@
 
 #include "fuzz/support/fuzzing.h"
 #include "kzbase/testing.h"
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/app/lumocefbrowsercreator.h"
 #include "win32/testing.h"
 

@@ -1,11 +1,11 @@
 // The friend module's "debug.json", read from the template folder of a client's web
 // component, with any content.
 // Input: the file's bytes.
-// Promises: a file that is not JSON leaves the record as it was; otherwise each flag is
-// its member's value when that is an integer within int, else its default ("video_test"
-// defaulting to "server_test"), JyTest is set by the texts "1", "true" and "True" only, and
-// the pages kept are trimmed, at most one per element of "pop_urls"; no nesting depth of
-// the file exhausts the stack.
+// Promises: a file that is not JSON, or nested deeper than 256, leaves the record as it
+// was; otherwise each flag is its member's value when that is an integer within int, else
+// its default ("video_test" defaulting to "server_test"), JyTest is set by the texts "1",
+// "true" and "True" only, and the pages kept are trimmed, at most one per element of
+// "pop_urls"; no nesting depth of the file exhausts the stack.
 #include <rapidjson/document.h>
 
 #include <QDir>
@@ -15,6 +15,7 @@
 
 #include "client/testing.h"
 #include "fuzz/support/fuzzing.h"
+#include "fuzz/support/jsondepth.h"
 #include "kzbase/testing.h"
 #include "roomweb/friend/module/friendconfig.h"
 
@@ -77,11 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const mf::GlobalConfig& after = mf::GConfig;
 
     rapidjson::Document d;
-    d.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), size);
-    if (d.HasParseError()) {
+    if (!fuzz::isAcceptedJson(d, reinterpret_cast<const char*>(data), size)) {
         FUZZ_CHECK(
             after.ServerTest == 7 && after.LogRecv == 7 && after.JyTest && after.PopUrls.isEmpty(),
-            "record changed by a file that is not JSON");
+            "record changed by a file that is not JSON or too deep");
         return 0;
     }
     const int serverTest = flag(d, "server_test", 0);

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "fuzz/support/fuzzing.h"
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/app/lumohostlauncher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

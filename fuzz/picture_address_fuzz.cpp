@@ -5,8 +5,9 @@
 // a host pattern (UTF-8); without a pattern line the client's default pattern is used.
 // Promises: the downloaded file's name is the address's digest with at most an image
 // suffix, never a path; the download route only for a web address the rule accepts, the
-// HTTP cache only for web addresses, a local file only inside the folder given; no match
-// of a pattern is shorter than its computed shortest match.
+// HTTP cache only for web addresses, a local file only where it really lands inside the
+// folder given, shown from its checked path; no match of a pattern is shorter than its
+// computed shortest match.
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "fuzz/support/fuzzing.h"
 #include "roomweb/core/lumoutils.h"
 #include "roomweb/core/pagefolders.h"
+#include "roomweb/core/realpath.h"
 #include "roomweb/messaging/pictureroutes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                             << " units, shortest " << shortest);
     }
 
-    switch (picture::route(url, hasDownloader, prefix, pattern, {root})) {
+    QString localFile;
+    switch (picture::route(url, hasDownloader, prefix, pattern, {root}, &localFile)) {
         case picture::Route::Download:
             FUZZ_CHECK(hasDownloader && lumo::isWebAddress(url) &&
                            picture::isDownloadOnly(url, prefix, pattern),
@@ -63,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            lumo::isWebAddress(url),
                        fuzz::printable(url.toStdString()));
             break;
-        case picture::Route::LocalFile: {
-            const QString allowed = lumo::allowedFilePath(url, {root});
-            FUZZ_CHECK(allowed.startsWith(root + "/"), fuzz::printable(url.toStdString()));
+        case picture::Route::LocalFile:
+            FUZZ_CHECK(lumo::realPath(localFile).startsWith(lumo::realPath(root) + "/") &&
+                           localFile == lumo::allowedFilePath(url, {root}, lumo::PathUse::Read),
+                       fuzz::printable(url.toStdString()));
             break;
-        }
         case picture::Route::Refused:
             break;
     }

@@ -9,17 +9,21 @@
 //   map/unmap: folder, address             feedback: content, then names split at \x1e
 //   log: level, tag, then the text          ticket/enthall: the text (the rest)
 //   send: Base64 text, option, sid, sub-sid sub: top 32 bits, low 64 bits, then types
+// A folder or name that begins with a drive ("C:\", "D:/") lies below a folder of the
+// target's own, where the cache ("C:\Users\u\AppData\lumo\cache"), the log folder
+// ("...\log") and the web component ("D:\lumo\131330") are real folders, each with
+// links that lead inside, outside and nowhere (tests/support/linkedfolder.h).
 // Promises: a folder maps only when the wrapper, reading it as a wide C string with
-// either separator, finds it inside the JavaScript package, the web component's folder or
-// the client's cache, and only onto an http(s) address whose host is not one the app maps
-// itself; pages never unmap the app's mappings; a mapped pair unmaps again; the feedback
-// program starts only with log files (plain names or the log folder and what it holds, as it
-// reads them after splitting its first argument at ","), its arguments read back as the
-// names, the content's Base64 and the test flag, within 3047 characters; a page log line
-// is one line with the page's tag and text; ticket actions emit exactly what their prefix
-// says; the hall opens only http(s) addresses; Base64 sends send the decoded bytes; a
-// subscription passes the low 64 bits read as a decimal number (else 0) and the types as
-// an ordered set.
+// either separator, reads inside the JavaScript package, the web component's folder or
+// the client's cache (every link followed, as the kernel walks the path), and only onto
+// an http(s) address whose host is not one the app maps itself; pages never unmap the
+// app's mappings; a mapped pair unmaps again; the feedback program starts only with log
+// files (plain names or the log folder and what it holds, where its reads land, after it
+// splits its first argument at ","), its arguments read back as the names, the content's
+// Base64 and the test flag, within 3047 characters; a page log line is one line with the
+// page's tag and text; ticket actions emit exactly what their prefix says; the hall opens
+// only http(s) addresses; Base64 sends send the decoded bytes; a subscription passes the
+// low 64 bits read as a decimal number (else 0) and the types as an ordered set.
 #include <windows.h>
 
 #include <QDir>
@@ -36,6 +40,7 @@
 
 #include "client/testing.h"
 #include "fuzz/support/fuzzing.h"
+#include "fuzz/support/landing.h"
 #include "fuzz/support/package.h"
 #include "gexfw/framewindow.h"
 #include "gexfw/testing.h"
@@ -50,6 +55,7 @@
 #include "roomweb/pages/lumoroot.h"
 #include "roomweb/pages/lumoticket.h"
 #include "roomweb/pages/lumotransservice.h"
+#include "tests/support/linkedfolder.h"
 #include "win32/testing.h"
 
 namespace ct = client::testing;
@@ -58,9 +64,6 @@ namespace lt = lumocefcore::testing;
 namespace {
 
 const QStringList kOwnNames{QStringLiteral("alpha"), QStringLiteral("beta.example")};
-const QString kCacheFolder = QStringLiteral("C:/Users/u/AppData/lumo/cache");
-const QString kLogFolder = QStringLiteral("C:/Users/u/AppData/lumo/log");
-const QString kComponentFolder = QStringLiteral("D:/lumo/131330");
 constexpr int kLongestLine = 3047;
 
 // ---- The world: a client, an app in a channel entry, its root ----
@@ -80,6 +83,16 @@ struct World {
     QList<QPair<QString, QString>> ownMappings;
     QStringList allowedFolders;
     QString moduleFolder;
+    // Paths that begin with a drive ("C:\", "D:/") name folders below this one, where
+    // the cache, the log folder and the component are, each with links that lead inside,
+    // outside and nowhere.
+    QString drives = dir.path() + "/drives";
+    QString cacheFolder = drives + "/C:/Users/u/AppData/lumo/cache";
+    QString logFolder = drives + "/C:/Users/u/AppData/lumo/log";
+    QString componentFolder = drives + "/D:/lumo/131330";
+    LinkedFolder linkedFolders[3] = {{cacheFolder, drives + "/C:/Users/u/elsewhere"},
+                                     {logFolder, drives + "/C:/Users/u/outside"},
+                                     {componentFolder, drives + "/D:/elsewhere"}};
 
     // What the services said during one request.
     QStringList emitted;
@@ -91,15 +104,19 @@ struct World {
                      .subChannel(88002, 7)
                      .users({{50001, L"Morning Lark"}, {50002, L"Evening Owl"}})
                      .me(50001)
-                     .component(kComponentFolder.toStdWString() + L"/")
+                     .component(componentFolder.toStdWString() + L"/")
                      .install();
         entry = ct::installEntryServices();
         services = ct::installPageServices();
         configCenter = ct::make<ct::ConfigCenter>();
         ct::setServiceInterface<ILumoConfigCenter>("com.lumo.commonservice", configCenter);
         memories = std::make_unique<ct::EntrySharedMemories>(GetCurrentProcessId());
-        kzutility::testing::setCachePath(QDir::toNativeSeparators(kCacheFolder).toStdWString());
-        kzutility::testing::setLogPath(QDir::toNativeSeparators(kLogFolder).toStdWString());
+        kzutility::testing::setCachePath(cacheFolder.toStdWString());
+        kzutility::testing::setLogPath(logFolder.toStdWString());
+        for (const LinkedFolder& folder : linkedFolders) {
+            if (!folder.build())
+                fuzz::fail("folders", __FILE__, __LINE__, "the folders with links cannot be made");
+        }
         win32::testing::setFakeProcesses(true);
 
         // The library's file sits in a folder of its own, with the feedback program.
@@ -131,7 +148,7 @@ struct World {
         if (!ticket)
             fuzz::fail("init", __FILE__, __LINE__, "the root has no ticket object");
         ownMappings = lt::mappedResources();
-        allowedFolders = QStringList{QStringLiteral(":/web"), kCacheFolder};
+        allowedFolders = QStringList{QStringLiteral(":/web"), cacheFolder};
         for (const std::wstring& folder : {client.component->path, client.component->dir})
             allowedFolders << QString::fromStdWString(folder);
         allowedFolders << app->infoText();
@@ -194,20 +211,12 @@ QString cString(const QString& text) {
     return zero < 0 ? text : text.left(zero);
 }
 
-// The absolute path a Windows program resolves, "." and ".." taken away, '/' between
-// the parts; empty when it is relative or climbs above its root.
-QString resolved(const QString& path) {
-    QString p = cString(path);
-    p.replace('\\', '/');
-    QString root;
-    if (p.startsWith(QLatin1String(":/")))
-        root = QStringLiteral(":");
-    else if (p.size() > 2 && p[0].isLetter() && p[1] == ':' && p[2] == '/')
-        root = p.left(2);
-    else if (!p.startsWith('/'))
-        return QString();
+// A path of Qt's resources (":/...", '/' between the parts) as Qt resolves it, "." and
+// ".." taken away; empty when it climbs above its root.
+QString resolvedResource(const QString& path) {
+    const QString root = QStringLiteral(":");
     QStringList parts;
-    for (const QString& part : p.mid(root.size()).split('/', Qt::SkipEmptyParts)) {
+    for (const QString& part : path.mid(root.size()).split('/', Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
@@ -221,8 +230,22 @@ QString resolved(const QString& path) {
     return root + '/' + parts.join('/');
 }
 
+// Where the wrapper's and the feedback program's reads below a path land: a resource
+// where Qt finds it, a file where the kernel's walk of the path (either separator) ends.
+QString landing(const QString& path) {
+    QString p = cString(path);
+    p.replace('\\', '/');
+    return p.startsWith(QLatin1String(":/")) ? resolvedResource(p) : fuzz::landing(p);
+}
+
 bool inside(const QString& path, const QString& folder) {
-    return !path.isEmpty() && (path == folder || path.startsWith(folder + '/'));
+    return fuzz::isAtOrBelow(landing(path), landing(folder));
+}
+
+// A path that begins with a drive, as a folder below the world's drives.
+QString onDrives(const World& w, const QString& path) {
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[/\\\\]"));
+    return drive.match(path).hasMatch() ? w.drives + '/' + path : path;
 }
 
 // The host and port an address reaches, read as leniently as a browser would.
@@ -236,14 +259,17 @@ bool isOwnOrigin(const QString& address) {
            port == (scheme == QLatin1String("http") ? 80 : 443);
 }
 
-// A folder of a plain form inside an allowed one, onto a plain address: always mapped.
+// A folder of a plain form inside an allowed one, onto a plain address: always mapped,
+// unless it passes one of the links.
 bool isPlainMapping(const World& w, const QString& local, const QString& address) {
     static const QRegularExpression plainLocal(QStringLiteral("^(/[a-z0-9]+)*/?\\z"));
     static const QRegularExpression plainAddress(
         QStringLiteral("^https?://[a-z][a-z0-9]*\\.test(:[0-9]{1,4})?/[a-z0-9/]*\\z"));
     for (const QString& folder : w.allowedFolders) {
-        if (local.startsWith(folder) && plainLocal.match(local.mid(folder.size())).hasMatch())
-            return plainAddress.match(address).hasMatch();
+        const QString below = local.mid(folder.size());
+        if (local.startsWith(folder) && plainLocal.match(below).hasMatch())
+            return plainAddress.match(address).hasMatch() &&
+                   !LinkedFolder::linkNames().contains(below.section('/', 1, 1));
     }
     return false;
 }
@@ -256,10 +282,10 @@ void checkMapping(World& w, const QString& local, const QString& address) {
     FUZZ_CHECK(now.size() <= w.ownMappings.size() + 1, "more than one mapping made");
     if (mapped) {
         FUZZ_CHECK(now.last() == qMakePair(local, address), "another mapping made");
-        const QString path = resolved(local);
-        FUZZ_CHECK(std::any_of(w.allowedFolders.begin(), w.allowedFolders.end(),
-                               [&path](const QString& f) { return inside(path, f); }),
-                   "mapped a folder the wrapper reads as " << show(path) << ": " << show(local));
+        FUZZ_CHECK(
+            std::any_of(w.allowedFolders.begin(), w.allowedFolders.end(),
+                        [&local](const QString& f) { return inside(local, f); }),
+            "mapped a folder the wrapper reads at " << show(landing(local)) << ": " << show(local));
         FUZZ_CHECK(!isOwnOrigin(address), "mapped onto the app's own origin: " << show(address));
     } else {
         FUZZ_CHECK(!isPlainMapping(w, local, address),
@@ -296,12 +322,13 @@ QStringList arguments(const QString& line) {
     return args;
 }
 
-// What the program may be handed: a name alone, or the log folder and what is in it.
-bool isLogFile(const QString& name) {
+// What the program may be handed: a name alone, or the log folder and what is in it,
+// where the program's reads land.
+bool isLogFile(const World& w, const QString& name) {
     static const QRegularExpression separators(QStringLiteral("[/\\\\:]"));
     if (!name.contains(separators) && name != QLatin1String(".") && name != QLatin1String(".."))
         return true;
-    return inside(resolved(name), kLogFolder);
+    return inside(name, w.logFolder);
 }
 
 void checkFeedback(World& w, const QStringList& names, const QString& content) {
@@ -335,7 +362,7 @@ void checkFeedback(World& w, const QStringList& names, const QString& content) {
                "the program reads other arguments: " << show(line));
     FUZZ_CHECK(!line.contains(QChar(0)), "a zero in the command line");
     for (const QString& file : args[1].split(','))
-        FUZZ_CHECK(isLogFile(file), "the program is handed " << show(file));
+        FUZZ_CHECK(isLogFile(w, file), "the program is handed " << show(file));
 }
 
 // ---- Log lines ----
@@ -547,12 +574,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         request = kRequests[data[0] % 8];
 
     if (request == "map") {
-        checkMapping(w, textOf(lines, 1), textOf(lines, 2));
+        checkMapping(w, onDrives(w, textOf(lines, 1)), textOf(lines, 2));
     } else if (request == "unmap") {
-        checkUnmapping(w, textOf(lines, 1), textOf(lines, 2));
+        checkUnmapping(w, onDrives(w, textOf(lines, 1)), textOf(lines, 2));
     } else if (request == "feedback") {
         const QStringList names = restOf(lines, 2).split(QChar(0x1e), Qt::SkipEmptyParts);
-        checkFeedback(w, names.mid(0, 64), textOf(lines, 1));
+        QStringList named;
+        for (const QString& name : names.mid(0, 64))
+            named << onDrives(w, name);
+        checkFeedback(w, named, textOf(lines, 1));
     } else if (request == "log") {
         checkLog(w, textOf(lines, 1).toInt(), textOf(lines, 2), restOf(lines, 3));
     } else if (request == "ticket") {

@@ -5,7 +5,8 @@
 // Promises: a packet is taken (answer 1) exactly when it has a whole header with the mark
 // and a sender id of 32 bits; the listener hears a message only as it was sent and only
 // on a connection of the process the packet names; connections are made only for windows
-// of live processes, named after the window (at most 260 units); every connection heard
+// of live processes, never for the server's own two windows, named after the window (at
+// most 260 units); every connection heard
 // of is closed exactly once, after which the server holds and watches nothing; a message
 // body reads back as written.
 #include <windows.h>
@@ -71,6 +72,7 @@ struct World {
     Listener listener;
     tinyipc::WindowIpcServer server;
     HWND serverWindow = nullptr;
+    HWND logicWindow = nullptr;
     wt::PeerProcess peers[2];
     wt::PeerProcess stranger;
     wt::PeerProcess witness;
@@ -82,6 +84,9 @@ struct World {
         if (!server.start("fuzz-tinyipc", &listener))
             fuzz::fail("server.start", __FILE__, __LINE__, "the server does not start");
         serverWindow = server.serverWindow();
+        logicWindow = FindWindowExW(HWND_MESSAGE, nullptr, L"STATIC", L"IpcLogic");
+        if (!logicWindow)
+            fuzz::fail("logicWindow", __FILE__, __LINE__, "the server has no logic window");
         for (wt::PeerProcess& peer : peers) {
             windows.push_back(peer.createWindow(L"TinyPeer", L"peer"));
             // A title longer than a connection's name may be.
@@ -186,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (pick < 200)
                     window = reinterpret_cast<WPARAM>(w.windows[pick % w.windows.size()]);
                 else if (pick < 220)
-                    window = reinterpret_cast<WPARAM>(w.serverWindow);
+                    window = reinterpret_cast<WPARAM>(pick & 1 ? w.logicWindow : w.serverWindow);
                 else
                     window = WPARAM(in.u64());
                 // The witness's window stays for the end.
@@ -231,6 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (h.kind) {
             case Heard::kConnect:
                 FUZZ_CHECK(pids.count(h.pid), "a connection of process " << h.pid);
+                FUZZ_CHECK(h.pid != ownPid || (h.name != L"fuzz-tinyipc" && h.name != L"IpcLogic"),
+                           "a connection of the server's own window");
                 FUZZ_CHECK(h.name.size() <= 260, "a name of " << h.name.size() << " units");
                 FUZZ_CHECK(open.insert(h.client).second, "connected twice");
                 break;

@@ -1,12 +1,13 @@
 // The file server's reply to an upload, which gives the stored file's URL.
 // Input: the reply's body.
-// Promises: the reply counts as parsed exactly when it is JSON; the URL is the text of
-// the object's string member "url" (UTF-8) and empty for anything else; nothing nested
-// however deeply exhausts the stack.
+// Promises: the reply counts as parsed exactly when it is JSON nested no deeper than 256;
+// the URL is the text of the object's string member "url" (UTF-8) and empty for anything
+// else; nothing nested however deeply exhausts the stack.
 #include <QByteArray>
 #include <QString>
 
 #include "fuzz/support/fuzzing.h"
+#include "fuzz/support/jsondepth.h"
 #include "roomweb/core/jsonhelper.h"
 #include "roomweb/core/transferformats.h"
 
@@ -16,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString url = lumo::uploadReplyUrl(reply, parsed);
 
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(reply.constData(), size);
-    FUZZ_CHECK(parsed == !document.HasParseError(), "parsed " << parsed);
+    FUZZ_CHECK(parsed == fuzz::isAcceptedJson(document, reply.constData(), size),
+               "parsed " << parsed);
     QString expected;
     if (parsed && document.IsObject()) {
         const auto member = document.FindMember("url");

@@ -2,13 +2,14 @@
 // object and the JSON text that pages get.
 // Input: a line with the context, then the JSON text.
 // Promises: a context is an identity only when it is decimal digits within 32 bits
-// (leading zeros allowed), read exactly; a reply that parses as JSON reaches pages as its
-// UTF-8 text unchanged; any other is un-escaped once, never growing and adding no escaped
-// quote; nothing nested however deeply exhausts the stack.
+// (leading zeros allowed), read exactly; a reply that parses as JSON nested no deeper
+// than 256 reaches pages as its UTF-8 text unchanged; any other is un-escaped once, never
+// growing and adding no escaped quote; nothing nested however deeply exhausts the stack.
 #include <QString>
 #include <string>
 
 #include "fuzz/support/fuzzing.h"
+#include "fuzz/support/jsondepth.h"
 #include "roomweb/core/jsonhelper.h"
 #include "roomweb/core/lumoutils.h"
 #include "roomweb/pages/lumoutilityapi_p.h"
@@ -38,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString page = utility_detail::userInfoForPage(json);
     const QString text = QString::fromUtf8(json.data(), int(json.size()));
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (!document.HasParseError()) {
+    if (fuzz::isAcceptedJson(document, json.data(), json.size())) {
         FUZZ_CHECK(page == text, "valid JSON changed: " << fuzz::printable(json));
     } else {
         FUZZ_CHECK(page.size() <= text.size(), "un-escaping grew " << fuzz::printable(json));

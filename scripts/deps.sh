@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     mingw-w64 wine wine64
     clang libclang-rt-14-dev
+    python3 unicode-data
 )
 
 missing=()

@@ -296,6 +296,12 @@ void WindowIpcServer::on_connect(HWND peerWindow) {
         detail::logLine(__func__, "connect ignored: not a window");
         return;
     }
+    // The server's own windows are no client: a send to one would come back to the
+    // server as a message of a client.
+    if (peerWindow == m_serverWindow || peerWindow == m_logicWindow) {
+        detail::logLine(__func__, "connect refused: the server's own window");
+        return;
+    }
     bool known;
     {
         std::lock_guard<std::mutex> lock(m_lockA);

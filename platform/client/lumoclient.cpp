@@ -27,6 +27,7 @@
 #include <string>
 
 #include "client/testing.h"
+#include "lumoclient_chat.h"
 #include "lumoclient_transfers.h"
 #include "farobject/testing.h"
 #include "gexfw/framewindow.h"
@@ -40,13 +41,18 @@
 #include "win32/testing.h"
 #include "lumoclient_addons.h"
 #include "lumoclient_audio.h"
+#include "lumoclient_bulletin.h"
 #include "lumoclient_channel.h"
+#include "lumoclient_desktop.h"
 #include "lumoclient_files.h"
 #include "lumoclient_friend.h"
 #include "lumoclient_information.h"
 #include "lumoclient_legacyui.h"
 #include "lumoclient_maixu.h"
 #include "lumoclient_messaging.h"
+#include "lumoclient_sysinfo.h"
+#include "lumoclient_overlay.h"
+#include "lumoclient_search.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -726,13 +732,20 @@ void walkUtility(const client::testing::Client& client,
         services.userInfoQuery->lastContext);
 }
 
+// After a leave, the client writes the entry's shared memories again and enters anew.
+void enterAgain(HMODULE roomweb, const client::testing::Client& client,
+                client::testing::EntrySharedMemories& memories) {
+    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
+    exportOf<void (*)()>(roomweb, "initCefWeb")();
+    client::testing::fireChannelJoined(*client.debus, kSid, 520);
+}
+
 // A page keeps an item in its site's storage, which the client flushes; the next entry's
 // storage reads it back from the database. A page also writes a profile entry under the
 // user's application-data folder.
 void showLocalStorage(HMODULE roomweb, const client::testing::Client& client,
                       client::testing::EntrySharedMemories& memories) {
     auto flushStorage = exportOf<bool (*)()>(roomweb, "flushStorage");
-    auto initCefWeb = exportOf<void (*)()>(roomweb, "initCefWeb");
     const QString host = QStringLiteral("web.lumo.example");
     QObject* storage = entryObject("lumoLocalStorage");
     QVariant held;
@@ -746,9 +759,7 @@ void showLocalStorage(HMODULE roomweb, const client::testing::Client& client,
 
     std::printf("lumoclient: the channel is left and entered again\n");
     client::testing::fireChannelLeft(*client.debus, kSid, kSid);
-    memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
-    initCefWeb();
-    client::testing::fireChannelJoined(*client.debus, kSid, 520);
+    enterAgain(roomweb, client, memories);
     storage = entryObject("lumoLocalStorage");
     site = storage ? callForObject(storage, "getStorage", held, &host) : nullptr;
     if (site) {
@@ -812,6 +823,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     memories.writeWebLink({1, kSid, kSid, 0, 200, "https://web.lumo.example/channel/88001"});
 
     installMessagingLinks();
+    installChat();
     client::testing::NativeUiServices nativeUi = client::testing::installNativeUiServices();
     std::printf("lumoclient: initCef() enters channel %u\n", kSid);
     std::printf("lumoclient: initCef answered %s\n", initCef() ? "true" : "false");
@@ -822,13 +834,18 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkUtilityFiles(lumoRoot());
     walkChannel(client, pages);
     walkUsers(client, *services.channelWindow, kMyUid);
+    walkUserSearch(client);
     walkMicrophoneQueue(client, *maiXu, kMyUid);
     walkInformation(client, pages);
     walkAudio(client, *services.channelWindow);
     walkAddons(addons, frame);
+    walkBulletin(client, *maiXu);
     playFriendServices(lumoRoot(), client);
     walkTransfers(lumoRoot());
     walkMessaging(lumoRoot());
+    walkDesktop(lumoRoot());
+    walkChat(lumoRoot(), *client.debus);
+    walkOverlay(lumoRoot());
     walkLegacyUi(lumoRoot(), *services.channelWindow, nativeUi);
     char library[MAX_PATH] = {};
     GetModuleFileNameA(roomweb, library, sizeof library);
@@ -842,6 +859,11 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     showReports();
     std::printf("lumoclient: isUsedCefWeb answered %s\n", isUsedCefWeb() ? "true" : "false");
     showWindowObject(client, main, frame);
+    walkSystemInfo(entryObject("LumoHardware"), entryObject("LumoSoftware"));
+    walkVideoPlayer(lumoRoot() ? lumoRoot()->property("Channel").value<QObject*>() : nullptr, [&] {
+        client::testing::fireChannelLeft(*client.debus, kSid, kSid);
+        enterAgain(roomweb, client, memories);
+    });
     showLocalStorage(roomweb, client, memories);
     std::printf("lumoclient: uninitCef()\n");
     uninitCef();

@@ -84,6 +84,12 @@ QString shown(const QVariant& value) {
             parts << it.key() + QStringLiteral(": ") + shown(it.value());
         return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
     }
+    if (value.type() == QVariant::List) {
+        QStringList parts;
+        for (const QVariant& element : value.toList())
+            parts << shown(element);
+        return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
+    }
     return value.toString();
 }
 

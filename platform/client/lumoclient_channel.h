@@ -8,7 +8,8 @@
 
 class QObject;
 
-// A value as the demonstration prints it: maps as {key: value, ...}, in key order.
+// A value as the demonstration prints it: maps as {key: value, ...}, in key order, lists
+// as [value, ...].
 QString shown(const QVariant& value);
 
 // The channel entry's root object "Lumo" as the node "roomweb" publishes it; null without

@@ -6,12 +6,14 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QObject>
+#include <QStringList>
 #include <QRect>
 #include <QSharedPointer>
 #include <QVariant>
 #include <QWidget>
 #include <cstdio>
 
+#include "gexfw/hptreewidget.h"
 #include "gexfw/testing.h"
 
 namespace ct = client::testing;
@@ -158,7 +160,7 @@ void showMemberMenu(QObject* legacy, ct::ChannelWindow& window, LegacyListener& 
     std::printf("  the client ran %d native actions\n", int(window.calls.calls().size()));
 }
 
-void expandAllFolders(QObject* legacy, LegacyListener& listener) {
+void expandAllFolders(QObject* legacy, ct::ChannelWindow& window, LegacyListener& listener) {
     std::printf("lumoclient: a folder's menu expands all folders\n");
     QObject::connect(legacy, SIGNAL(expandCollapseAllFolders(bool)), &listener,
                      SLOT(onFolders(bool)));
@@ -166,7 +168,10 @@ void expandAllFolders(QObject* legacy, LegacyListener& listener) {
     if (QObject* menu = openMenu(legacy, "getSubChannelContextMenu", holder, Q_ARG(uint, 88002u)))
         QMetaObject::invokeMethod(menu, "triggerAction",
                                   Q_ARG(QString, QStringLiteral("expandAll")));
-    for (const QString& call : gexfw::testing::treeCalls())
+    auto* tree = window.frame
+                     ? window.frame->findChild<GexHPTreeWidget*>(QStringLiteral("userListTree"))
+                     : nullptr;
+    for (const QString& call : tree ? gexfw::testing::nativeTreeCalls(tree) : QStringList())
         std::printf("  the frame's tree: %s\n", qPrintable(call));
     QObject::disconnect(legacy, nullptr, &listener, nullptr);
 }
@@ -211,7 +216,7 @@ void walkLegacyUi(QObject* lumoRoot, ct::ChannelWindow& window,
     }
     LegacyListener listener;
     showMemberMenu(legacy, window, listener);
-    expandAllFolders(legacy, listener);
+    expandAllFolders(legacy, window, listener);
     showFrameAndCard(legacy, nativeUi);
 }
 

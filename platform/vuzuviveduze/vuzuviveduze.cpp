@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <cstdio>
 #include <string>
@@ -48,6 +49,19 @@ QString extlPath(const QStringList& args) {
         return QString();
     const QString path = args.at(at + 1);
     return path.startsWith(QLatin1Char('/')) ? path : QString();
+}
+
+// The helper-module role: the command line shown, then a wait for the end or the parent's.
+int waitAsHelper(QCoreApplication& app) {
+    print(QStringLiteral("vuzuviveduze: ") + app.arguments().mid(1).join(QLatin1Char(' ')));
+    const pid_t parent = getppid();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        if (getppid() != parent)
+            app.quit();
+    });
+    watch.start(200);
+    return QCoreApplication::exec();
 }
 
 }  // namespace
@@ -132,15 +146,11 @@ int main(int argc, char** argv) {
     });
     lumocefcore::testing::setAnnounceBrowsers(true);
     HMODULE library = LoadLibraryW(path.toStdWString().c_str());
-    if (!library) {
-        std::fprintf(stderr, "cannot load %s\n", path.toUtf8().constData());
-        return 3;
-    }
-    auto initOsr = resolve<InitOsrFn>(library, "InitVuzuViveduzeOsr");
-    auto uninitCef = resolve<UninitCefFn>(library, "uninitCef");
+    auto initOsr = library ? resolve<InitOsrFn>(library, "InitVuzuViveduzeOsr") : nullptr;
+    auto uninitCef = library ? resolve<UninitCefFn>(library, "uninitCef") : nullptr;
     if (!initOsr || !uninitCef) {
-        std::fprintf(stderr, "not a host library: %s\n", path.toUtf8().constData());
-        return 4;
+        farobject::testing::setEventSink(nullptr);
+        return waitAsHelper(app);
     }
     initOsr();
     print(QStringLiteral("ready"));

@@ -18,7 +18,7 @@
 #include "lumocefcore/diagnosis.h"
 #include "lumocefcore/reports.h"
 #include "lumocefutils/proxy.h"
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/app/crashreportbinding.h"
 #include "roomweb/app/startupreport.h"
 #include "roomweb/core/clienttext.h"
@@ -330,10 +330,7 @@ QString LumoCefBrowserCreator::getCefProcessTypeSuffix() {
 }
 
 quint64 LumoCefBrowserCreator::getMyImid() {
-    const quint64 own = getMyImId();
-    if (own != 0)
-        return own;
-    return cefcmd::valueOf(cefcmd::commandLine(), QStringLiteral("-myimid ")).toULongLong();
+    return ::getMyImid();
 }
 
 quint64 LumoCefBrowserCreator::getMyUid() {

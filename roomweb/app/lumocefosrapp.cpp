@@ -3,7 +3,7 @@
 #include "farobject/qt4farobjectnode.h"
 #include "kzbase/log.h"
 #include "lumocefcore/coreapp.h"
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/app/lumocefbrowsercreator.h"
 #include "roomweb/app/lumohostservice.h"
 #include "roomweb/app/roomwebapp.h"

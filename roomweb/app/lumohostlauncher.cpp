@@ -4,7 +4,7 @@
 
 #include "client/opconnection.h"
 #include "gexfw/highdpi.h"
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/core/logrecord.h"
 #include "roomweb/core/lumoutils.h"
 #include "roomweb/host/channelaccess.h"

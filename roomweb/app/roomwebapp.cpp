@@ -14,7 +14,7 @@
 #include "lumocefcore/coreapp.h"
 #include "lumocefcore/reports.h"
 #include "lumocefv8bind2/v8bindapp.h"
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/app/lumocefbrowsercreator.h"
 #include "roomweb/app/lumocefosrapp.h"
 #include "roomweb/app/lumochannelwindowwineventfilter.h"

@@ -12,6 +12,8 @@
 #include "roomweb/core/eventstream.h"
 #include "roomweb/core/logrecord.h"
 #include "roomweb/core/lumoutils.h"
+#include "roomweb/desktop/systeminfo/hardwaredetect.h"
+#include "roomweb/desktop/systeminfo/softwaredetect.h"
 #include "roomweb/desktop/videoplayer/videoplayerserverprocess.h"
 #include "roomweb/host/channelaccess.h"
 #include "roomweb/host/comservice.h"
@@ -175,6 +177,10 @@ void RoomwebApp::on_channelLeft(int, quint32 channelId, quint32) {
         m_entryObjects.reset();
         VideoPlayerServerProcess::videoPlayerInstance()->kill();
         VideoPlayerServerProcess::minireelsvcInstance()->kill();
+        // The collectors' workers end with the entry, never in their destructors at unload;
+        // the next page's heartbeat starts new ones.
+        HardWareDetect::instance()->stop();
+        SoftwareDetect::instance()->stop();
         m_firstLandingTimer.stop();
         m_entry = ChannelEntryState{};
         ++m_cookie;

@@ -9,7 +9,7 @@
 #include "farobject/qt4farobjectnode.h"
 #include "lumocefcore/browser.h"
 #include "lumocefcore/coreapp.h"
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/app/crashproperties.h"
 #include "roomweb/app/entryreport.h"
 #include "roomweb/app/landingurl.h"

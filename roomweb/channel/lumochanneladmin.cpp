@@ -53,6 +53,10 @@ void readRights(uint64_t uid, AdminInfo& info) {
 LumoChannelAdmin::LumoChannelAdmin(QObject* channel, IKZComRoot* comRoot)
     : LumoChannelObject(channel, comRoot, "ChannelAdmin", Reach::DynamicProperty) {
     m_refreshTimer.setInterval(kRefreshMs);
+    // Precise: requests less than kEmitMs apart must give one emission, and a coarse
+    // timer may fire up to 5 % early, between two of them. The refresh is a poll, which
+    // may run a little early.
+    m_emitTimer.setTimerType(Qt::PreciseTimer);
     m_emitTimer.setInterval(kEmitMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &LumoChannelAdmin::on_adminlistInfoUpdate);
     connect(&m_emitTimer, &QTimer::timeout, this, &LumoChannelAdmin::om_emitSignalTimeout);

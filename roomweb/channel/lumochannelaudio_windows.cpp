@@ -285,11 +285,20 @@ void LumoChannelAudio::_recordFinished(const QString& path) {
     }
     QString recordPath = path;
     if (!m_customRecordName.isEmpty()) {
-        if (comptr<IChannelAudioLogic> audio = logic())
-            audio->recordFileName.set(m_customRecordName.toStdWString());
         // Without the recorded file's path there is no folder to name the file in.
-        if (!path.isEmpty())
-            recordPath = lumo::recordPathWithName(path, m_customRecordName);
+        const QString named =
+            path.isEmpty() ? QString() : lumo::recordPathWithName(path, m_customRecordName);
+        if (!path.isEmpty() && named.isEmpty()) {
+            // Something of that name in the folder (a link) leads elsewhere: the recording
+            // keeps its own name.
+            LUMO_LOG(kTag, 1) << "recordCustomFileName refused " << m_customRecordName << " beside "
+                              << path;
+        } else {
+            if (comptr<IChannelAudioLogic> audio = logic())
+                audio->recordFileName.set(m_customRecordName.toStdWString());
+            if (!named.isEmpty())
+                recordPath = named;
+        }
     }
     m_customRecordName.clear();
 

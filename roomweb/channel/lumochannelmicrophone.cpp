@@ -130,6 +130,9 @@ bool LumoChannelMicrophone::_connectSignals() {
                    "1on_multiMaiChanged(UID_T, UID_T, bool)", Qt::UniqueConnection);
     _connectGrabResult();
 
+    // Precise: a coarse timer may fire up to 5 % early, and pages would be told that
+    // leaving is allowed before the ten seconds are up.
+    m_leaveTimer.setTimerType(Qt::PreciseTimer);
     m_leaveTimer.setSingleShot(true);
     m_leaveTimer.setInterval(kLeaveDisabledMs);
     connect(&m_leaveTimer, &QTimer::timeout, this, &LumoChannelMicrophone::on_enableLeaveTimeout,

@@ -97,7 +97,7 @@ uint LumoChannelUser::getSid() {
 uint LumoChannelUser::getSubSid(qreal uid) {
     comptr<ILumoChannelUserList> list =
         getComService<ILumoChannelUserList>(lumo::service::kChannelService);
-    return list ? list->getUserSubSid(lumo::uidFromPage(uid)) : 0;
+    return list ? list->getUserSubSid(lumo::uidFromPage(uid), 1) : 0;
 }
 
 uint LumoChannelUser::getCurSubSid() {

@@ -54,40 +54,26 @@ void appendText(Units& out, const char16_t (&text)[N]) {
 
 LumoChannelTreeItem::LumoChannelTreeItem(const QString& text, UID_T id, uint32_t flags,
                                          uint32_t order)
-    : m_id(id), m_text(text), m_flags(flags), m_order(order) {
-    m_node.item = this;
-}
+    : m_id(id), m_text(text), m_flags(flags), m_order(order) {}
 
-LumoChannelTreeItem::LumoChannelTreeItem(UID_T id, uint32_t flags) : m_id(id), m_flags(flags) {
-    m_node.item = this;
-}
+LumoChannelTreeItem::LumoChannelTreeItem(UID_T id, uint32_t flags) : m_id(id), m_flags(flags) {}
 
 LumoChannelTreeItem::~LumoChannelTreeItem() {
-    if (!m_children)
+    if (m_children.isEmpty())
         return;
     // Lists still to release. A child's own list is taken over before the child goes, so
     // releasing a deep subtree never recurses.
-    std::vector<ChildNode*> lists{std::exchange(m_children, nullptr)};
+    std::vector<childlist::List> lists;
+    lists.push_back(std::move(m_children));
     while (!lists.empty()) {
-        ChildNode* node = lists.back();
+        childlist::List list = std::move(lists.back());
         lists.pop_back();
-        // In order, turning each left subtree into a spine as it is reached: a node is
-        // released only when nothing before it is left.
-        while (node) {
-            if (ChildNode* left = node->left) {
-                node->left = left->right;
-                left->right = node;
-                node = left;
-                continue;
-            }
-            ChildNode* right = node->right;
-            LumoChannelTreeItem* item = node->item;
-            if (item->m_children)
-                lists.push_back(std::exchange(item->m_children, nullptr));
+        list.takeAll([&lists](LumoChannelTreeItem* item) {
+            if (!item->m_children.isEmpty())
+                lists.push_back(std::move(item->m_children));
             item->m_parent = nullptr;
             item->release();
-            node = right;
-        }
+        });
     }
 }
 
@@ -108,36 +94,35 @@ comptr<IPropBagWrapper> LumoChannelTreeItem::bag() const {
 }
 
 LumoChannelTreeItem* LumoChannelTreeItem::child(int index) const {
-    ChildNode* node = childlist::select(m_children, index);
-    return node ? node->item : nullptr;
+    return m_children.at(index);
 }
 
 int LumoChannelTreeItem::indexInParent() const {
-    return m_parent ? childlist::rank(&m_node) : -1;
+    return m_parent ? m_parent->m_children.indexOf(this) : -1;
 }
 
 void LumoChannelTreeItem::insertChild(int index, LumoChannelTreeItem* child) {
-    ChildNode* before = index >= 0 ? childlist::select(m_children, index) : nullptr;
-    insertChildAt(childlist::slotBefore(m_children, before), child);
+    const int count = childCount();
+    insertChildAt(m_children.positionAt(index >= 0 && index < count ? index : count), child);
 }
 
-void LumoChannelTreeItem::insertChildAt(const childlist::Slot& slot, LumoChannelTreeItem* child) {
-    childlist::link(m_children, slot, &child->m_node);
+void LumoChannelTreeItem::insertChildAt(const childlist::Position& gap,
+                                        LumoChannelTreeItem* child) {
+    m_children.insert(gap, child);
     child->m_parent = this;
     if (child->hasFlag(FolderFlag))
         ++m_folderChildren;
 }
 
 LumoChannelTreeItem* LumoChannelTreeItem::takeChild(int index) {
-    ChildNode* node = childlist::select(m_children, index);
-    if (!node)
-        return nullptr;
-    detachChild(node->item);
-    return node->item;
+    LumoChannelTreeItem* child = m_children.at(index);
+    if (child)
+        detachChild(child);
+    return child;
 }
 
 void LumoChannelTreeItem::detachChild(LumoChannelTreeItem* child) {
-    childlist::unlink(m_children, &child->m_node);
+    m_children.erase(child);
     child->m_parent = nullptr;
     if (child->hasFlag(FolderFlag))
         --m_folderChildren;

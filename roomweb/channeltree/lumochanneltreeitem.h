@@ -1,6 +1,6 @@
 // The items of the channel tree: the root, one folder per sub-channel (the top channel
 // included) and one node per user. An item owns its children, kept in display order in
-// an order-statistic child list (childnode.h); folder and user items come from the
+// an order-statistic child list (childlist.h); folder and user items come from the
 // client's pool allocator and hold one reference on the client's property bag they show.
 //
 // Items are not QObjects and are used on the GUI thread only, by the model that owns
@@ -16,7 +16,7 @@
 #include "client/propbag.h"
 #include "client/uid.h"
 #include "kzbase/unk.h"
-#include "roomweb/channeltree/childnode.h"
+#include "roomweb/channeltree/childlist.h"
 
 // The id with every bit set: no item.
 inline constexpr UID_T kNoTreeId = ~UID_T(0);
@@ -44,10 +44,10 @@ public:
     virtual bool canExpand() const;
 
     LumoChannelTreeItem* child(int index) const;
-    int childCount() const { return childlist::size(m_children); }
+    int childCount() const { return m_children.size(); }
     // Users stand before folders among the children: this many come first.
     int userChildCount() const { return childCount() - m_folderChildren; }
-    bool hasChildren() const { return m_children != nullptr; }
+    bool hasChildren() const { return !m_children.isEmpty(); }
     LumoChannelTreeItem* parent() const { return m_parent; }
     // -1 when detached.
     int indexInParent() const;
@@ -69,28 +69,30 @@ public:
     // Takes the child at index and releases it.
     void removeChild(int index);
 
-    // For the model: the child list, insertion into a slot found by a descent, and
+    // For the model: the child list, insertion into a gap found by a descent, and
     // detaching a known child without looking its index up.
-    ChildNode* childList() const { return m_children; }
-    const ChildNode* ownNode() const { return m_parent ? &m_node : nullptr; }
-    void insertChildAt(const childlist::Slot& slot, LumoChannelTreeItem* child);
+    const childlist::List& childList() const { return m_children; }
+    void insertChildAt(const childlist::Position& gap, LumoChannelTreeItem* child);
     void detachChild(LumoChannelTreeItem* child);
 
 protected:
     // A pool item; its kind fills the text and order once its bag is known.
     LumoChannelTreeItem(UID_T id, uint32_t flags);
 
-    // Laid out for a descent through a child list: the node, the flags and the order
-    // come last, so that with a user's sort key right behind them the fields one
-    // comparison reads share a cache line or two.
-    ChildNode* m_children = nullptr;
+    // Laid out for a descent through a child list: the flags and the order come last,
+    // so that with a user's sort key right behind them the fields one comparison reads
+    // share a cache line or two.
+    childlist::List m_children;
     LumoChannelTreeItem* m_parent = nullptr;
     int32_t m_folderChildren = 0;  // children that are folders: they stand last
     UID_T m_id;
     QString m_text;
-    ChildNode m_node;
+    childlist::ChildSlot m_slot;  // where the item stands in its parent's list
     uint32_t m_flags;
     uint32_t m_order = 0;
+
+private:
+    friend childlist::ChildSlot& childlist::slotOf(LumoChannelTreeItem* item);
 };
 
 // What a folder's canExpand() asks of the client, asked once for a pass over all folders.

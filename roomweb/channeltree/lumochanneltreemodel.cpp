@@ -94,22 +94,22 @@ LumoChannelTreeItem* LumoChannelTreeModel::lookup(UID_T id, uint32_t flags) cons
 void LumoChannelTreeModel::placeFolder(LumoChannelTreeItem* parent,
                                        LumoChannelTreeFolderItem* folder) {
     const uint32_t order = folder->order();
-    const childlist::Slot slot =
-        childlist::findSlot(parent->childList(), [order](LumoChannelTreeItem* sibling) {
+    const childlist::Position gap =
+        parent->childList().findSlot([order](LumoChannelTreeItem* sibling) {
             return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) && sibling->order() < order;
         });
-    parent->insertChildAt(slot, folder);
+    parent->insertChildAt(gap, folder);
 }
 
 void LumoChannelTreeModel::placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user) {
     const UserSortKey& key = user->sortKey();
     const bool rankOrder = m_rankOrder;
-    const childlist::Slot slot =
-        childlist::findSlot(parent->childList(), [&key, rankOrder](LumoChannelTreeItem* sibling) {
+    const childlist::Position gap =
+        parent->childList().findSlot([&key, rankOrder](LumoChannelTreeItem* sibling) {
             return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) ||
                    compareUserKeys(asUser(sibling)->sortKey(), key, rankOrder) > 0;
         });
-    parent->insertChildAt(slot, user);
+    parent->insertChildAt(gap, user);
 }
 
 void LumoChannelTreeModel::addFolders(UID_T parentSid, const Entries& entries) {
@@ -261,9 +261,9 @@ bool LumoChannelTreeModel::removeFolder(UID_T parentSid, UID_T sid) {
             continue;
         }
         m_folders.remove(item->id());
-        for (ChildNode* node = childlist::first(item->childList()); node;
-             node = childlist::next(node))
-            pending.push_back(node->item);
+        for (childlist::Position p = item->childList().first(); p.atItem();
+             p = childlist::List::next(p))
+            pending.push_back(p.item());
     }
     folder->parent()->detachChild(folder);
     folder->release();

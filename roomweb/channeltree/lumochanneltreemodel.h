@@ -130,7 +130,7 @@ private:
     // reuse its storage.
     struct RangeFrame {
         int range;
-        ChildNode* nextFolder;
+        childlist::Position nextFolder;
     };
     std::vector<RangeFrame> m_rangeFrames;
     std::unique_ptr<LumoChannelTreeFolderCounter> m_counter;

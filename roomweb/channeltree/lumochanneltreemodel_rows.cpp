@@ -42,8 +42,9 @@ void LumoChannelTreeModel::rebuildRanges() {
             return;
         // Users come first among the children, the folders after them.
         const int32_t users = folder->userChildCount();
-        ChildNode* firstFolder =
-            users < folder->childCount() ? childlist::select(folder->childList(), users) : nullptr;
+        const childlist::Position firstFolder = users < folder->childCount()
+                                                    ? folder->childList().positionAt(users)
+                                                    : childlist::Position();
         end += users;
         m_ranges[index].lastPos = end;
         frames.push_back(RangeFrame{index, firstFolder});
@@ -52,9 +53,10 @@ void LumoChannelTreeModel::rebuildRanges() {
     enter(m_root.get(), 0);
     while (!frames.empty()) {
         RangeFrame& frame = frames.back();
-        if (ChildNode* node = frame.nextFolder) {
-            frame.nextFolder = childlist::next(node);
-            enter(node->item, end + 1);  // may grow `frames`: `frame` is not used after
+        if (frame.nextFolder.atItem()) {
+            LumoChannelTreeItem* folder = frame.nextFolder.item();
+            frame.nextFolder = childlist::List::next(frame.nextFolder);
+            enter(folder, end + 1);  // may grow `frames`: `frame` is not used after
         } else {
             m_ranges[frame.range].lastPos = end;
             frames.pop_back();

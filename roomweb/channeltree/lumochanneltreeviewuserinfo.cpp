@@ -25,193 +25,232 @@ QVariantMap LumoChannelTreeViewUserInfoConvertor::toVariantMap(
     return convertToVariantMap<LumoChannelTreeViewUserInfoConvertor>(row);
 }
 
-qreal LumoChannelTreeViewUserInfoConvertor::uid() const {
+QVariantMap LumoChannelTreeNewViewUserInfoConvertor::toVariantMap(
+    const LumoChannelTreeViewUserInfo& row) {
+    return convertToVariantMap<LumoChannelTreeNewViewUserInfoConvertor>(row);
+}
+
+qreal LumoChannelTreeUserFields::uid() const {
     return qreal(m_row.uid);
 }
 
-quint64 LumoChannelTreeViewUserInfoConvertor::pid() const {
-    return m_row.pid;
-}
-
-QString LumoChannelTreeViewUserInfoConvertor::nickname() const {
+QString LumoChannelTreeUserFields::nickname() const {
     return m_row.nickname;
 }
 
-int LumoChannelTreeViewUserInfoConvertor::gender() const {
+int LumoChannelTreeUserFields::gender() const {
     return m_row.gender;
 }
 
-QString LumoChannelTreeViewUserInfoConvertor::signature() const {
+QString LumoChannelTreeUserFields::signature() const {
     return m_row.signature;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::bindedPhone() const {
+bool LumoChannelTreeUserFields::bindedPhone() const {
     return m_row.bindedPhone;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::vip() const {
+bool LumoChannelTreeUserFields::vip() const {
     return m_row.vip;
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::vipLevel() const {
+quint32 LumoChannelTreeUserFields::vipLevel() const {
     return m_row.vipLevel;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::vipFace() const {
+bool LumoChannelTreeUserFields::vipFace() const {
     return m_row.vipFace;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::superVip() const {
+bool LumoChannelTreeUserFields::superVip() const {
     return m_row.superVip;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::annualVip() const {
+bool LumoChannelTreeUserFields::annualVip() const {
     return m_row.annualVip;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::officialuid() const {
+bool LumoChannelTreeUserFields::officialuid() const {
     return m_row.officialuid;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::officiallumono() const {
+bool LumoChannelTreeUserFields::officiallumono() const {
     return m_row.officiallumono;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::svip() const {
+bool LumoChannelTreeUserFields::svip() const {
     return m_row.svip;
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::svipLevel() const {
+quint32 LumoChannelTreeUserFields::svipLevel() const {
     return m_row.svipLevel;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::superVipName2() const {
+bool LumoChannelTreeUserFields::superVipName2() const {
     return m_row.superVipName2;
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::sortTipsType() const {
+quint32 LumoChannelTreeUserFields::sortTipsType() const {
     return m_row.sortTipsType;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::canHandle() const {
+bool LumoChannelTreeUserFields::canHandle() const {
     return m_row.canHandle;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::purpleDiamond() const {
+bool LumoChannelTreeUserFields::purpleDiamond() const {
     return m_row.purpleDiamond;
 }
 
-qreal LumoChannelTreeViewUserInfoConvertor::lumoNumber() const {
+qreal LumoChannelTreeUserFields::lumoNumber() const {
     return qreal(m_row.lumoNumber);
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::level() const {
+quint32 LumoChannelTreeUserFields::level() const {
     return m_row.level;
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::rewardsPoint() const {
+quint32 LumoChannelTreeUserFields::rewardsPoint() const {
     return m_row.rewardsPoint;
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::activity() const {
+quint32 LumoChannelTreeUserFields::activity() const {
     return m_row.activity;
 }
 
-int LumoChannelTreeViewUserInfoConvertor::role() const {
+int LumoChannelTreeUserFields::role() const {
     return m_row.role;
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::rewardsPonitInChannel() const {
+quint32 LumoChannelTreeUserFields::rewardsPonitInChannel() const {
     return m_row.rewardsPonitInChannel;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::enableVoice() const {
+bool LumoChannelTreeUserFields::enableVoice() const {
     return m_row.enableVoice;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::enableText() const {
+bool LumoChannelTreeUserFields::enableText() const {
     return m_row.enableText;
 }
 
-QString LumoChannelTreeViewUserInfoConvertor::displaySignature() const {
+QString LumoChannelTreeUserFields::displaySignature() const {
     return m_row.displaySignature;
 }
 
-QString LumoChannelTreeViewUserInfoConvertor::displayNickname() const {
+QString LumoChannelTreeUserFields::displayNickname() const {
     return m_row.displayNickname;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::speaking() const {
+bool LumoChannelTreeUserFields::speaking() const {
     return m_row.speaking;
 }
 
-quint32 LumoChannelTreeViewUserInfoConvertor::speakVolume() const {
+quint32 LumoChannelTreeUserFields::speakVolume() const {
     return m_row.speakVolume;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::ignoreVoice() const {
+bool LumoChannelTreeUserFields::ignoreVoice() const {
     return m_row.ignoreVoice;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::ignoreText() const {
+bool LumoChannelTreeUserFields::ignoreText() const {
     return m_row.ignoreText;
 }
 
-QString LumoChannelTreeViewUserInfoConvertor::nickColor() const {
+QString LumoChannelTreeUserFields::nickColor() const {
     return m_row.nickColor;
 }
 
-QVariantMap LumoChannelTreeViewUserInfoConvertor::strPluginExtent() const {
+QVariantMap LumoChannelTreeUserFields::strPluginExtent() const {
     return m_row.strPluginExtent;
 }
 
-bool LumoChannelTreeViewUserInfoConvertor::settled() const {
+bool LumoChannelTreeUserFields::settled() const {
     return m_row.settled;
 }
 
 std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapper* bag) {
     if (!bag)
         return nullptr;
+    auto row = std::make_unique<LumoChannelTreeViewUserInfo>();
+    readTreeViewUserInfo(bag, *row);
+    return row;
+}
+
+void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row) {
     comptr<IPropBagWrapper> held(bag);
     PropBagReader user(bag);
-    auto row = std::make_unique<LumoChannelTreeViewUserInfo>();
-    row->uid = user.getUInt64(nameid::dwUid);
-    row->pid = user.getUInt32(nameid::dwPid);
-    row->nickname = QString::fromWCharArray(user.nickname());
-    row->gender = user.getByte(nameid::btSex);
-    row->signature = QString::fromWCharArray(user.signature());
-    row->bindedPhone = user.getBool(nameid::bIsBindMobile);
-    row->vip = user.getBool(nameid::bIsVip);
-    row->vipLevel = std::min<uint32_t>(user.getByte(nameid::btVipLevel), kTopVipLevel);
-    row->vipFace = user.getBool(nameid::bVipFace);
-    row->superVip = user.getBool(nameid::bSuperVipName);
-    row->annualVip = isAnnualVip(held);
-    row->officialuid = isOfficialUid(row->uid, held);
-    row->officiallumono = isOfficialLumoNumber(held);
-    row->svip = isSvip(held);
-    row->svipLevel = svipLevel(held);
-    row->superVipName2 = isSuperVipName2(held);
-    row->sortTipsType = sortTipsType(held);
-    row->canHandle = userCanHandle(row->uid, held);
-    row->purpleDiamond = user.getBool(nameid::bPurpleDiamond);
-    row->lumoNumber = user.getUInt64(nameid::dwLumoId);
-    row->level = static_cast<uint32_t>(user.userLevel());
-    row->rewardsPoint = user.getUInt32(nameid::dwUinfoJifen);
-    row->activity = user.getUInt32(nameid::dwActive);
-    row->role = static_cast<int>(user.getUInt32(nameid::dwRole));
-    row->rewardsPonitInChannel = user.getUInt32(nameid::dwSmemberJifen);
-    row->enableVoice = user.isEnableVoiceInChannel();
-    row->enableText = user.isEnableTextInChannel();
-    row->displaySignature = ::displaySignature(user.signature());
-    row->displayNickname = ::displayNickname(
+    row.uid = user.getUInt64(nameid::dwUid);
+    row.pid = user.getUInt32(nameid::dwPid);
+    row.nickname = QString::fromWCharArray(user.nickname());
+    row.gender = user.getByte(nameid::btSex);
+    row.signature = QString::fromWCharArray(user.signature());
+    row.bindedPhone = user.getBool(nameid::bIsBindMobile);
+    row.vip = user.getBool(nameid::bIsVip);
+    row.vipLevel = std::min<uint32_t>(user.getByte(nameid::btVipLevel), kTopVipLevel);
+    row.vipFace = user.getBool(nameid::bVipFace);
+    row.superVip = user.getBool(nameid::bSuperVipName);
+    row.annualVip = isAnnualVip(held);
+    row.officialuid = isOfficialUid(row.uid, held);
+    row.officiallumono = isOfficialLumoNumber(held);
+    row.svip = isSvip(held);
+    row.svipLevel = svipLevel(held);
+    row.superVipName2 = isSuperVipName2(held);
+    row.sortTipsType = sortTipsType(held);
+    row.canHandle = userCanHandle(row.uid, held);
+    row.purpleDiamond = user.getBool(nameid::bPurpleDiamond);
+    row.lumoNumber = user.getUInt64(nameid::dwLumoId);
+    row.level = static_cast<uint32_t>(user.userLevel());
+    row.rewardsPoint = user.getUInt32(nameid::dwUinfoJifen);
+    row.activity = user.getUInt32(nameid::dwActive);
+    row.role = static_cast<int>(user.getUInt32(nameid::dwRole));
+    row.rewardsPonitInChannel = user.getUInt32(nameid::dwSmemberJifen);
+    row.enableVoice = user.isEnableVoiceInChannel();
+    row.enableText = user.isEnableTextInChannel();
+    row.displaySignature = ::displaySignature(user.signature());
+    row.displayNickname = ::displayNickname(
         user.nickname(), QCoreApplication::translate("LumoChannelTreeViewUserInfo", "Lumo_User"));
-    row->speaking = isUserSpeaking(row->uid);
-    row->speakVolume = userSpeakerVolume(held);
-    row->ignoreVoice = user.getBool(nameid::bIsIgnoreVoice);
-    row->ignoreText = user.getBool(nameid::bIsIgnoreText);
-    row->nickColor = userNickColor(row->uid, kTreeNickColour);
-    row->strPluginExtent = userPluginExtentMap(bag);
-    row->settled = user.getBool(nameid::bIsSettle);
-    row->bag = held;
-    return row;
+    row.speaking = isUserSpeaking(row.uid);
+    row.speakVolume = userSpeakerVolume(held);
+    row.ignoreVoice = user.getBool(nameid::bIsIgnoreVoice);
+    row.ignoreText = user.getBool(nameid::bIsIgnoreText);
+    row.nickColor = userNickColor(row.uid, kTreeNickColour);
+    row.strPluginExtent = userPluginExtentMap(bag);
+    row.settled = user.getBool(nameid::bIsSettle);
+    row.bag = held;
+}
+
+namespace {
+
+// The fields whose change a page is sent; the marks derived from the record (annual VIP,
+// official, SVIP, sort tips, handling) and the plug-in map are left out.
+bool sameShownFields(const LumoChannelTreeViewUserInfo& a, const LumoChannelTreeViewUserInfo& b) {
+    return a.uid == b.uid && a.pid == b.pid && a.nickname == b.nickname && a.gender == b.gender &&
+           a.signature == b.signature && a.bindedPhone == b.bindedPhone && a.vip == b.vip &&
+           a.vipLevel == b.vipLevel && a.vipFace == b.vipFace && a.superVip == b.superVip &&
+           a.purpleDiamond == b.purpleDiamond && a.lumoNumber == b.lumoNumber &&
+           a.level == b.level && a.rewardsPoint == b.rewardsPoint && a.activity == b.activity &&
+           a.role == b.role && a.rewardsPonitInChannel == b.rewardsPonitInChannel &&
+           a.enableVoice == b.enableVoice && a.enableText == b.enableText &&
+           a.displaySignature == b.displaySignature && a.displayNickname == b.displayNickname &&
+           a.speaking == b.speaking && a.speakVolume == b.speakVolume &&
+           a.ignoreVoice == b.ignoreVoice && a.ignoreText == b.ignoreText &&
+           a.nickColor == b.nickColor && a.settled == b.settled;
+}
+
+}  // namespace
+
+bool LumoChannelTreeNewViewUserInfo::fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
+                                          const LumoChannelTreeNewViewUserInfo* previous) {
+    comptr<ILumoChannelUserList> users = channelUserList();
+    comptr<IPropBagWrapper> bag = users ? users->getUserInfo(uid) : comptr<IPropBagWrapper>();
+    if (!bag) {
+        // Empty but for its uid, so that a list of rows keeps its order by uid.
+        row = LumoChannelTreeNewViewUserInfo();
+        row.uid = uid;
+        return false;
+    }
+    readTreeViewUserInfo(bag.get(), row);
+    return !previous || !sameShownFields(row, *previous);
 }

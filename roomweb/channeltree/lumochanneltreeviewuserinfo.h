@@ -1,7 +1,7 @@
 // One user row of the channel tree views as pages receive it: the member's facts read
-// from its client record, and the converter that makes the row's map (see
-// roomweb/channel/base/variantconvertor.h). The channel user object answers a page's question
-// about a member with this row too. GUI thread only.
+// from its client record, and the converters that make the row's map (see
+// roomweb/channel/base/variantconvertor.h), one per view kind. The channel user object
+// answers a page's question about a member with this row too. GUI thread only.
 #pragma once
 
 #include <QObject>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "client/propbag.h"
+#include "client/uid.h"
 #include "kzbase/unk.h"
 
 class LumoChannelTreeViewUserInfoConvertor;
@@ -58,9 +59,55 @@ struct LumoChannelTreeViewUserInfo {
     comptr<IPropBagWrapper> bag;  // the record the row was read from; not a map key
 };
 
-// The converter of a user row: one property per field, in field order; it reads the row
-// it was made on, which outlives it.
-class LumoChannelTreeViewUserInfoConvertor : public QObject {
+// What the converters of user rows read: one getter per field, over a row that
+// outlives the converter. Numbers that pages take as JavaScript numbers are qreal.
+class LumoChannelTreeUserFields {
+public:
+    explicit LumoChannelTreeUserFields(const LumoChannelTreeViewUserInfo& row) : m_row(row) {}
+
+    qreal uid() const;
+    QString nickname() const;
+    int gender() const;
+    QString signature() const;
+    bool bindedPhone() const;
+    bool vip() const;
+    quint32 vipLevel() const;
+    bool vipFace() const;
+    bool superVip() const;
+    bool annualVip() const;
+    bool officialuid() const;
+    bool officiallumono() const;
+    bool svip() const;
+    quint32 svipLevel() const;
+    bool superVipName2() const;
+    quint32 sortTipsType() const;
+    bool canHandle() const;
+    bool purpleDiamond() const;
+    qreal lumoNumber() const;
+    quint32 level() const;
+    quint32 rewardsPoint() const;
+    quint32 activity() const;
+    int role() const;
+    quint32 rewardsPonitInChannel() const;
+    bool enableVoice() const;
+    bool enableText() const;
+    QString displaySignature() const;
+    QString displayNickname() const;
+    bool speaking() const;
+    quint32 speakVolume() const;
+    bool ignoreVoice() const;
+    bool ignoreText() const;
+    QString nickColor() const;
+    QVariantMap strPluginExtent() const;
+    bool settled() const;
+
+protected:
+    const LumoChannelTreeViewUserInfo& m_row;
+};
+
+// The converter of a user row: one property per field, in field order; "pid" is a
+// 64-bit number.
+class LumoChannelTreeViewUserInfoConvertor : public QObject, public LumoChannelTreeUserFields {
     Q_OBJECT
     Q_PROPERTY(qreal uid READ uid)
     Q_PROPERTY(quint64 pid READ pid)
@@ -100,51 +147,78 @@ class LumoChannelTreeViewUserInfoConvertor : public QObject {
     Q_PROPERTY(bool settled READ settled)
 public:
     explicit LumoChannelTreeViewUserInfoConvertor(const LumoChannelTreeViewUserInfo& row)
-        : m_row(row) {}
+        : LumoChannelTreeUserFields(row) {}
 
     // The row's map: the 36 fields and "objectName".
     static QVariantMap toVariantMap(const LumoChannelTreeViewUserInfo& row);
 
-    qreal uid() const;
-    quint64 pid() const;
-    QString nickname() const;
-    int gender() const;
-    QString signature() const;
-    bool bindedPhone() const;
-    bool vip() const;
-    quint32 vipLevel() const;
-    bool vipFace() const;
-    bool superVip() const;
-    bool annualVip() const;
-    bool officialuid() const;
-    bool officiallumono() const;
-    bool svip() const;
-    quint32 svipLevel() const;
-    bool superVipName2() const;
-    quint32 sortTipsType() const;
-    bool canHandle() const;
-    bool purpleDiamond() const;
-    qreal lumoNumber() const;
-    quint32 level() const;
-    quint32 rewardsPoint() const;
-    quint32 activity() const;
-    int role() const;
-    quint32 rewardsPonitInChannel() const;
-    bool enableVoice() const;
-    bool enableText() const;
-    QString displaySignature() const;
-    QString displayNickname() const;
-    bool speaking() const;
-    quint32 speakVolume() const;
-    bool ignoreVoice() const;
-    bool ignoreText() const;
-    QString nickColor() const;
-    QVariantMap strPluginExtent() const;
-    bool settled() const;
+    quint64 pid() const { return m_row.pid; }
+};
 
-private:
-    const LumoChannelTreeViewUserInfo& m_row;
+// The converter of the new tree view's user rows: the same properties, "pid" a
+// JavaScript number.
+class LumoChannelTreeNewViewUserInfoConvertor : public QObject, public LumoChannelTreeUserFields {
+    Q_OBJECT
+    Q_PROPERTY(qreal uid READ uid)
+    Q_PROPERTY(qreal pid READ pid)
+    Q_PROPERTY(QString nickname READ nickname)
+    Q_PROPERTY(int gender READ gender)
+    Q_PROPERTY(QString signature READ signature)
+    Q_PROPERTY(bool bindedPhone READ bindedPhone)
+    Q_PROPERTY(bool vip READ vip)
+    Q_PROPERTY(quint32 vipLevel READ vipLevel)
+    Q_PROPERTY(bool vipFace READ vipFace)
+    Q_PROPERTY(bool superVip READ superVip)
+    Q_PROPERTY(bool annualVip READ annualVip)
+    Q_PROPERTY(bool officialuid READ officialuid)
+    Q_PROPERTY(bool officiallumono READ officiallumono)
+    Q_PROPERTY(bool svip READ svip)
+    Q_PROPERTY(quint32 svipLevel READ svipLevel)
+    Q_PROPERTY(bool superVipName2 READ superVipName2)
+    Q_PROPERTY(quint32 sortTipsType READ sortTipsType)
+    Q_PROPERTY(bool canHandle READ canHandle)
+    Q_PROPERTY(bool purpleDiamond READ purpleDiamond)
+    Q_PROPERTY(qreal lumoNumber READ lumoNumber)
+    Q_PROPERTY(quint32 level READ level)
+    Q_PROPERTY(quint32 rewardsPoint READ rewardsPoint)
+    Q_PROPERTY(quint32 activity READ activity)
+    Q_PROPERTY(int role READ role)
+    Q_PROPERTY(quint32 rewardsPonitInChannel READ rewardsPonitInChannel)
+    Q_PROPERTY(bool enableVoice READ enableVoice)
+    Q_PROPERTY(bool enableText READ enableText)
+    Q_PROPERTY(QString displaySignature READ displaySignature)
+    Q_PROPERTY(QString displayNickname READ displayNickname)
+    Q_PROPERTY(bool speaking READ speaking)
+    Q_PROPERTY(quint32 speakVolume READ speakVolume)
+    Q_PROPERTY(bool ignoreVoice READ ignoreVoice)
+    Q_PROPERTY(bool ignoreText READ ignoreText)
+    Q_PROPERTY(QString nickColor READ nickColor)
+    Q_PROPERTY(QVariantMap strPluginExtent READ strPluginExtent)
+    Q_PROPERTY(bool settled READ settled)
+public:
+    explicit LumoChannelTreeNewViewUserInfoConvertor(const LumoChannelTreeViewUserInfo& row)
+        : LumoChannelTreeUserFields(row) {}
+
+    // The row's map: the 36 fields and "objectName".
+    static QVariantMap toVariantMap(const LumoChannelTreeViewUserInfo& row);
+
+    qreal pid() const { return qreal(m_row.pid); }
 };
 
 // The row of the member whose record `bag` is; null for a null record. The caller owns it.
 std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapper* bag);
+// Reads every field of `row` from the member's record `bag` (not null), which the row keeps.
+void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row);
+
+// A user row of the new tree view, kept to be compared with the row sent before it.
+struct LumoChannelTreeNewViewUserInfo : LumoChannelTreeViewUserInfo {
+    using VariantConvertor = LumoChannelTreeNewViewUserInfoConvertor;
+
+    // Fills the row of `uid` from the channel's user list. True when it counts as
+    // changed: there is no previous row, the previous row is another user's, or a field
+    // that pages show differs from it (the marks derived from the record and the plug-in
+    // map are not compared, so a change in them alone is not sent). Without the user
+    // list or the user's record the row is left empty but for its uid, unreported.
+    static bool fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
+                     const LumoChannelTreeNewViewUserInfo* previous);
+};

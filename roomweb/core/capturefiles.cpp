@@ -13,19 +13,24 @@ QString captureCacheFolder(const QString& appData) {
 }
 
 QString capturePath(const QString& savePath, const QString& folder, const QString& defaultName,
-                    bool& usable) {
+                    QString& target) {
     if (savePath.isEmpty()) {
-        usable = !folder.isEmpty();
-        return usable ? joinPath({folder, defaultName}) : QString();
+        target = folder.isEmpty() ? QString() : joinPath({folder, defaultName});
+        return target;
     }
     // An empty folder allows nothing (allowedFilePath), so without an application-data
     // folder only the pages' own folders remain.
-    usable = !allowedFilePath(savePath, pageFileFolders() << folder).isEmpty();
+    target = allowedFilePath(savePath, pageFileFolders() << folder, PathUse::Change);
     return savePath;
 }
 
 QVariantMap refusedCapture(const QString& path) {
     return {{QStringLiteral("ret"), false}, {QStringLiteral("path"), path}};
+}
+
+QVariantMap capturedAs(QVariantMap saved, const QString& path) {
+    saved[QStringLiteral("path")] = path;
+    return saved;
 }
 
 }  // namespace lumo

@@ -12,13 +12,16 @@ namespace lumo {
 // where captures go by default; empty without an application-data folder.
 QString captureCacheFolder(const QString& appData);
 
-// The file a capture goes to, and in `usable` whether it may be written there. An empty
-// `savePath` gives `defaultName` in `folder`, usable unless `folder` is empty (then the
-// path is empty too). Any other path is given back as it is, usable when it passes the
-// allowed-folder test of the pages' folders (pagefolders.h) or lies under `folder`.
+// The file a capture goes to as the page named it, and in `target` the file to write:
+// empty when the capture may not be written. An empty `savePath` gives `defaultName` in
+// `folder` (both empty when `folder` is). Any other path is given back as it is, and
+// `target` is its checked form when it passes the allowed-folder test of the pages'
+// folders (pagefolders.h) or lies under `folder`: the write goes where the check looked.
 QString capturePath(const QString& savePath, const QString& folder, const QString& defaultName,
-                    bool& usable);
+                    QString& target);
 // The result of a capture that may not be written: {"ret": false, "path": path}.
 QVariantMap refusedCapture(const QString& path);
+// The result of a written capture as the page sees it: `saved` with "path" the page's own.
+QVariantMap capturedAs(QVariantMap saved, const QString& path);
 
 }  // namespace lumo

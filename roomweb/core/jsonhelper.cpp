@@ -1,5 +1,8 @@
 #include "roomweb/core/jsonhelper.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -16,7 +19,67 @@ public:
     bool Double(double d) { return std::isfinite(d) ? Writer::Double(d) : Writer::Null(); }
 };
 
+// Hands the reader's events on to the document, and stops the parse at the first array
+// or object one level too deep.
+class DepthLimited {
+public:
+    explicit DepthLimited(rapidjson::Document& document) : m_document(document) {}
+
+    bool Null() { return m_document.Null(); }
+    bool Bool(bool b) { return m_document.Bool(b); }
+    bool Int(int i) { return m_document.Int(i); }
+    bool Uint(unsigned u) { return m_document.Uint(u); }
+    bool Int64(int64_t i) { return m_document.Int64(i); }
+    bool Uint64(uint64_t u) { return m_document.Uint64(u); }
+    bool Double(double d) { return m_document.Double(d); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+        return m_document.RawNumber(text, length, copy);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return m_document.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return m_document.Key(text, length, copy);
+    }
+    bool StartObject() { return enter() && m_document.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --m_depth;
+        return m_document.EndObject(members);
+    }
+    bool StartArray() { return enter() && m_document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --m_depth;
+        return m_document.EndArray(elements);
+    }
+
+private:
+    bool enter() { return ++m_depth <= lumo::kJsonMaxDepth; }
+
+    rapidjson::Document& m_document;
+    unsigned m_depth = 0;
+};
+
 }  // namespace
+
+namespace lumo {
+
+bool parseJsonDocument(rapidjson::Document& document, const char* data, size_t size) {
+    bool parsed = false;
+    auto generate = [&](rapidjson::Document& handler) {
+        DepthLimited limited(handler);
+        rapidjson::MemoryStream memory(data, size);
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(memory);
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(in, limited).IsError();
+        return parsed;
+    };
+    document.Populate(generate);
+    if (!parsed)
+        document.SetNull();
+    return parsed;
+}
+
+}  // namespace lumo
 
 JsonHelper::JsonHelper(rapidjson::Value& value, Allocator& allocator)
     : m_value(&value), m_allocator(&allocator) {}

@@ -9,7 +9,18 @@
 #include <rapidjson/document.h>
 
 #include <QString>
+#include <cstddef>
 #include <string>
+
+namespace lumo {
+// The deepest nesting of arrays and objects that a document from outside may have.
+constexpr unsigned kJsonMaxDepth = 256;
+// Parses `size` bytes of UTF-8 JSON into `document` iteratively, so that no nesting can
+// exhaust the stack, and refuses a document nested deeper than kJsonMaxDepth: reading
+// one back (copying, writing, walking it) would recurse that deep. False for any
+// document that does not parse; `document` then holds null.
+bool parseJsonDocument(rapidjson::Document& document, const char* data, size_t size);
+}  // namespace lumo
 
 class JsonHelper {
 public:

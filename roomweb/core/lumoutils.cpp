@@ -163,13 +163,14 @@ QColor scaledColor(const QColor& c, float f) {
 }
 
 QString toHalfWidth(const QString& text) {
+    // Shared with `text` until a unit changes: most texts have no such form.
     QString out = text;
-    for (QChar& ch : out) {
-        const ushort u = ch.unicode();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
         if (u >= 0xFF01 && u <= 0xFF5E)
-            ch = QChar(ushort(u - 0xFEE0));
+            out[i] = QChar(ushort(u - 0xFEE0));
         else if (u == 0x3000)
-            ch = QChar(u' ');
+            out[i] = QChar(u' ');
     }
     return out;
 }
@@ -279,11 +280,19 @@ bool endsInNumber(const QString& name) {
 
 }  // namespace
 
+// One line of text means no control character and no line or paragraph separator
+// anywhere (U+0085 is a control character). User information goes too: it lets an address
+// begin with one host's name and go to another.
 bool isWebAddress(const QString& url) {
-    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
+    const bool breaks = std::any_of(url.begin(), url.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+    if (breaks)
         return false;
     const QUrl u(url, QUrl::StrictMode);
-    return u.isValid() && !u.host().isEmpty() &&
+    return u.isValid() && !u.host().isEmpty() && !u.authority().contains(QLatin1Char('@')) &&
            (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https"));
 }
 

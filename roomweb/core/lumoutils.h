@@ -45,8 +45,10 @@ namespace lumo {
 // last label that URL parsers read as a number.
 bool isHostName(const QString& name);
 // Whether a page's text is an address the system may open for it: http or https (any
-// case) with a host, valid under strict parsing and on one line. Nothing else goes to the
-// system, which would run a file or program path or hand another scheme to its handler.
+// case) with a host and no user information ("user@"), valid under strict parsing, and
+// without control characters or line and paragraph separators anywhere. Nothing else
+// goes to the system, which would run a file or program path or hand another scheme to
+// its handler.
 bool isWebAddress(const QString& url);
 // A decimal unsigned number that fits in 32 bits, digits only (leading zeros allowed):
 // the texts that the client hands back as ids of our requests, and its "FromId". False

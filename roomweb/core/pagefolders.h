@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "roomweb/core/realpath.h"
+
 namespace lumo {
 
 // One of the client's folders by its exact name: "appdata" (the user's roaming
@@ -25,13 +27,16 @@ QStringList clientFolders();
 // Qt's embedded resources (":/..."). Empty for an empty path.
 QString cleanPagePath(const QString& path);
 
-// The cleaned form of `path` when the folder that holds it is one of `roots` or lies
-// below one; otherwise empty. Links that exist on the way are followed for the test, so
-// a link inside a root that leads outside (or nowhere) counts as outside. An empty root
-// allows nothing.
-QString allowedFilePath(const QString& path, const QStringList& roots);
+// The cleaned form of `path` when it lands strictly inside one of `roots`, in their real
+// locations (roomweb/core/realpath.h): links that exist on the way are followed, so a
+// link inside a root that leads outside (or nowhere) counts as outside, and a path with
+// a zero or another character that no file's path may hold is refused before any test.
+// For a change (a write or a deletion) a last part that is a link is refused. A root is
+// never inside itself; an empty root allows nothing.
+QString allowedFilePath(const QString& path, const QStringList& roots,
+                        PathUse use = PathUse::Change);
 // The cleaned form of `folder` when it is one of `roots` or lies below one, by the same
-// rules; otherwise empty.
+// rules as for a read; otherwise empty.
 QString allowedFolderPath(const QString& folder, const QStringList& roots);
 
 }  // namespace lumo

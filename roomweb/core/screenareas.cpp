@@ -13,6 +13,14 @@ QRect toRect(const RECT& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
 
+ScreenAreas areasOf(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return {};
+    return {toRect(info.rcMonitor), toRect(info.rcWork)};
+}
+
 }  // namespace
 
 QPoint cursorPosition() {
@@ -22,12 +30,11 @@ QPoint cursorPosition() {
 }
 
 ScreenAreas screenAreasAt(const QPoint& point) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    HMONITOR monitor = MonitorFromPoint(POINT{point.x(), point.y()}, MONITOR_DEFAULTTONEAREST);
-    if (!monitor || !GetMonitorInfoW(monitor, &info))
-        return {};
-    return {toRect(info.rcMonitor), toRect(info.rcWork)};
+    return areasOf(MonitorFromPoint(POINT{point.x(), point.y()}, MONITOR_DEFAULTTONEAREST));
+}
+
+ScreenAreas primaryScreenAreas() {
+    return areasOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
 // Copies the screen into a top-down 32-bit section, whose rows are QImage's RGB32 rows.

@@ -20,6 +20,9 @@ inline constexpr qint64 kMaxPicturePixels = qint64(1) << 27;
 QPoint cursorPosition();
 // The screen that holds `point`, or the nearest one; empty rectangles without a screen.
 ScreenAreas screenAreasAt(const QPoint& point);
+// The primary screen's, whose top-left corner is the origin of the screen coordinates;
+// empty rectangles without a screen.
+ScreenAreas primaryScreenAreas();
 // What the desktop shows over the area at (x, y) of width x height (parts beyond every
 // screen come out black). A null picture for an empty area, an area wider or taller than
 // 32767 pixels or of more than kMaxPicturePixels (pages name these numbers),

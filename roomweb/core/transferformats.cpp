@@ -95,8 +95,7 @@ quint32 nextUploadId(quint32& counter) {
 
 QString uploadReplyUrl(const QByteArray& reply, bool& parsed) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(reply.constData(), size_t(reply.size()));
-    parsed = !document.HasParseError();
+    parsed = lumo::parseJsonDocument(document, reply.constData(), size_t(reply.size()));
     if (!parsed)
         return QString();
     return JsonHelper(document).getQString("url", QString());

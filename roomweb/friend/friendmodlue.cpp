@@ -166,14 +166,16 @@ QVariant FriendModlue::leaveChannelUserAck(QVariant) {
 QVariantMap FriendModlue::_capture(const QRect& area, const QString& savePath,
                                    const char* defaultName) {
     const QString folder = lumo::captureCacheFolder(appDataPathFromWindowsApi(this));
-    bool usable = false;
+    QString target;
     const QString path =
-        lumo::capturePath(savePath, folder, QString::fromLatin1(defaultName), usable);
+        lumo::capturePath(savePath, folder, QString::fromLatin1(defaultName), target);
     LUMO_LOG(kFriendTag, 1) << "path=" << path;
-    if (!usable)
+    if (target.isEmpty())
         return lumo::refusedCapture(path);
-    return saveCaptureAsJpeg(lumo::grabDesktop(area.x(), area.y(), area.width(), area.height()),
-                             path, -1);
+    return lumo::capturedAs(
+        saveCaptureAsJpeg(lumo::grabDesktop(area.x(), area.y(), area.width(), area.height()),
+                          target, -1),
+        path);
 }
 
 QVariantMap FriendModlue::screenCapture(QString savePath) {

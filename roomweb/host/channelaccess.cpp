@@ -6,6 +6,7 @@
 #include "client/commonservice.h"
 #include "gexfw/bus.h"
 #include "roomweb/core/brixpack.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/core/clienttext.h"
 #include "roomweb/host/comservice.h"
 #include "roomweb/host/nameids.h"
@@ -101,6 +102,13 @@ QVariantMap userPluginExtentMap(IPropBagWrapper* bag) {
 
 uint64_t getMyImId() {
     return imCall("getImId").toULongLong();
+}
+
+uint64_t getMyImid() {
+    const uint64_t own = getMyImId();
+    if (own != 0)
+        return own;
+    return cefcmd::valueOf(cefcmd::commandLine(), QStringLiteral("-myimid ")).toULongLong();
 }
 
 int getMyImLogoIndex() {

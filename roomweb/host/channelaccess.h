@@ -29,6 +29,9 @@ QVariantMap userPluginExtentMap(IPropBagWrapper* bag);
 
 // The own IM account over the UI bus ("ImService", "IMessenger").
 uint64_t getMyImId();
+// The own IM id: the client's (getMyImId) when it is not 0, else the number after
+// "-myimid " on the process's command line.
+uint64_t getMyImid();
 int getMyImLogoIndex();
 QString getMyImLogoUrl();
 QString getMyImLogoUrlOfSize100();

@@ -105,7 +105,7 @@ QVariantMap LumoChannelLegacyUI::_userMenuInfo(qreal uid, const QString& usernam
     if (!users)
         return {};
     const uint64_t user = lumo::uidFromPage(uid);
-    const uint32_t userSid = users->getUserSubSid(user);
+    const uint32_t userSid = users->getUserSubSid(user, 0);
     const uint role = userRole != 0 ? userRole : uint(users->getUserRole(user, userSid));
     return {{QStringLiteral("sid"), userSid != 0 ? userSid : currentSubSid()},
             {QStringLiteral("uid"), QVariant::fromValue<quint64>(user)},

@@ -200,12 +200,13 @@ void LumoChannelLegacyUI::showPictureView(QString imageUrl) {
     const QString cache = QString::fromStdWString(AppDataPath::GetCachePath());
     QStringList localRoots = lumo::pageFileFolders();
     localRoots.prepend(cache);
+    QString localFile;
     switch (picture::route(
         imageUrl, downloader.get() != nullptr,
         settings.tagValue(QLatin1String(kOutlinkPrefixTag), QLatin1String(kOutlinkPrefixDefault)),
         settings.tagValue(QLatin1String(kScreenshotPatternTag),
                           QLatin1String(kScreenshotPatternDefault)),
-        localRoots)) {
+        localRoots, &localFile)) {
         case picture::Route::Download:
             downloader->download(picture::taskId(imageUrl), QLatin1String(kPictureKind), imageUrl,
                                  lumo::joinPath({cache, QLatin1String(kPictureCacheGroup),
@@ -219,7 +220,7 @@ void LumoChannelLegacyUI::showPictureView(QString imageUrl) {
                 static_cast<KZHttpRequest::KzHttpCachePolicy>(kPictureCachePolicy));
             break;
         case picture::Route::LocalFile:
-            _showPicture(imageUrl, imageUrl);
+            _showPicture(imageUrl, localFile);
             break;
         case picture::Route::Refused:
             LUMO_LOG(kUiTag, 1) << "showPictureView refused a picture outside the client's folders "

@@ -45,19 +45,22 @@ LumoChannelMessageUtility::~LumoChannelMessageUtility() = default;
 
 bool LumoChannelMessageUtility::readImageAsPng(const QString& path, QString& shrinkFile,
                                                QString& file) {
-    if (QFileInfo(path).size() > kMaxImageFileSize) {
+    const QFileInfo source(path);
+    if (source.size() > kMaxImageFileSize) {
         m_errors.insert(kErrorFileTooLarge);
         return false;
     }
+    // Only a plain file has the size checked above: a device or a pipe that a pasted
+    // address names would be read without end.
+    if (!source.isFile())
+        return false;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull()) {
-        if (path.isEmpty())
-            return false;
-        QFile source(path);
-        if (source.open(QIODevice::ReadOnly))
-            image = QImage::fromData(source.readAll());
+        QFile bytes(path);
+        if (bytes.open(QIODevice::ReadOnly))
+            image = QImage::fromData(bytes.readAll());
         if (image.isNull())
             return false;
     }
@@ -76,16 +79,23 @@ bool LumoChannelMessageUtility::readImageAsPng(const QString& path, QString& shr
                                QStringLiteral("jpg"));
     }
 
-    file = copyToImageCache(main);
-    shrinkFile = copyToImageCache(thumbnail);
+    const QString mainCopy = copyToImageCache(main);
+    const QString thumbnailCopy = copyToImageCache(thumbnail);
 
     // A temporary file of the same name as the source (a picture saved there before) is
     // the source: it stays.
-    const QString source = QFileInfo(path).absoluteFilePath();
     for (const QString& made : {thumbnail, animated ? QString() : main}) {
-        if (!made.isEmpty() && QFileInfo(made).absoluteFilePath() != source)
+        if (!made.isEmpty() && QFileInfo(made).absoluteFilePath() != source.absoluteFilePath())
             QFile::remove(made);
     }
+    // No markup may name a file that is not there.
+    if (mainCopy.isEmpty()) {
+        if (!thumbnailCopy.isEmpty())
+            QFile::remove(thumbnailCopy);
+        return false;
+    }
+    file = mainCopy;
+    shrinkFile = thumbnailCopy;
     return true;
 }
 
@@ -147,8 +157,7 @@ QString LumoChannelMessageUtility::copyToImageCache(const QString& source) {
         name = QStringLiteral("Lumo%1-").arg(currentSid());
     name += fileKey(source) + QString::number(cacheNumber()) + QLatin1Char('.') + suffix;
     const QString destination = QDir(folder).filePath(name);
-    QFile::copy(source, destination);
-    return destination;
+    return QFile::copy(source, destination) ? destination : QString();
 }
 
 QString LumoChannelMessageUtility::fileKey(const QString& source) {

@@ -315,14 +315,19 @@ QString downloadFileName(const QString& url) {
 }
 
 Route route(const QString& url, bool hasDownloader, const QString& outlinkPrefix,
-            const QString& screenshotPattern, const QStringList& localRoots) {
+            const QString& screenshotPattern, const QStringList& localRoots, QString* localFile) {
     const bool web =
         url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
     if (hasDownloader && isDownloadOnly(url, outlinkPrefix, screenshotPattern))
         return lumo::isWebAddress(url) ? Route::Download : Route::Refused;
     if (web)
         return lumo::isWebAddress(url) ? Route::HttpCache : Route::Refused;
-    return lumo::allowedFilePath(url, localRoots).isEmpty() ? Route::Refused : Route::LocalFile;
+    const QString file = lumo::allowedFilePath(url, localRoots, lumo::PathUse::Read);
+    if (file.isEmpty())
+        return Route::Refused;
+    if (localFile)
+        *localFile = file;
+    return Route::LocalFile;
 }
 
 }  // namespace lumo::picture

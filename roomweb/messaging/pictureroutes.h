@@ -13,9 +13,12 @@ enum class Route { Download, HttpCache, LocalFile, Refused };
 
 // The route of `url`. A web route needs an address lumo::isWebAddress accepts; the
 // download route also needs the downloader (`hasDownloader`) and a download-only address
-// (isDownloadOnly); a local path needs lumo::allowedFilePath to find it in `localRoots`.
+// (isDownloadOnly); a local path needs lumo::allowedFilePath to find it, read where it
+// really lands, in `localRoots`, and then `localFile` (when given) takes the checked path,
+// the one to open.
 Route route(const QString& url, bool hasDownloader, const QString& outlinkPrefix,
-            const QString& screenshotPattern, const QStringList& localRoots);
+            const QString& screenshotPattern, const QStringList& localRoots,
+            QString* localFile = nullptr);
 
 // True for an address that starts with the non-empty `outlinkPrefix`, or that begins with
 // a match of `screenshotPattern` (a regular expression anchored at the start) longer than

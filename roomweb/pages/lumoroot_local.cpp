@@ -14,6 +14,7 @@
 #include "roomweb/core/clienttext.h"
 #include "roomweb/core/logrecord.h"
 #include "roomweb/core/lumoutils.h"
+#include "roomweb/core/realpath.h"
 #include "roomweb/host/appcontext.h"
 #include "roomweb/host/comroot.h"
 #include "roomweb/host/comservice.h"
@@ -56,6 +57,23 @@ bool isInside(const QString& path, const QStringList& folders) {
             return true;
     }
     return false;
+}
+
+// Qt's embedded resources are no files: they are compared as text. Folders on disk are
+// compared where they really are, so that a link inside an allowed folder that leads
+// out of it (or nowhere) counts as outside.
+bool isResource(const QString& path) {
+    return path.startsWith(QLatin1String(":/"));
+}
+
+bool isFolderIn(const QString& path, const QStringList& folders) {
+    QStringList sameKind;
+    for (const QString& folder : folders) {
+        if (isResource(folder) == isResource(path))
+            sameKind << folder;
+    }
+    return isResource(path) ? isInside(path, sameKind)
+                            : !lumo::folderInFolders(path, sameKind).isEmpty();
 }
 
 // The origin of an http(s) address ("https://host:port"); empty for anything else.
@@ -142,7 +160,7 @@ void LumoRoot::unmapOwnResource(const QString& local, const QString& url) {
 
 void LumoRoot::mapLocalResource(QString localResource, QString urlResource) {
     const QString folder = cleanFolder(localResource);
-    if (folder.isEmpty() || !isInside(folder, _mappableFolders())) {
+    if (folder.isEmpty() || !isFolderIn(folder, _mappableFolders())) {
         LUMO_LOG(kTag, 1) << "mapLocalResource refused, not a folder that pages may map: "
                           << localResource;
         return;
@@ -174,7 +192,7 @@ void LumoRoot::feedBack(QStringList fileNames, QString content) {
         }
         for (const QString& file : name.split(QLatin1Char(','))) {
             const QString path = cleanFolder(file);
-            if (!isPlainFileName(file) && (path.isEmpty() || !isInside(path, {logFolder}))) {
+            if (!isPlainFileName(file) && (path.isEmpty() || !isFolderIn(path, {logFolder}))) {
                 LUMO_LOG(kTag, 1) << "feedBack refused, not a log file: " << name;
                 return;
             }

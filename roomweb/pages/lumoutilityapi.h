@@ -40,6 +40,7 @@
 
 class KZHttpResponse;
 class LumoKzSettings;
+class QPixmap;
 
 // The receiver of one registered hot key, called by the client by slot name; its
 // destructor withdraws its registration. Its parent is the Utility object.
@@ -179,11 +180,11 @@ private:
     // The response's property `name`, or the value meant for it when it answers inside
     // the call that made it.
     QVariant _responseValue(const QObject* response, const char* name) const;
-    // Where screenCapture and areaCapture write: the page's path, or the default capture
-    // file for an empty one; `usable` is false for a page's path outside the allowed
-    // folders and the capture folder, and for the default without an application-data
-    // folder.
-    QString _capturePath(const QString& savePath, bool& usable);
+    // The path a capture for screenCapture and areaCapture answers with (the page's own,
+    // or the default capture file for an empty one), and in `target` the checked file to
+    // write: empty for a page's path outside the allowed folders and the capture folder,
+    // and for the default without an application-data folder (refused without a grab).
+    QString _capturePath(const QString& savePath, QString& target);
     // Ends the pending interactive capture with `result`; nothing when none is pending.
     void _finishCapture(const QString& result);
     // Ends everything still waiting: downloads with "", a capture with "Canceled".

@@ -38,7 +38,8 @@ bool LumoUtilityApi::fsExists(QString filepath) {
 }
 
 QByteArray LumoUtilityApi::readBinaryFile(QString filepath) {
-    const QString path = lumo::allowedFilePath(filepath, lumo::pageFileFolders());
+    const QString path =
+        lumo::allowedFilePath(filepath, lumo::pageFileFolders(), lumo::PathUse::Read);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
@@ -47,7 +48,8 @@ QByteArray LumoUtilityApi::readBinaryFile(QString filepath) {
 
 // Only "a" appends; every other mode, "A" too, truncates.
 bool LumoUtilityApi::writeBinaryFile(QString filepath, QByteArray content, QString mode) {
-    const QString path = lumo::allowedFilePath(filepath, lumo::pageFileFolders());
+    const QString path =
+        lumo::allowedFilePath(filepath, lumo::pageFileFolders(), lumo::PathUse::Change);
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -62,13 +64,15 @@ bool LumoUtilityApi::writeBinaryFile(QString filepath, QByteArray content, QStri
 }
 
 bool LumoUtilityApi::deleteFile(QString filepath) {
-    const QString path = lumo::allowedFilePath(filepath, lumo::pageFileFolders());
+    const QString path =
+        lumo::allowedFilePath(filepath, lumo::pageFileFolders(), lumo::PathUse::Change);
     return !path.isEmpty() && kzutility::ufile::DeleteFileOrDirectory(path.toStdWString());
 }
 
 // Deletes whole folders, so only inside the client's own folders.
 bool LumoUtilityApi::deleteFileOrDirectory(QString path) {
-    const QString allowed = lumo::allowedFilePath(path, lumo::clientFolders());
+    const QString allowed =
+        lumo::allowedFilePath(path, lumo::clientFolders(), lumo::PathUse::Change);
     const bool ret =
         !allowed.isEmpty() && kzutility::ufile::DeleteFileOrDirectory(allowed.toStdWString());
     LUMO_LOG(kTag, 1) << "ret=" << (ret ? "true" : "false") << ", path=" << path;

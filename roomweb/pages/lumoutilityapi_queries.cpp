@@ -65,11 +65,9 @@ QString base64Of(const std::string& bytes) {
     return QString::fromStdString(kzutility::text::toBase64String(bytes));
 }
 
-// Iterative: a reply nested deeply must not exhaust the stack.
 bool parsesAsJson(const std::string& text) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    return !document.HasParseError();
+    return lumo::parseJsonDocument(document, text.data(), text.size());
 }
 
 }  // namespace

@@ -316,34 +316,37 @@ QVariantMap LumoUtilityApi::uploadImage(QVariantMap imageParam) {
 
 // ---- Screen captures ------------------------------------------------------------------
 
-QString LumoUtilityApi::_capturePath(const QString& savePath, bool& usable) {
+QString LumoUtilityApi::_capturePath(const QString& savePath, QString& target) {
     const QString cache = lumo::captureCacheFolder(appDataPathFromWindowsApi(this));
     const QString captureFolder =
         cache.isEmpty() ? QString() : lumo::joinPath({cache, QStringLiteral("capture")});
     return lumo::capturePath(
         savePath, captureFolder,
         localNow().toString(QStringLiteral("yyyy-MM-dd-hh.mm.ss")) + QStringLiteral(".jpg"),
-        usable);
+        target);
 }
 
 QVariantMap LumoUtilityApi::screenCapture(QString savePath) {
     const QRect screen = lumo::screenAreasAt(lumo::cursorPosition()).screen;
-    bool usable = false;
-    const QString path = _capturePath(savePath, usable);
+    QString target;
+    const QString path = _capturePath(savePath, target);
     LUMO_LOG(kTransferTag, 1) << "path=" << path;
-    if (!usable)
+    if (target.isEmpty())
         return lumo::refusedCapture(path);
-    return saveCaptureAsJpeg(
-        lumo::grabDesktop(screen.x(), screen.y(), screen.width(), screen.height()), path, -1);
+    return lumo::capturedAs(
+        saveCaptureAsJpeg(
+            lumo::grabDesktop(screen.x(), screen.y(), screen.width(), screen.height()), target, -1),
+        path);
 }
 
 QVariantMap LumoUtilityApi::areaCapture(int x, int y, int width, int height, QString savePath) {
-    bool usable = false;
-    const QString path = _capturePath(savePath, usable);
+    QString target;
+    const QString path = _capturePath(savePath, target);
     LUMO_LOG(kTransferTag, 1) << "path=" << path;
-    if (!usable)
+    if (target.isEmpty())
         return lumo::refusedCapture(path);
-    return saveCaptureAsJpeg(lumo::grabDesktop(x, y, width, height), path, -1);
+    return lumo::capturedAs(saveCaptureAsJpeg(lumo::grabDesktop(x, y, width, height), target, -1),
+                            path);
 }
 
 QVariantMap LumoUtilityApi::areaCapture2(int x, int y, int width, int height) {

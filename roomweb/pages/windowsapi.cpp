@@ -6,12 +6,12 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include <QDir>
 #include <QVariant>
 #include <algorithm>
 #include <string>
 
 #include "roomweb/core/logrecord.h"
+#include "roomweb/core/realpath.h"
 
 static const char* const kTag = "LumoUtilityApi";
 
@@ -89,14 +89,8 @@ QString WindowsApi::appdataPath() {
 namespace lumo {
 
 bool fileInsideFolder(const QString& folder, const QString& fileName, QString& path) {
-    if (folder.isEmpty())
-        return false;
-    const auto clean = [](QString p) {
-        return QDir::cleanPath(p.replace(QLatin1Char('\\'), QLatin1Char('/')));
-    };
-    const QString root = clean(folder) + QLatin1Char('/');
-    path = clean(fileName);
-    return path.startsWith(root) && path.size() > root.size();
+    path = pathInFolders(fileName, {folder}, PathUse::Change);
+    return !path.isEmpty();
 }
 
 }  // namespace lumo

@@ -18,8 +18,8 @@ public:
     ~WindowsApi() override;
 
     // Writes keyName=strValue into section appName of fileName, making the file's missing
-    // folders. Only files inside the application-data folder ("." and ".." resolved) are
-    // written; empty names write nothing.
+    // folders. Only files that land inside the application-data folder are written (see
+    // fileInsideFolder); empty names write nothing.
     Q_INVOKABLE bool writePrivateProfileString(QString appName, QString keyName, QString strValue,
                                                QString fileName);
     // Deletes section appName of fileName, under the same rule.
@@ -40,8 +40,9 @@ private:
 };
 
 namespace lumo {
-// True when `fileName` names a file inside `folder` once '\\' is read as '/' and "." and
-// ".." are resolved; `path` is then that file's path in this clean form. An empty folder
-// holds nothing.
+// True when `fileName` lands strictly inside `folder` as a file to change
+// (roomweb/core/realpath.h): '\\' read as '/', "." and ".." resolved, links on the way
+// followed and a last part that is a link refused; `path` is then the file's clean
+// absolute path, the one to write. An empty folder holds nothing.
 bool fileInsideFolder(const QString& folder, const QString& fileName, QString& path);
 }  // namespace lumo

@@ -117,6 +117,21 @@ protected:
     HWND m_serverWindow = nullptr;
 };
 
+// The server's own windows, named as a client with the server's own process id, make no
+// connection: a send to one would come back to the server as a client's message.
+TEST_F(TinyIpc, TheServersOwnWindowsAreNoClient) {
+    LogCapture log;
+    const HWND logic = FindWindowExW(HWND_MESSAGE, nullptr, L"STATIC", L"IpcLogic");
+    ASSERT_NE(logic, nullptr);
+    wt::PeerProcess peer;
+    requestConnect(peer, m_serverWindow);
+    requestConnect(peer, logic);
+    connect(peer, L"after them");
+    EXPECT_EQ(m_listener.count("connect"), 1u);
+    EXPECT_EQ(m_server.clientCount(), 1u);
+    EXPECT_EQ(log.find("connect refused: the server's own window").size(), 2u);
+}
+
 TEST_F(TinyIpc, ConnectTwiceGivesTwoAcceptsAndOneConnection) {
     wt::PeerProcess peer;
     HWND window = connect(peer, L"peer-one");

@@ -206,7 +206,8 @@ size_t ChannelMaiXuList::nativeReceivers() const {
            m_cleared.connectionCount() + m_reset.connectionCount() +
            m_pushedToMulti.connectionCount() + m_userChanged.connectionCount() +
            m_controlled.connectionCount() + m_released.connectionCount() +
-           m_allowed.connectionCount() + m_forbidden.connectionCount() + m_time.connectionCount();
+           m_allowed.connectionCount() + m_forbidden.connectionCount() + m_time.connectionCount() +
+           m_speaker.connectionCount();
 }
 
 IUnk* ChannelMaiXuList::queryMore(const char* id) {

@@ -109,8 +109,10 @@ std::wstring Config::getText(const wchar_t* key) {
 
 comptr<IPropBagWrapper> ChannelUserList::getUserInfo(uint64_t uid) {
     auto it = users.find(uid);
-    return it == users.end() ? comptr<IPropBagWrapper>()
-                             : comptr<IPropBagWrapper>(it->second.get());
+    if (it != users.end())
+        return comptr<IPropBagWrapper>(it->second.get());
+    auto quick = m_quickIndex.find(uid);
+    return quick == m_quickIndex.end() ? comptr<IPropBagWrapper>() : m_quickUsers[quick->second];
 }
 
 int ChannelUserList::getUserRole(uint64_t uid, uint32_t channelId) {
@@ -134,6 +136,7 @@ PropBag& ChannelUserList::addUser(uint64_t uid) {
 ChannelInfo::ChannelInfo() : userList(make<ChannelUserList>()) {}
 
 comptr<IPropBagWrapper> ChannelInfo::getSubChannelInfo(uint32_t subSid) {
+    subChannelReads.record(subSid);
     auto it = subChannels.find(subSid);
     return it == subChannels.end() ? comptr<IPropBagWrapper>()
                                    : comptr<IPropBagWrapper>(it->second.get());

@@ -224,6 +224,7 @@ Client installClient() {
     c.manager = make<ChannelManager>();
     c.messages = make<ChannelMessageList>();
     c.voice = make<ChannelVoiceInfo>();
+    c.users->voice = c.voice.get();
     c.templates = make<TemplateInfo>();
     c.auth = make<Authentication>();
     c.config = make<Config>();

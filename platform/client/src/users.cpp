@@ -64,6 +64,11 @@ void ChannelInfo::deliverManagerListChanged(int kind, IPropBagList* list, IUnk* 
     m_managerListChanged(kind, list, other);
 }
 
+void ChannelUserList::deliverUsersPropertyChanged(IPropBagList* list) {
+    addReferences(list, m_usersPropertyChanged.connectionCount());
+    m_usersPropertyChanged(list);
+}
+
 void ChannelVoiceInfo::deliverSpeaking(const QList<uint64_t>& uids) {
     speaking = uids;
     m_speakingChanged(uids);

@@ -1,8 +1,10 @@
 // The stand-in client's voice state of users: ignore-voice and volume side values, the
 // permission checker's user list and the voice information.
+#include <cstring>
 #include <string>
 
 #include "client/testing.h"
+#include "serviceinfo.h"
 
 namespace client::testing {
 
@@ -51,6 +53,8 @@ void ChannelUserList::setUserSpeakerVolume(uint64_t uid, uint32_t volume) {
 }
 
 IUnk* ChannelRulerChecker::queryMore(const char* id) {
+    if (answersChannelInfo && std::strcmp(id, kz_interface_id<ILumoChannelInfomation>::text()) == 0)
+        return channelServiceInfo();
     if (!userList || std::strcmp(id, kz_interface_id<ILumoChannelUserList>::text()) != 0)
         return nullptr;
     userList->AddRef();

@@ -436,8 +436,8 @@ TEST_F(ClientTest, UserServicesAnswerFromWhatTestsSet) {
     };
     ct::UserServices services = ct::installUserServices();
     client.users->addUser(7).setString(L"strNickname", L"Mo").setUInt32(L"dwPid", 5);
-    EXPECT_EQ(client.users->getUserSubSid(7), 5u);
-    EXPECT_EQ(client.users->getUserSubSid(8), 0u);
+    EXPECT_EQ(client.users->getUserSubSid(7, 1), 5u);
+    EXPECT_EQ(client.users->getUserSubSid(8, 1), 0u);
     EXPECT_EQ(client.users->getNickText(7), L"Mo");
     EXPECT_EQ(client.users->getNickText(8), L"");
     EXPECT_TRUE(client.users->getUserData(7, 1));
@@ -549,6 +549,42 @@ TEST(ClientAddons, BoxButtonsCardPhotosAndHeadPictures) {
     query->dynamicHeadArrived(6);
     EXPECT_EQ(heads.uids, (std::vector<uint64_t>{5, 6}));
     EXPECT_EQ(query->headReceivers(), 2u);
+}
+
+// The checker and the manager hand out the channel service's channel information; the
+// add-on handler is found through the service's plain interface.
+TEST_F(ClientTest, TheBulletinsServicesAnswerByQuery) {
+    ct::BulletinServices services = ct::installBulletinServices();
+    for (IUnk* object :
+         {static_cast<IUnk*>(static_cast<ILumoChannelRulerChecker*>(client.ruler.get())),
+          static_cast<IUnk*>(static_cast<ILumoChannelManager*>(client.manager.get()))}) {
+        void* raw = nullptr;
+        ASSERT_TRUE(object->QueryInterface(kz_interface_id<ILumoChannelInfomation>::text(), &raw));
+        comptr<ILumoChannelInfomation> info;
+        info.attach(static_cast<ILumoChannelInfomation*>(raw));
+        EXPECT_EQ(info.get(), static_cast<ILumoChannelInfomation*>(client.channel.get()));
+    }
+    client.ruler->answersChannelInfo = false;
+    void* none = nullptr;
+    EXPECT_FALSE(
+        client.ruler->QueryInterface(kz_interface_id<ILumoChannelInfomation>::text(), &none));
+    client.ruler->selectChannel(5, 0, 0);
+    client.manager->setBulletin(5, L"Hello");
+    EXPECT_EQ(client.ruler->calls.calls(), QStringList{"select(5,0,0)"});
+    EXPECT_EQ(client.manager->calls.calls(), QStringList{"setBulletin(5,Hello)"});
+
+    comptr<IUnk> service;
+    getComRoot()->getService("com.lumo.channelservice", service);
+    void* raw = nullptr;
+    ASSERT_TRUE(service->QueryInterface(kz_interface_id<IChannelAddonHandler>::text(), &raw));
+    comptr<IChannelAddonHandler> handler;
+    handler.attach(static_cast<IChannelAddonHandler*>(raw));
+    services.addons->panel->ids = {4, 2};
+    QList<quint32> ids;
+    handler->addonPanel()->getBulletinIds(ids);
+    handler->addonPanel()->actOnButton("settingButton");
+    EXPECT_EQ(ids, (QList<quint32>{4, 2}));
+    EXPECT_EQ(services.addons->panel->calls.calls(), QStringList{"button(settingButton)"});
 }
 
 TEST_F(ClientTest, InformationServicesAnswerAndRecordWhatTheyAreAsked) {

@@ -214,8 +214,21 @@ void addChannelWidgets(GexFrameWindow* frame) {
     auto* main = new QGraphicsWidget;
     main->setParent(frame);
     main->setObjectName(QStringLiteral("channelMainWidget"));
-    auto* tree = new GexHPTreeWidget(frame);
+    auto* tree = new GexHPTreeWidget;
+    tree->setParent(frame);
     tree->setObjectName(QStringLiteral("userListTree"));
+    auto* iconBinding = new GexImageWidget(frame);
+    iconBinding->setObjectName(QStringLiteral("iconBinding"));
+    new OnAirCardWidget(frame);
+}
+
+OnAirCardWidget::OnAirCardWidget(QWidget* parent) : GexWidget(parent) {
+    setObjectName(QStringLiteral("onAirCardWidget"));
+}
+
+void OnAirCardWidget::GetCurrentSpeakerBinding() {
+    ++bindingQueries;
+    emit isBindingGroupsEmpty(bindingGroupsEmpty);
 }
 
 void setFrameGeometry(GexFrameWindow* frame, const QRect& rect) {

@@ -27,6 +27,21 @@ QRect GEXHighDpi::toNativePixels(const QRect& rect, QWidget* widget) {
                  qRound(rect.height() * f));
 }
 
+QPoint GEXHighDpi::toNativePixels(const QPoint& point, QWidget* widget) {
+    const qreal f = factor(widget);
+    if (f == 1.0)
+        return point;
+    return QPoint(qRound(point.x() * f), qRound(point.y() * f));
+}
+
+QRect GEXHighDpi::fromNativePixels(const QRect& rect, QWidget* widget) {
+    const qreal f = factor(widget);
+    if (f == 1.0 || f <= 0.0)
+        return rect;
+    return QRect(qRound(rect.x() / f), qRound(rect.y() / f), qRound(rect.width() / f),
+                 qRound(rect.height() / f));
+}
+
 QSize GEXHighDpi::toNativePixels2(const QSize& size, HWND) {
     const qreal f = factor(nullptr);
     if (f == 1.0)

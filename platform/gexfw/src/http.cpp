@@ -185,6 +185,14 @@ QList<HttpCall> httpCalls() {
     return state().calls.calls();
 }
 
+int lastHttpCall(const QString& tag) {
+    const QList<HttpCall> calls = httpCalls();
+    for (int i = calls.size() - 1; i >= 0; --i)
+        if (calls[i].tag == tag)
+            return i;
+    return -1;
+}
+
 bool answerHttp(int index, const HttpAnswer& answer) {
     const QList<HttpCall> calls = httpCalls();
     if (index < 0 || index >= calls.size())

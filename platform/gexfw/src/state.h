@@ -29,7 +29,7 @@ void recordCacheCall(const QString& call);
 void resetDrawing();
 void resetTextUtils();
 void resetMessageBoxes();
+void resetTextEdits();
 void resetTheme();
-void resetTrees();
 
 }  // namespace gexfw::detail

@@ -18,8 +18,8 @@ void reset() {
     detail::resetDrawing();
     detail::resetTextUtils();
     detail::resetMessageBoxes();
+    detail::resetTextEdits();
     detail::resetTheme();
-    detail::resetTrees();
 }
 
 }  // namespace gexfw::testing

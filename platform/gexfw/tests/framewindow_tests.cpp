@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGraphicsView>
 #include <QGraphicsWidget>
+#include <QPointer>
 #include <QSignalSpy>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gexfw/messagebox.h"
 #include "gexfw/settings.h"
 #include "gexfw/testing.h"
+#include "gexfw/textedit.h"
 #include "gexfw/textutils.h"
 
 namespace gt = gexfw::testing;
@@ -118,6 +120,15 @@ TEST(FrameWindow, HoldsOnlyWhatItIsGivenAndTheChannelWidgetsWhenAsked) {
     gt::addChannelWidgets(&frame);
     EXPECT_NE(frame.findChild<QGraphicsView*>(QStringLiteral("loadingWidget")), nullptr);
     EXPECT_NE(frame.findChild<QGraphicsWidget*>(QStringLiteral("channelMainWidget")), nullptr);
+    EXPECT_NE(frame.findChild<GexImageWidget*>(QStringLiteral("iconBinding")), nullptr);
+    auto* card = frame.findChild<gt::OnAirCardWidget*>(QStringLiteral("onAirCardWidget"));
+    ASSERT_NE(card, nullptr);
+    card->bindingGroupsEmpty = false;
+    QSignalSpy empty(card, &gt::OnAirCardWidget::isBindingGroupsEmpty);
+    EXPECT_TRUE(QMetaObject::invokeMethod(card, "GetCurrentSpeakerBinding"));
+    EXPECT_EQ(card->bindingQueries, 1);
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_FALSE(empty[0][0].toBool());
 }
 
 TEST(FrameWindow, ShowingTakesTheNativeFocusAndHidingHandsItToTheOwner) {
@@ -160,6 +171,14 @@ TEST(HighDpi, NativePixelsScaleOnlyWhileScalingIsOn) {
     EXPECT_EQ(GEXHighDpi::toNativePixels2(QSize(101, 51), nullptr), QSize(152, 77));
 }
 
+TEST(HighDpi, PointsScaleAndScreenRectanglesComeBack) {
+    EXPECT_EQ(GEXHighDpi::toNativePixels(QPoint(8, -10)), QPoint(8, -10));
+    EXPECT_EQ(GEXHighDpi::fromNativePixels(QRect(15, 30, 150, 75)), QRect(15, 30, 150, 75));
+    gt::setHighDpi(true, 1.5);
+    EXPECT_EQ(GEXHighDpi::toNativePixels(QPoint(8, -10)), QPoint(12, -15));
+    EXPECT_EQ(GEXHighDpi::fromNativePixels(QRect(15, 30, 150, 75)), QRect(10, 20, 100, 50));
+}
+
 // Tasks run later on the GUI thread, in the order appended, never inside the caller.
 TEST(TaskQueue, RunsTasksLaterInOrder) {
     struct Task : IAsyncTaskBase {
@@ -199,8 +218,22 @@ TEST(GexfwReset, RestoresCompositionScalingTheBusAndTheTaskRecord) {
     ASSERT_EQ(gt::shownBoxes().size(), 2);
     EXPECT_EQ(gt::shownBoxes()[1].kind, "information2");
     EXPECT_EQ(gt::shownBoxes()[1].buttons, int(GexMessageBox::Ok));
+    QPointer<GexMessageBox> box = GexMessageBox::createMessageBoxDialog(
+        nullptr, "Notice", "z", "OK", "", "No", QSize(320, 165));
+    box->findChild<GexTextEdit*>("textContent")->insertHtml("<b>more</b>");
+    GexMessageBox::showAsynMessageDialog(box, nullptr);
+    EXPECT_EQ(box->property("buttonTexts").toStringList(), (QStringList{"OK", "No"}));
+    EXPECT_EQ(box->size(), QSize(320, 165));
+    ASSERT_EQ(gt::shownBoxes().size(), 3);
+    EXPECT_EQ(gt::shownBoxes()[2].kind, "asyncDialog");
+    EXPECT_EQ(gt::shownBoxes()[2].text, "z");
+    EXPECT_EQ(gt::insertedHtml(), QStringList{"<b>more</b>"});
+    EXPECT_EQ(gt::messageDialogs(), QList<GexMessageBox*>{box.data()});
 
     gt::reset();
+
+    EXPECT_TRUE(box.isNull());
+    EXPECT_TRUE(gt::insertedHtml().isEmpty());
 
     EXPECT_EQ(gextextutils::formatName("a"), "a");
     EXPECT_TRUE(gt::busSignals().isEmpty());

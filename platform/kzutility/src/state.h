@@ -16,5 +16,6 @@ void resetLibraries();
 void resetOpenedUrls();
 void resetExtraction();
 void resetLanguage();
+void resetAppRoot();
 
 }  // namespace kzutility::detail

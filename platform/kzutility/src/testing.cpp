@@ -14,6 +14,7 @@ void reset() {
     detail::resetOpenedUrls();
     detail::resetExtraction();
     detail::resetLanguage();
+    detail::resetAppRoot();
 }
 
 }  // namespace kzutility::testing

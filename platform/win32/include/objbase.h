@@ -1,6 +1,7 @@
 // COM as the system uses it: reference-counted interfaces, asked for by interface id and
 // made by class id. CoCreateInstance knows only the classes of this stand-in (the audio
-// endpoint's device enumerator, mmdeviceapi.h). The ids are this stand-in's own.
+// endpoint's device enumerator, mmdeviceapi.h, and the WMI locator, wbemidl.h). The ids
+// are this stand-in's own, but for those of WMI.
 #pragma once
 
 #include <windows.h>
@@ -59,4 +60,46 @@ extern const IID IID_IUnknown;
 // Partly emulated: `outer` must be null and `context` include CLSCTX_INPROC_SERVER.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
                          LPVOID* object);
+}
+
+// ---- The COM library on a thread, its security, and GUIDs --------------------------
+
+typedef WCHAR OLECHAR;
+typedef OLECHAR* LPOLESTR;
+typedef const OLECHAR* LPCOLESTR;
+typedef const GUID& REFGUID;
+struct SOLE_AUTHENTICATION_SERVICE;
+
+#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
+#define RPC_E_TOO_LATE ((HRESULT)0x80010119L)
+#define E_ACCESSDENIED ((HRESULT)0x80070005L)
+
+#define RPC_C_AUTHN_NONE 0
+#define RPC_C_AUTHN_WINNT 10
+#define RPC_C_AUTHN_DEFAULT 0xFFFFFFFFu
+#define RPC_C_AUTHZ_NONE 0
+#define RPC_C_AUTHN_LEVEL_DEFAULT 0
+#define RPC_C_AUTHN_LEVEL_CALL 3
+#define RPC_C_IMP_LEVEL_IMPERSONATE 3
+#define EOAC_NONE 0
+
+extern "C" {
+// S_OK on a thread's first call, S_FALSE on later ones; each is balanced by a
+// CoUninitialize.
+HRESULT CoInitialize(LPVOID reserved);
+void CoUninitialize();
+// Process-wide: S_OK the first time, RPC_E_TOO_LATE afterwards. Partly emulated: the
+// settings are recorded, never enforced.
+HRESULT CoInitializeSecurity(void* securityDescriptor, LONG authServiceCount,
+                             SOLE_AUTHENTICATION_SERVICE* authServices, void* reserved1,
+                             DWORD authnLevel, DWORD impLevel, void* authList, DWORD capabilities,
+                             void* reserved3);
+// Partly emulated: recorded, never enforced.
+HRESULT CoSetProxyBlanket(IUnknown* proxy, DWORD authnService, DWORD authzService,
+                          OLECHAR* serverPrincipalName, DWORD authnLevel, DWORD impLevel,
+                          void* authInfo, DWORD capabilities);
+HRESULT CoCreateGuid(GUID* guid);
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case: the units written with the
+// terminator (39), or 0 when `size` is too small.
+int StringFromGUID2(REFGUID guid, LPOLESTR text, int size);
 }

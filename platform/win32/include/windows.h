@@ -19,3 +19,7 @@
 #include "win32/gdi.h"
 #include "win32/localtime.h"
 #include "win32/profile.h"
+#include "win32/desktop.h"
+#include "win32/debug.h"
+#include "win32/sysinfo.h"
+#include "win32/event.h"

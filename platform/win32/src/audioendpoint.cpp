@@ -4,6 +4,7 @@
 #include <audioclient.h>
 #include <endpointvolume.h>
 #include <mmdeviceapi.h>
+#include <wbemidl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "com.h"
 #include "platform/recorder.h"
 #include "resets.h"
 #include "win32/testing.h"
@@ -186,6 +188,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     if (!object)
         return E_POINTER;
     *object = nullptr;
+    if (clsid == CLSID_WbemAdministrativeLocator)
+        return win32::detail::createWmiLocator(outer, context, iid, object);
     if (clsid != CLSID_MMDeviceEnumerator || !(context & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
     if (outer)

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "handles.h"
 #include "platform/recorder.h"
 #include "resets.h"
 #include "win32/testing.h"
@@ -35,6 +36,7 @@ struct GeometryState {
     std::map<int, bool> keys;
     platform::Recorder<win32::testing::WindowPosCall> posCalls;
     platform::Recorder<win32::testing::OwnerChange> ownerChanges;
+    platform::Recorder<win32::testing::FlashCall> flashCalls;
     // Owners given by GWL_HWNDPARENT, by any handle.
     std::map<HWND, LONG> owners;
     HWND focus = nullptr;
@@ -204,9 +206,9 @@ LONG SetWindowLongW(HWND window, int index, LONG value) {
 
 // Partly emulated: the insert-after window and the z-order are ignored.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    geometry().posCalls.record({window, insertAfter, x, y, cx, cy, flags, GetTickCount()});
     std::shared_ptr<std::function<void()>> observer;
     const BOOL done = withWindow(window, BOOL(FALSE), [&](WindowRegistry&, Window& w) {
-        geometry().posCalls.record({window, insertAfter, x, y, cx, cy, flags, GetTickCount()});
         const WindowLook before = lookOf(w);
         if (!(flags & SWP_NOMOVE)) {
             w.left = x;
@@ -406,6 +408,13 @@ BOOL SetForegroundWindow(HWND window) {
     return TRUE;
 }
 
+BOOL FlashWindowEx(PFLASHWINFO info) {
+    if (!info)
+        return FALSE;
+    geometry().flashCalls.record({info->hwnd, info->dwFlags, info->uCount, info->dwTimeout});
+    return FALSE;
+}
+
 BOOL BringWindowToTop(HWND window) {
     return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
@@ -498,7 +507,6 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
     return reinterpret_cast<HMONITOR>(nearest + 1);
 }
 
-// Partly emulated: MONITORINFOEX's device name is not filled.
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
     if (!info || info->cbSize < sizeof(MONITORINFO))
         return FALSE;
@@ -511,6 +519,9 @@ BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
     info->rcMonitor = monitors[index - 1].area;
     info->rcWork = monitors[index - 1].work;
     info->dwFlags = index == 1 ? MONITORINFOF_PRIMARY : 0;
+    if (info->cbSize >= sizeof(MONITORINFOEXW))
+        monitorDeviceName(index - 1).copy(static_cast<MONITORINFOEXW*>(info)->szDevice,
+                                          CCHDEVICENAME);
     return TRUE;
 }
 
@@ -526,6 +537,7 @@ void setWindowsVersion(int major, int minor) {
 
 void advanceTickCount(DWORD milliseconds) {
     tickOffset() += milliseconds;
+    notifyStateChanged();  // timed waits look at the clock again
 }
 
 void setKeyDown(int key, bool down) {
@@ -550,6 +562,10 @@ void clearWindowPosCalls() {
 
 std::vector<OwnerChange> ownerChanges() {
     return geometry().ownerChanges.calls();
+}
+
+std::vector<FlashCall> flashCalls() {
+    return geometry().flashCalls.calls();
 }
 
 void setCursorPos(int x, int y) {
@@ -583,10 +599,21 @@ void setMonitors(const std::vector<Monitor>& monitors) {
 
 namespace win32::detail {
 
+std::vector<win32::testing::Monitor> currentMonitors() {
+    WindowRegistry& r = windowRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return geometry().monitors;
+}
+
+std::wstring monitorDeviceName(size_t index) {
+    return L"\\\\.\\DISPLAY" + std::to_wstring(index + 1) + L'\0';
+}
+
 void resetGeometry() {
     GeometryState& g = geometry();
     g.posCalls.reset();
     g.ownerChanges.reset();
+    g.flashCalls.reset();
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     g.owners.clear();

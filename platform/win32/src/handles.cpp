@@ -2,6 +2,7 @@
 
 #include "window_internal.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -77,15 +78,41 @@ void notifyStateChanged() {
     w.changed.notify_all();
 }
 
+namespace {
+
+std::atomic<int> g_timedWaiters{0};
+
+// Counts the caller among the timed waiters while it waits.
+struct TimedWait {
+    explicit TimedWait(bool timed) : m_timed(timed) {
+        if (m_timed)
+            ++g_timedWaiters;
+    }
+    ~TimedWait() {
+        if (m_timed)
+            --g_timedWaiters;
+    }
+    TimedWait(const TimedWait&) = delete;
+    TimedWait& operator=(const TimedWait&) = delete;
+
+private:
+    const bool m_timed;
+};
+
+}  // namespace
+
+// Time-outs run on the tick count, so that a test's advance of it (which wakes every
+// waiter) ends a wait as the passing of that time would.
 DWORD waitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll,
                      DWORD milliseconds, WaitPredicate extra, void* extraContext) {
     using Clock = std::chrono::steady_clock;
     const bool forever = milliseconds == INFINITE;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+    const ULONGLONG deadline = GetTickCount64() + (forever ? 0 : milliseconds);
     bool polling = false;
     for (const auto& o : objects)
         polling = polling || o->needsPolling();
 
+    const TimedWait counted(!forever && milliseconds > 0);
     WaitState& w = waitState();
     std::unique_lock<std::mutex> lock(w.mutex);
     for (;;) {
@@ -115,11 +142,13 @@ DWORD waitForObjects(const std::vector<std::shared_ptr<KernelObject>>& objects, 
         if (extra && extra(extraContext))
             return WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());
         lock.lock();
-        if (!forever && Clock::now() >= deadline)
+        const ULONGLONG now = GetTickCount64();
+        if (!forever && now >= deadline)
             return WAIT_TIMEOUT;
         if (w.generation != seen)
             continue;
-        auto until = forever ? Clock::now() + std::chrono::hours(1) : deadline;
+        auto until = forever ? Clock::now() + std::chrono::hours(1)
+                             : Clock::now() + std::chrono::milliseconds(deadline - now);
         if (polling || extra)
             until = std::min(until, Clock::now() + kPollInterval);
         w.changed.wait_until(lock, until);
@@ -179,3 +208,11 @@ DWORD GetTickCount() {
 }
 
 }  // extern "C"
+
+namespace win32::testing {
+
+int timedWaiters() {
+    return win32::detail::g_timedWaiters;
+}
+
+}  // namespace win32::testing

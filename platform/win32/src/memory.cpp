@@ -10,20 +10,26 @@
 namespace {
 
 constexpr uint64_t kDefaultTotalPhysical = 8ull << 30;
+constexpr DWORD kDefaultMemoryLoad = 50;
 
 std::atomic<uint64_t> g_totalPhysical{kDefaultTotalPhysical};
+std::atomic<DWORD> g_memoryLoad{kDefaultMemoryLoad};
 std::atomic<bool> g_memoryStatusFails{false};
 
 }  // namespace
 
-// Partly emulated: only the total and available physical memory, as tests set them.
+// Partly emulated: only the total physical memory and the load, as tests set them, and
+// the available memory that follows from both.
 BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX buffer) {
     if (!buffer || buffer->dwLength != sizeof(MEMORYSTATUSEX) || g_memoryStatusFails) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    buffer->ullTotalPhys = g_totalPhysical;
-    buffer->ullAvailPhys = g_totalPhysical / 2;
+    const uint64_t total = g_totalPhysical;
+    const DWORD load = g_memoryLoad;
+    buffer->dwMemoryLoad = load;
+    buffer->ullTotalPhys = total;
+    buffer->ullAvailPhys = total / 100 * (100 - load) + total % 100 * (100 - load) / 100;
     return TRUE;
 }
 
@@ -67,12 +73,17 @@ void setMemoryStatusFails(bool fails) {
     g_memoryStatusFails = fails;
 }
 
+void setMemoryLoad(DWORD percent) {
+    g_memoryLoad = percent > 100 ? 100 : percent;
+}
+
 }  // namespace win32::testing
 
 namespace win32::detail {
 
 void resetMemory() {
     g_totalPhysical = kDefaultTotalPhysical;
+    g_memoryLoad = kDefaultMemoryLoad;
     g_memoryStatusFails = false;
 }
 

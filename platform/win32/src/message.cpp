@@ -172,6 +172,10 @@ void failSent(std::deque<std::shared_ptr<SentMessage>> sent) {
 bool sendAcross(const std::shared_ptr<Window>& target, UINT message, WPARAM wParam, LPARAM lParam,
                 UINT flags, DWORD timeout, LRESULT* result) {
     auto me = currentQueue();
+    if (!me) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     auto sm = std::make_shared<SentMessage>();
     sm->window = target->handle;
     sm->message = message;
@@ -360,6 +364,10 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<ThreadQueue> queue;
     if (!window) {
         queue = currentQueue();
+        if (!queue) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
     } else if (auto w = findWindow(window)) {
         queue = w->queue;
     } else {
@@ -393,6 +401,8 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
 
 void PostQuitMessage(int exitCode) {
     auto q = currentQueue();
+    if (!q)
+        return;
     {
         std::lock_guard<std::mutex> lock(q->mutex);
         q->quit = true;
@@ -403,11 +413,10 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
-    if (!msg)
+    auto q = currentQueue();
+    if (!msg || !q)
         return FALSE;
-    return peek(currentQueue(), msg, window, filterMin, filterMax, removeMessage & PM_REMOVE)
-               ? TRUE
-               : FALSE;
+    return peek(q, msg, window, filterMin, filterMax, removeMessage & PM_REMOVE) ? TRUE : FALSE;
 }
 
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -416,6 +425,10 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
         return -1;
     }
     auto q = currentQueue();
+    if (!q) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
     for (;;) {
         uint64_t seen;
         {
@@ -453,6 +466,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     if (!lookupHandles(count, handles, objects))
         return WAIT_FAILED;
     auto q = currentQueue();
+    if (!q)  // no queue, so no input: the objects alone
+        return waitForObjects(objects, (flags & MWMO_WAITALL) != 0, milliseconds);
     {
         std::lock_guard<std::mutex> lock(q->mutex);
         q->lastLook = Clock::now();

@@ -63,7 +63,8 @@ std::string executablePath() {
 // The Windows system libraries are all this stand-in.
 bool isSystemLibrary(const std::string& lowerBase) {
     static const char* const names[] = {"kernel32", "user32", "advapi32",
-                                        "shell32",  "ole32",  "api-ms-win-shcore-scaling-l1-1-1"};
+                                        "shell32",  "ole32",  "api-ms-win-shcore-scaling-l1-1-1",
+                                        "dwmapi",   "ntdll"};
     for (const char* n : names) {
         std::string s(n);
         if (lowerBase == s || lowerBase == s + ".dll")

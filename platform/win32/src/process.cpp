@@ -10,6 +10,7 @@
 
 #include "win32/testing.h"
 
+#include "processes.h"
 #include "resets.h"
 #include "wide.h"
 #include "window_internal.h"
@@ -116,34 +117,6 @@ std::wstring realCommandLine() {
     return line;
 }
 
-// Creation time from the kernel: boot time plus the start tick of the process.
-uint64_t realCreationTime() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long startTicks = 0;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 22)
-            startTicks = std::stoull(field);
-    }
-    std::ifstream procStat("/proc/stat");
-    std::string key;
-    unsigned long long bootTime = 0;
-    while (procStat >> key) {
-        if (key == "btime") {
-            procStat >> bootTime;
-            break;
-        }
-    }
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const uint64_t unixMs = bootTime * 1000 + startTicks * 1000 / uint64_t(ticksPerSecond);
-    return (unixMs + 11644473600000ull) * 10000;
-}
-
 }  // namespace
 
 namespace win32::detail {
@@ -189,26 +162,41 @@ LPWSTR GetCommandLineW() {
     return s.current.data();
 }
 
-// Partly emulated: only the calling process and its creation time; the other times are 0.
+// The calling process's pseudo handle answers its creation time (as a test set it, or the
+// kernel's) and zero kernel and user times; a handle from OpenProcess with a query right
+// answers the times of its process from /proc. Partly emulated: the exit time is 0.
 BOOL GetProcessTimes(HANDLE process, LPFILETIME creationTime, LPFILETIME exitTime,
                      LPFILETIME kernelTime, LPFILETIME userTime) {
     CommandLineState& s = commandLineState();
-    uint64_t created;
+    uint64_t set;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.failTimes || process != GetCurrentProcess()) {
+        if (s.failTimes) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
-        created = s.creationTime ? s.creationTime : realCreationTime();
+        set = s.creationTime;
     }
-    for (LPFILETIME t : {creationTime, exitTime, kernelTime, userTime}) {
-        if (t)
-            *t = FILETIME{0, 0};
+    const bool self = process == GetCurrentProcess();
+    const DWORD pid =
+        self ? static_cast<DWORD>(getpid())
+             : win32::detail::openedProcessId(process, PROCESS_QUERY_LIMITED_INFORMATION);
+    uint64_t times[3] = {0, 0, 0};  // creation, kernel, user
+    if (!pid || (!win32::detail::processTimesOf(pid, times[0], times[1], times[2]) && !self)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
     }
-    if (creationTime) {
-        creationTime->dwLowDateTime = static_cast<DWORD>(created);
-        creationTime->dwHighDateTime = static_cast<DWORD>(created >> 32);
+    if (self) {
+        times[0] = set ? set : times[0];
+        times[1] = times[2] = 0;
+    }
+    const uint64_t values[4] = {times[0], 0, times[1], times[2]};
+    LPFILETIME targets[4] = {creationTime, exitTime, kernelTime, userTime};
+    for (int i = 0; i < 4; ++i) {
+        if (targets[i]) {
+            targets[i]->dwLowDateTime = static_cast<DWORD>(values[i]);
+            targets[i]->dwHighDateTime = static_cast<DWORD>(values[i] >> 32);
+        }
     }
     return TRUE;
 }

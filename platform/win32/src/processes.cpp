@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,7 +22,9 @@
 
 #include "handles.h"
 #include "platform/recorder.h"
+#include "processes.h"
 #include "resets.h"
+#include "sysfiles.h"
 #include "win32/testing.h"
 #include "wide.h"
 
@@ -41,6 +44,7 @@ struct ProcessState {
     bool child = false;  // spawned here: reaped with waitpid
     bool fake = false;   // ended only by the test
     std::mutex mutex;
+    int handles = 0;  // open handles on the process
     bool exited = false;
     DWORD exitCode = STILL_ACTIVE;
     DWORD terminateCode = 1;
@@ -77,15 +81,30 @@ struct ProcessState {
     }
 };
 
+void forgetIfGone(const std::shared_ptr<ProcessState>& state);
+
 class ProcessObject : public KernelObject {
 public:
-    explicit ProcessObject(std::shared_ptr<ProcessState> state) : m_state(std::move(state)) {}
+    ProcessObject(std::shared_ptr<ProcessState> state, DWORD access)
+        : m_state(std::move(state)), m_access(access) {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        ++m_state->handles;
+    }
+    ~ProcessObject() override {
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            --m_state->handles;
+        }
+        forgetIfGone(m_state);
+    }
     bool isSignaled() override { return m_state->poll(); }
     bool needsPolling() const override { return !m_state->fake; }
     const std::shared_ptr<ProcessState>& state() const { return m_state; }
+    DWORD access() const { return m_access; }
 
 private:
     std::shared_ptr<ProcessState> m_state;
+    const DWORD m_access;
 };
 
 struct ProcessRegistry {
@@ -102,13 +121,49 @@ ProcessRegistry& registry() {
     return *r;
 }
 
+// A process that has ended and has no handle left is gone, as on Windows: its id finds
+// nothing any more, and the table does not grow with every process a long run starts.
+void forgetIfGone(const std::shared_ptr<ProcessState>& state) {
+    ProcessRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.known.find(state->pid);
+    if (it == r.known.end() || it->second != state)
+        return;
+    state->poll();  // a child may have ended unseen
+    std::lock_guard<std::mutex> stateLock(state->mutex);
+    if (state->exited && state->handles == 0)
+        r.known.erase(it);
+}
+
 std::shared_ptr<ProcessState> stateOf(HANDLE process) {
     auto object = std::dynamic_pointer_cast<ProcessObject>(win32::detail::lookupHandle(process));
     return object ? object->state() : nullptr;
 }
 
-HANDLE openState(const std::shared_ptr<ProcessState>& state) {
-    return win32::detail::insertHandle(std::make_shared<ProcessObject>(state));
+HANDLE openState(const std::shared_ptr<ProcessState>& state, DWORD access = PROCESS_ALL_ACCESS) {
+    return win32::detail::insertHandle(std::make_shared<ProcessObject>(state, access));
+}
+
+// Rights that a process of another user grants: looking at it, never changing it.
+constexpr DWORD kForeignRights =
+    SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ;
+
+// Whether a process of the machine exists (a zombie still does, as an ended process whose
+// object is still held does on Windows).
+bool existsOnSystem(DWORD pid) {
+    return win32::detail::systemPathExists("/proc/" + std::to_string(pid));
+}
+
+// The owner of a process of the machine, from its status; -1 when unknown.
+long long ownerOf(DWORD pid) {
+    std::string status;
+    std::string uid;
+    if (!win32::detail::readSystemFile("/proc/" + std::to_string(pid) + "/status", status) ||
+        !win32::detail::fieldOf(status, "Uid", uid))
+        return -1;
+    char* end = nullptr;
+    const long long value = std::strtoll(uid.c_str(), &end, 10);
+    return end == uid.c_str() ? -1 : value;
 }
 
 bool isFile(const std::string& path) {
@@ -263,6 +318,7 @@ bool endFakeProcess(DWORD pid, DWORD exitCode) {
         state->exited = true;
         state->exitCode = exitCode;
     }
+    forgetIfGone(state);
     win32::detail::notifyStateChanged();
     return true;
 }
@@ -347,7 +403,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     return TRUE;
 }
 
-HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+// Partly emulated: a process of another user (by the status's Uid) grants the rights to
+// look at it only; the rights asked for are kept with the handle.
+HANDLE OpenProcess(DWORD desiredAccess, BOOL, DWORD processId) {
     std::shared_ptr<ProcessState> state;
     {
         ProcessRegistry& r = registry();
@@ -359,12 +417,16 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
     if (!state) {
         state = std::make_shared<ProcessState>();
         state->pid = processId;
-        if (processId == 0 || processId >= kFirstFakePid || !state->aliveOnSystem()) {
+        if (processId == 0 || processId >= kFirstFakePid || !existsOnSystem(processId)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
+        if ((desiredAccess & ~kForeignRights) != 0 && ownerOf(processId) != getuid()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
     }
-    return openState(state);
+    return openState(state, desiredAccess);
 }
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
@@ -404,3 +466,26 @@ DWORD GetProcessId(HANDLE process) {
 }
 
 }  // extern "C"
+
+namespace win32::detail {
+
+DWORD openedProcessId(HANDLE process, DWORD rights) {
+    if (process == GetCurrentProcess())
+        return GetCurrentProcessId();
+    auto object = std::dynamic_pointer_cast<ProcessObject>(lookupHandle(process));
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    DWORD granted = object->access();
+    // The full query right holds the limited one.
+    if (granted & PROCESS_QUERY_INFORMATION)
+        granted |= PROCESS_QUERY_LIMITED_INFORMATION;
+    if ((granted & rights) != rights) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    return object->state()->pid;
+}
+
+}  // namespace win32::detail

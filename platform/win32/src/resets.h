@@ -17,5 +17,14 @@ void resetLocalTime();
 void resetShellFolders();
 void resetAudio();
 void resetFiles();
+void resetDwm();
+void resetDebugOutput();
+void resetSystemFiles();
+void resetSystemInfo();
+void resetWow64();
+void resetVersions();
+void resetApiCalls();
+void resetCom();
+void resetWmi();
 
 }  // namespace win32::detail

@@ -20,6 +20,15 @@ void reset() {
     detail::resetDesktop();
     detail::resetLocalTime();
     detail::resetFiles();
+    detail::resetDwm();
+    detail::resetDebugOutput();
+    detail::resetSystemFiles();
+    detail::resetSystemInfo();
+    detail::resetWow64();
+    detail::resetVersions();
+    detail::resetApiCalls();
+    detail::resetCom();
+    detail::resetWmi();
 }
 
 }  // namespace win32::testing

@@ -15,15 +15,21 @@ namespace {
 thread_local DWORD t_processMark = 0;
 
 // The thread's queue lives as long as the thread; its end retires the queue, which
-// removes the thread's windows as Windows does when a thread ends.
+// removes the thread's windows as Windows does when a thread ends. Calls made after that
+// (from a later thread-local or a static destructor at exit) find the flag, which has no
+// destructor and so outlives the holder, and are answered as a thread without a queue.
 struct QueueHolder {
     std::shared_ptr<ThreadQueue> queue;
-    ~QueueHolder() {
-        if (queue)
-            retireQueue(queue);
-    }
+    ~QueueHolder();
 };
 thread_local QueueHolder t_queue;
+thread_local bool t_queueRetired = false;
+
+QueueHolder::~QueueHolder() {
+    t_queueRetired = true;
+    if (queue)
+        retireQueue(queue);
+}
 
 bool isSystemClass(const std::wstring& folded) {
     return folded == L"static";
@@ -64,6 +70,8 @@ std::shared_ptr<Window> findWindow(HWND handle) {
 }
 
 std::shared_ptr<ThreadQueue> currentQueue() {
+    if (t_queueRetired)
+        return nullptr;
     if (!t_queue.queue) {
         auto q = std::make_shared<ThreadQueue>();
         q->threadId = GetCurrentThreadId();
@@ -162,6 +170,10 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
         return nullptr;
     }
     auto queue = currentQueue();
+    if (!queue) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     const std::wstring folded = foldCase(className);
     WindowRegistry& r = windowRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);

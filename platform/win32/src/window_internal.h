@@ -116,7 +116,7 @@ Result withWindow(HWND handle, Result missing, Fn fn) {
     return w ? fn(r, *w) : missing;
 }
 // The calling thread's queue, made on first use; served by the Qt event loop once the
-// thread has one.
+// thread has one. Null once the thread's end has retired it.
 std::shared_ptr<ThreadQueue> currentQueue();
 void ensurePump(const std::shared_ptr<ThreadQueue>& queue);
 // The process the calling thread belongs to (a test may mark it as another one's).
@@ -125,6 +125,11 @@ DWORD currentProcessId();
 DWORD threadProcessMark();
 void setThreadProcessMark(DWORD pid);
 std::wstring foldCase(const std::wstring& text);
+// The monitors as a test set them, the primary first.
+std::vector<win32::testing::Monitor> currentMonitors();
+// The display device name of the index-th monitor ("\\.\DISPLAY1" for the first), with its
+// terminator.
+std::wstring monitorDeviceName(size_t index);
 
 // Queues a posted message and wakes whoever serves the queue; false on a dead queue.
 bool postTo(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg);

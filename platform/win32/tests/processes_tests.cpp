@@ -90,6 +90,44 @@ TEST(Win32Processes, FakeProcessesRunUntilEnded) {
     closeBoth(pi);
 }
 
+// A process that has ended and whose last handle is closed is gone, as on Windows: its id
+// opens nothing, and a long run that starts many keeps no record of them.
+TEST(Win32Processes, AnEndedProcessIsForgottenWithItsLastHandle) {
+    wt::setFakeProcesses(true);
+    PROCESS_INFORMATION pi = start(L"tool.exe");
+    wt::setFakeProcesses(false);
+    HANDLE opened = OpenProcess(SYNCHRONIZE, FALSE, pi.dwProcessId);
+    ASSERT_NE(opened, nullptr);
+    closeBoth(pi);
+    EXPECT_TRUE(wt::endFakeProcess(pi.dwProcessId, 4)) << "one handle is still open";
+    HANDLE again = OpenProcess(SYNCHRONIZE, FALSE, pi.dwProcessId);
+    ASSERT_NE(again, nullptr) << "ended, but still held";
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(again, &code));
+    EXPECT_EQ(code, 4u);
+    CloseHandle(again);
+    CloseHandle(opened);
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, pi.dwProcessId), nullptr);
+    EXPECT_FALSE(wt::endFakeProcess(pi.dwProcessId, 0));
+
+    const DWORD neverHeld = wt::createFakeProcess();
+    EXPECT_TRUE(wt::endFakeProcess(neverHeld, 0));
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, neverHeld), nullptr) << "ended without a handle";
+
+    const DWORD running = wt::createFakeProcess();
+    HANDLE held = OpenProcess(SYNCHRONIZE, FALSE, running);
+    CloseHandle(held);
+    HANDLE stillThere = OpenProcess(SYNCHRONIZE, FALSE, running);
+    EXPECT_NE(stillThere, nullptr) << "running, though no handle was left";
+    wt::endFakeProcess(running, 0);
+    CloseHandle(stillThere);
+
+    PROCESS_INFORMATION child = start(L"/bin/true");
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 10000), WAIT_OBJECT_0);
+    closeBoth(child);
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, child.dwProcessId), nullptr) << "a child, reaped";
+}
+
 TEST(Win32Processes, OpenProcessOfLiveAndUnknownPids) {
     HANDLE self = OpenProcess(SYNCHRONIZE, FALSE, GetCurrentProcessId());
     ASSERT_NE(self, nullptr);

@@ -263,6 +263,47 @@ TEST(Win32Messages, MessageLoopOnAPlainThread) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// What a thread-local object's destructor got from calls made after its thread's queue
+// was retired, as a static destructor at exit makes them.
+struct LateCalls {
+    bool ran = false;
+    BOOL peeked = -2;
+    BOOL posted = -2;
+    BOOL got = -2;
+    HWND made = reinterpret_cast<HWND>(1);
+};
+LateCalls g_lateCalls;
+
+struct CallsAtThreadEnd {
+    ~CallsAtThreadEnd() {
+        MSG msg;
+        g_lateCalls.peeked = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        g_lateCalls.posted = PostMessageW(nullptr, WM_USER, 0, 0);
+        g_lateCalls.got = GetMessageW(&msg, nullptr, 0, 0);
+        PostQuitMessage(0);
+        g_lateCalls.made = CreateWindowExW(0, L"STATIC", L"late", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                           nullptr, nullptr, nullptr);
+        g_lateCalls.ran = true;
+    }
+};
+
+TEST(Win32Messages, CallsAfterTheQueueIsGoneFindNoQueue) {
+    g_lateCalls = LateCalls();
+    std::thread([] {
+        // Made before the thread's queue, so ended after it.
+        thread_local CallsAtThreadEnd atEnd;
+        (void)atEnd;
+        EXPECT_TRUE(PostMessageW(nullptr, WM_USER, 0, 0));
+        MSG msg;
+        EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the queue while it lives";
+    }).join();
+    ASSERT_TRUE(g_lateCalls.ran);
+    EXPECT_FALSE(g_lateCalls.peeked);
+    EXPECT_FALSE(g_lateCalls.posted);
+    EXPECT_EQ(g_lateCalls.got, -1);
+    EXPECT_EQ(g_lateCalls.made, nullptr);
+}
+
 TEST(Win32Messages, WindowsEndWithTheirThread) {
     HWND window = nullptr;
     std::thread([&] {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 #include "roomweb/app/crashreportbinding.h"
 #include "roomweb/app/lumocefbrowsercreator.h"
 #include "roomweb/core/componentversion.h"

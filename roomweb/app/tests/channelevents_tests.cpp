@@ -4,6 +4,8 @@
 
 #include "farobject/testing.h"
 #include "lumocefcore/reports.h"
+#include "roomweb/desktop/systeminfo/hardwaredetect.h"
+#include "roomweb/desktop/systeminfo/softwaredetect.h"
 #include "roomweb/desktop/videoplayer/videoplayerserverprocess.h"
 #include "roomweb/pages/lumoroot.h"
 #include "tests/support/entryfixture.h"
@@ -171,6 +173,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeavingTheChannel, ::testing::ValuesIn(kLeaveCas
                          [](const ::testing::TestParamInfo<LeaveCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(ChannelEvents, LeavingStopsTheCollectorsWorkersAndTheNextHeartbeatStartsOne) {
+    setCommandLine(L"lumo.exe -pdid 5001");
+    enter();
+    ct::fireChannelJoined(*client.debus, 5001, 520);
+    HardWareDetect::instance()->heartbeat();
+    SoftwareDetect::instance()->heartbeat();
+    ASSERT_EQ(win32::testing::runningThreads(), 2);
+
+    ct::fireChannelLeft(*client.debus, 5001, 5001);
+    EXPECT_EQ(win32::testing::runningThreads(), 0) << "both joined with the entry";
+
+    HardWareDetect::instance()->heartbeat();
+    EXPECT_EQ(win32::testing::runningThreads(), 1);
+    HardWareDetect::instance()->stop();
+}
 
 TEST_F(ChannelEvents, AfterALeaveTemplateChangesOnlyLogAndAQueuedChangeDoesNothing) {
     setCommandLine(L"lumo.exe -pdid 5001");

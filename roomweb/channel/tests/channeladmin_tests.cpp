@@ -3,6 +3,7 @@
 // one forced emission, and the refresh of the window's rows.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <memory>
 #include <string>
@@ -280,6 +281,22 @@ TEST_F(ChannelAdmin, TheFiftyFirstRequestOfTheProcessIsPublishedAtOnceOnce) {
     ASSERT_TRUE(others.wait(1000));
     EXPECT_EQ(others.size(), 1);
     EXPECT_EQ(log.find("channel admin must emit signal to js").size(), 1u);
+}
+
+// Requests less than 100 ms apart give one emission, so the window never comes sooner
+// than 100 ms after a request, by the real clock (only the lower bound: the machines
+// running the tests are shared).
+TEST_F(ChannelAdmin, TheWindowComesNoSoonerThan100MsAfterTheLastRequest) {
+    hundredManagers(5);
+    QSignalSpy views(admin(), &LumoChannelAdmin::viewChanged);
+    for (uint round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        QElapsedTimer clock;
+        clock.start();
+        admin()->setRange(round, 1);
+        ASSERT_TRUE(views.wait(1000));
+        EXPECT_GE(clock.elapsed(), 100);
+    }
 }
 
 TEST_F(ChannelAdmin, SpeakingChangesTheVoiceStateAndRereadsTheRights) {

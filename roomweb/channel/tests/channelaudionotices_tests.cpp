@@ -6,12 +6,14 @@
 #include <windows.h>
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <iterator>
 #include <QVariantMap>
 
 #include "gexfw/framewindow.h"
 #include "gexfw/testing.h"
 #include "roomweb/channel/tests/audiofixture.h"
+#include "tests/support/linkedfolder.h"
 #include "tests/support/qtprint.h"
 #include "win32/testing.h"
 
@@ -341,6 +343,52 @@ TEST_F(AudioNotices, CustomNamesOutsideTheRecordFolderAreRefused) {
     }
     EXPECT_EQ(log.find("recordCustomFileName refused").size(), std::size(names));
     EXPECT_TRUE(heard.isEmpty()) << qPrintable(heard.join("|"));
+}
+
+// A taken name is held to the record folder where the recording ends: one that is a link
+// there names no file of that folder, whatever the link leads to, and the recording keeps
+// its own name; a name with a zero is never taken.
+TEST_F(AudioNotices, ACustomNameLandsInTheRecordFolderOrNowhere) {
+    QTemporaryDir base;
+    const LinkedFolder folder(base.path() + "/rec", base.path() + "/outside");
+    ASSERT_TRUE(folder.build());
+    const QString recorded = folder.path("20261215.mp3");
+    // clang-format off
+    const struct { const char* row; QString name; bool taken; QString recordPath; } rows[] = {
+        {"a plain name",               "a.mp3",                   true,  folder.path("a.mp3")},
+        {"a link that stays inside",   "in",                      true,  recorded},
+        {"a link to outside",          "out",                     true,  recorded},
+        {"a link to a file outside",   "outfile",                 true,  recorded},
+        {"a link that leads nowhere",  "dead",                    true,  recorded},
+        {"a zero first",               QChar(0) + QString("a.mp3"), false, recorded},
+        {"a zero after the name",      "a.mp3" + QString(QChar(0)), false, recorded},
+        {"a line break",               "a\nb.mp3",                false, recorded},
+    };
+    // clang-format on
+    LumoChannelAudio* a = initialized();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        services.channelWindow->calls.clear();
+        services.logic->recordFileName.set(L"");
+        kzbase::testing::clearLog();
+        const QStringList before = folder.outsideState();
+        a->recordCustomFileName(row.name);
+        ASSERT_EQ(services.logic->recording.get(), row.taken ? 1 : 0);
+        if (!row.taken) {
+            EXPECT_TRUE(log.contains("recordCustomFileName refused"));
+            continue;
+        }
+        a->recordStopWithoutPrompt();
+        services.logic->audioNotice(4, 1, QString(), {0, recorded});
+        const bool named = row.recordPath != recorded;
+        EXPECT_EQ(services.logic->recordFileName.get(),
+                  named ? row.name.toStdWString() : std::wstring());
+        EXPECT_EQ(
+            windowCalls(),
+            QStringList{QStringLiteral("createSubWindow(3,recordPath=%1)").arg(row.recordPath)});
+        EXPECT_EQ(log.contains("recordCustomFileName refused"), !named);
+        EXPECT_EQ(folder.outsideState(), before);
+    }
 }
 
 TEST_F(AudioNotices, RenameConfirmedUpdatesTheRecordWindow) {

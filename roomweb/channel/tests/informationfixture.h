@@ -71,13 +71,7 @@ protected:
         return gexfw::testing::answerHttp(index, a);
     }
     // The index of the last HTTP request with that tag, -1 for none.
-    static int lastRequest(const QString& tag) {
-        const QList<gexfw::testing::HttpCall> calls = gexfw::testing::httpCalls();
-        for (int i = calls.size() - 1; i >= 0; --i)
-            if (calls[i].tag == tag)
-                return i;
-        return -1;
-    }
+    static int lastRequest(const QString& tag) { return gexfw::testing::lastHttpCall(tag); }
 
     client::testing::EntryServices entry = client::testing::installEntryServices();
     client::testing::PageServices page = client::testing::installPageServices();

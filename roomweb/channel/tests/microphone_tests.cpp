@@ -3,6 +3,7 @@
 // the queue mode, and the speaker questions.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSignalSpy>
 #include <functional>
@@ -194,6 +195,21 @@ TEST_F(Microphone, TheOwnUserJoiningDisablesLeavingForTenSeconds) {
     maiXu->queueRemoved()({kOtherUid, kMyUid});
     ASSERT_EQ(left.count(), 1);
     EXPECT_EQ(panelNow().value("amIInMaixu"), false);
+}
+
+// By the real clock, leaving comes back no sooner than ten seconds after the join (only
+// the lower bound: the machines running the tests are shared).
+TEST_F(Microphone, LeavingComesBackNoSoonerThanTenSecondsLater) {
+    connectedPanel();
+    QSignalSpy leave(panel(), &LumoChannelMicrophone::setLeaveMaixuStatus);
+    QElapsedTimer clock;
+    clock.start();
+    maiXu->queueAdded()({kMyUid});
+    ASSERT_EQ(leave.count(), 1);
+    ASSERT_TRUE(leave.wait(15000));
+    EXPECT_GE(clock.elapsed(), 10000);
+    ASSERT_EQ(leave.count(), 2);
+    EXPECT_TRUE(leave[1][0].toBool());
 }
 
 TEST_F(Microphone, QueueEventsKeepTheMirrorAndRecomputeThePanel) {

@@ -1,5 +1,7 @@
-// The child list as a sequence: random insertions and takes against a std::vector,
-// with every subtree size, balance and child index checked after each step.
+// The child list as a sequence: random insertions and takes against a std::vector, with
+// every node's links, counts and sizes and every child index checked after each step;
+// and as an ordered list: placing, removing, moving, ranking and indexing against a
+// plain sorted vector.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "roomweb/channeltree/lumochanneltreeitem.h"
+#include "roomweb/channeltree/tests/childlistops.h"
 
 namespace {
 
@@ -18,30 +21,16 @@ std::unique_ptr<Item> plainItem(UID_T id) {
     return std::make_unique<Item>(QString::number(id), id, 0, 0);
 }
 
-// The subtree's height; checks its links, sizes and balances on the way.
-int checkSubtree(const ChildNode* node, const ChildNode* parent, const Item* owner) {
-    if (!node)
-        return 0;
-    EXPECT_EQ(node->parent, parent);
-    EXPECT_EQ(node->item->parent(), owner);
-    EXPECT_EQ(node->item->ownNode(), node);
-    const int left = checkSubtree(node->left, node, owner);
-    const int right = checkSubtree(node->right, node, owner);
-    EXPECT_EQ(node->size, childlist::size(node->left) + childlist::size(node->right) + 1);
-    EXPECT_EQ(node->balance, right - left);
-    EXPECT_LE(std::abs(node->balance), 1);
-    return std::max(left, right) + 1;
-}
-
 void expectSame(const Item& owner, const std::vector<Item*>& expected) {
     ASSERT_EQ(owner.childCount(), int(expected.size()));
-    checkSubtree(owner.childList(), nullptr, &owner);
+    EXPECT_TRUE(owner.childList().isConsistent());
     int i = 0;
-    for (ChildNode* node = childlist::first(owner.childList()); node;
-         node = childlist::next(node)) {
-        ASSERT_EQ(node->item, expected[size_t(i)]) << "at " << i;
+    for (childlist::Position p = owner.childList().first(); p.atItem();
+         p = childlist::List::next(p)) {
+        ASSERT_EQ(p.item(), expected[size_t(i)]) << "at " << i;
         EXPECT_EQ(owner.child(i), expected[size_t(i)]);
-        EXPECT_EQ(node->item->indexInParent(), i);
+        EXPECT_EQ(p.item()->indexInParent(), i);
+        EXPECT_EQ(p.item()->parent(), &owner);
         ++i;
     }
     EXPECT_EQ(i, int(expected.size()));
@@ -76,7 +65,6 @@ TEST(ChildListTest, RandomInsertsAndTakesMatchAVector) {
             Item* taken = owner.takeChild(index);
             ASSERT_EQ(taken, expected[size_t(index)]);
             EXPECT_EQ(taken->parent(), nullptr);
-            EXPECT_EQ(taken->ownNode(), nullptr);
             EXPECT_EQ(taken->indexInParent(), -1);
             expected.erase(expected.begin() + index);
             detached.emplace_back(taken);
@@ -113,7 +101,7 @@ TEST(ChildListTest, OutOfRangeIndexesAnswerNothing) {
     EXPECT_EQ(owner.child(0)->id(), 1u);
 }
 
-// Ascending and descending runs are the worst case for rotations.
+// Ascending and descending runs fill one end of the list: nodes split there only.
 TEST(ChildListTest, SortedRunsStayBalanced) {
     Item owner(QStringLiteral("owner"), 0, LumoChannelTreeItem::FolderFlag, 0);
     std::vector<Item*> expected;
@@ -126,16 +114,37 @@ TEST(ChildListTest, SortedRunsStayBalanced) {
         owner.insertChild(0, expected.front());
     }
     expectSame(owner, expected);
-    // A list of 1024 nodes is at most 1.44 log2(1025) high.
-    int height = 0;
-    for (const ChildNode* n = owner.childList(); n; n = n->balance > 0 ? n->right : n->left)
-        ++height;
-    EXPECT_LE(height, 14);
+    // Nodes split in halves: 1024 children fill at most 64 leaves under one root.
+    EXPECT_EQ(owner.childList().height(), 2);
     while (owner.childCount() > 100) {
         owner.removeChild(owner.childCount() / 2);
         expected.erase(expected.begin() + ptrdiff_t(expected.size() / 2));
     }
     expectSame(owner, expected);
+}
+
+TEST(ChildListTest, OrderedOperationsMatchASortedVector) {
+    childlistops::OrderedList lists[2];
+    std::mt19937 rng(4711);
+    const auto below = [&rng](uint32_t n) { return n ? uint32_t(rng() % n) : 0u; };
+    UID_T nextId = 1;
+    // Grows the first list to thousands of children (three levels), then empties both,
+    // so that leaves and inner nodes split, share and merge and the root comes and goes.
+    constexpr int kGrowing = 1000;
+    for (int step = 0; step < 3 * kGrowing; ++step) {
+        SCOPED_TRACE(step);
+        const bool second = below(4) == 0;
+        childlistops::OrderedList& a = lists[second ? 1 : 0];
+        childlistops::OrderedList& b = lists[second ? 0 : 1];
+        const auto& mix = step < kGrowing ? childlistops::kGrowing : childlistops::kShrinking;
+        ASSERT_EQ(childlistops::apply(a, b, mix, below, nextId), "");
+        ASSERT_EQ(a.breach(), "");
+        ASSERT_EQ(b.breach(), "");
+        if (step == kGrowing) {
+            EXPECT_EQ(lists[0].owner.childList().height(), 3);
+        }
+    }
+    EXPECT_LE(lists[0].owner.childCount(), 100);
 }
 
 }  // namespace

@@ -11,6 +11,20 @@
 #include "tests/support/clientfixture.h"
 #include "tests/support/treerows.h"
 
+// Every visible row of the model: its depth below the top level, flags, id and text.
+inline QString treeRowsText(const LumoChannelTreeModel& model) {
+    QVector<treerows::Row> out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const LumoChannelTreeItem* item = model.itemAtRow(row);
+        if (!item)
+            return QStringLiteral("no item at row %1").arg(row);
+        const bool folder = item->hasFlag(LumoChannelTreeItem::FolderFlag);
+        out.append({folder ? model.folderDepth(item->id()) : model.userDepth(item->id()),
+                    item->flags(), item->id(), item->text()});
+    }
+    return treerows::text(out);
+}
+
 class TreeModelTest : public ClientTest {
 protected:
     using Entries = LumoChannelTreeModel::Entries;
@@ -43,19 +57,7 @@ protected:
         model.addUsers(folder, one(uid, userBag(nick)), true);
     }
 
-    // Every visible row: its depth below the top level, flags, id and text.
-    QString rows() const {
-        QVector<treerows::Row> out;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            const LumoChannelTreeItem* item = model.itemAtRow(row);
-            if (!item)
-                return QStringLiteral("no item at row %1").arg(row);
-            const bool folder = item->hasFlag(LumoChannelTreeItem::FolderFlag);
-            out.append({folder ? model.folderDepth(item->id()) : model.userDepth(item->id()),
-                        item->flags(), item->id(), item->text()});
-        }
-        return treerows::text(out);
-    }
+    QString rows() const { return treeRowsText(model); }
     // The ids of a folder's children in display order.
     std::vector<UID_T> childIds(UID_T sid) const {
         std::vector<UID_T> out;

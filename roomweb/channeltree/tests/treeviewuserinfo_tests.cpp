@@ -1,6 +1,8 @@
-// The tree's user row: every field read from the member's record and the client, and its
-// map of 37 keys.
+// The tree's user row: every field read from the member's record and the client, its map
+// of 37 keys in either view's form, and when the new view counts a row as changed.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "client/testing.h"
 #include "roomweb/channeltree/lumochanneltreeviewuserinfo.h"
@@ -105,6 +107,100 @@ TEST_F(TreeViewUserInfo, AMemberWithoutFactsAndNoRecord) {
     EXPECT_FALSE(row->speaking);
     EXPECT_TRUE(row->enableVoice);
     EXPECT_FALSE(buildTreeViewUserInfo(nullptr));
+}
+
+// ---- The new view's rows ----
+
+constexpr uint64_t kOwl = 50002;
+
+class TreeNewViewUserInfo : public TreeViewUserInfo {
+public:
+    using Row = LumoChannelTreeNewViewUserInfo;
+    using ClientTest::client;
+    using TreeViewUserInfo::services;
+    ct::PropBag& owl() { return *client.users->users.at(kOtherUid); }
+};
+
+TEST_F(TreeNewViewUserInfo, TheMapIsTheTreeRowsWithPidAsAJavaScriptNumber) {
+    owl().setUInt32(L"dwPid", kSubSid).setByte(L"btVipLevel", 12).setUInt32(L"dwActive", 3);
+    Row row;
+    ASSERT_TRUE(Row::fill(kOtherUid, row, nullptr));
+    EXPECT_EQ(row.bag.get(), static_cast<IPropBagWrapper*>(&owl()));
+    const QVariantMap map = Row::VariantConvertor::toVariantMap(row);
+    EXPECT_EQ(map.size(), 37);
+    EXPECT_EQ(map.value("objectName"), QString(""));
+    EXPECT_EQ(map.value("vipLevel"), 9u);
+    EXPECT_EQ(map.value("pid").userType(), QMetaType::Double);
+    EXPECT_EQ(map.value("pid").toDouble(), double(kSubSid));
+    QVariantMap older = LumoChannelTreeViewUserInfo::VariantConvertor::toVariantMap(row);
+    EXPECT_EQ(older.value("pid").userType(), QMetaType::ULongLong);
+    older.insert("pid", double(kSubSid));
+    EXPECT_EQ(map, older) << "the same keys and values otherwise";
+}
+
+TEST_F(TreeNewViewUserInfo, AUserTheClientDoesNotHoldLeavesAnEmptyRowForItsUid) {
+    Row row;
+    ASSERT_TRUE(Row::fill(kOtherUid, row, nullptr));
+    EXPECT_FALSE(Row::fill(4242, row, nullptr));
+    EXPECT_EQ(row.uid, 4242u);
+    EXPECT_TRUE(row.nickname.isEmpty());
+    EXPECT_FALSE(row.bag);
+    client.channel->userList = nullptr;
+    EXPECT_FALSE(Row::fill(kOtherUid, row, nullptr)) << "no user list";
+}
+
+// One change in the client between two fills, and whether the row is sent again.
+struct UserChange {
+    const char* name;
+    std::function<void(TreeNewViewUserInfo&)> change;
+    bool changed;
+};
+
+class TreeNewViewUserChange : public TreeNewViewUserInfo,
+                              public ::testing::WithParamInterface<UserChange> {};
+
+TEST_P(TreeNewViewUserChange, OnlyTheFieldsShownCountAsAChange) {
+    Row previous;
+    ASSERT_TRUE(Row::fill(kOtherUid, previous, nullptr));
+    Row again;
+    EXPECT_FALSE(Row::fill(kOtherUid, again, &previous)) << "nothing changed yet";
+    GetParam().change(*this);
+    Row row;
+    EXPECT_EQ(Row::fill(kOtherUid, row, &previous), GetParam().changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TreeNewViewUserChange,
+    ::testing::Values(
+        UserChange{"Activity", [](auto& t) { t.owl().setUInt32(L"dwActive", 4); }, true},
+        UserChange{"Gender", [](auto& t) { t.owl().setByte(L"btSex", 1); }, true},
+        UserChange{"Nickname", [](auto& t) { t.owl().setString(L"strNickname", L"Owl"); }, true},
+        UserChange{"Role", [](auto& t) { t.owl().setUInt32(L"dwRole", 100); }, true},
+        UserChange{"Settled", [](auto& t) { t.owl().setBool(L"bIsSettle", true); }, true},
+        UserChange{"IgnoredText", [](auto& t) { t.owl().setBool(L"bIsIgnoreText", true); }, true},
+        UserChange{"Speaking", [](auto& t) { t.client.voice->speaking = {kOwl}; }, true},
+        UserChange{"NickColour",
+                   [](auto& t) {
+                       t.services.channelWindow->nickColours[{2, kOwl}] = 0xFF0000u;
+                   },
+                   true},
+        UserChange{"PluginExtent",
+                   [](auto& t) {
+                       t.owl().setRaw(L"strPluginExtent",
+                                      std::string("\x01\x00\x00\x00\x05\x00\x01\x00x", 9));
+                   },
+                   false},
+        UserChange{"SuperVipName2", [](auto& t) { t.owl().setBool(L"bSuperVipName2", true); },
+                   false},
+        UserChange{"Svip", [](auto& t) { t.owl().setUInt32(L"dwBrilliantVipGrade", 3); }, false},
+        UserChange{"OfficialUid", [](auto& t) { t.services.official->uids = {kOwl}; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TreeNewViewUserInfo, ARowComparedWithAnotherUsersRowIsChanged) {
+    Row lark;
+    ASSERT_TRUE(Row::fill(kMyUid, lark, nullptr));
+    Row row;
+    EXPECT_TRUE(Row::fill(kOtherUid, row, &lark));
 }
 
 }  // namespace

@@ -119,3 +119,49 @@ TEST(JsonHelper, NumbersBeyondTheDoubleRangeReadAsDefaultAndWriteAsNull) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string nested(size_t depth, const char* inner = "1") {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+        text += i % 2 ? "{\"k\":" : "[";
+    text += inner;
+    for (size_t i = depth; i-- > 0;)
+        text += i % 2 ? "}" : "]";
+    return text;
+}
+
+// Documents from outside are read with a depth limit: one level more than the limit is
+// malformed, however it nests, and no depth reaches the stack.
+TEST(ParseJsonDocument, NestingBeyondTheLimitIsMalformed) {
+    // clang-format off
+    const struct { const char* name; std::string text; bool parsed; } rows[] = {
+        {"a scalar",                       "7",                                 true},
+        {"an object",                      R"({"url":"https://a.example/"})",   true},
+        {"as deep as the limit",           nested(lumo::kJsonMaxDepth),         true},
+        {"one level deeper",               nested(lumo::kJsonMaxDepth + 1),     false},
+        {"deep in a member, then closed",  "[" + nested(lumo::kJsonMaxDepth) + "]", false},
+        {"deep, then back and deep again", "[" + nested(lumo::kJsonMaxDepth - 1) + "," + nested(lumo::kJsonMaxDepth - 1) + "]", true},
+        {"100,000 deep",                   nested(100000),                      false},
+        {"100,000 deep and cut",           std::string(100000, '['),           false},
+        {"not JSON",                       "{url:",                             false},
+        {"trailing text",                  "{} x",                              false},
+        {"empty",                          "",                                  false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rapidjson::Document d;
+        d.SetObject();
+        EXPECT_EQ(lumo::parseJsonDocument(d, row.text.data(), row.text.size()), row.parsed);
+        if (!row.parsed) {
+            EXPECT_TRUE(d.IsNull());
+        }
+    }
+    rapidjson::Document d;
+    ASSERT_TRUE(lumo::parseJsonDocument(d, "{\"a\":[1,{\"b\":\"c\"}]}", 19));
+    EXPECT_EQ(JsonHelper(d).toString(), "{\"a\":[1,{\"b\":\"c\"}]}") << "the document as read";
+}
+
+}  // namespace

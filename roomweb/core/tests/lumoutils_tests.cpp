@@ -209,6 +209,41 @@ TEST(IsHostName, OnlyNamesThatStayTheirOwnHost) {
     EXPECT_FALSE(lumo::isHostName(QString(64, 'a') + ".example")) << "a label of 64";
 }
 
+// What the system may open for a page: a web address on one line that goes where it
+// shows, without user information before its host.
+TEST(IsWebAddress, OneLineHttpAddressesWithoutUserInformation) {
+    // clang-format off
+    const struct { const char* name; QString url; bool web; } rows[] = {
+        {"https",                         "https://a.example/x?y=1#z",               true},
+        {"http in capitals",              "HTTP://A.example/",                       true},
+        {"a port",                        "http://a.example:8080/",                  true},
+        {"an at sign in the path",        "https://a.example/p@q",                   true},
+        {"an at sign in the query",       "https://a.example/?mail=u@h",             true},
+        {"a user",                        "http://u@h/",                             false},
+        {"a user and password",           "https://good.example:pw@evil.example/",   false},
+        {"an empty user",                 "http://@h/",                              false},
+        {"an empty password",             "http://u:@h/",                            false},
+        {"a line feed",                   "https://a.example/\nx",                  false},
+        {"a carriage return",             "https://a.example/\rx",                  false},
+        {"next line (U+0085)",            QString("https://a.example/") + QChar(0x85) + "x", false},
+        {"line separator (U+2028)",       QString("https://a.example/") + QChar(0x2028) + "x", false},
+        {"paragraph separator (U+2029)",  QString("https://a.example/") + QChar(0x2029) + "x", false},
+        {"a tab",                         "https://a.example/\tx",                  false},
+        {"a zero",                        QString("https://a.example/") + QChar(0) + "x", false},
+        {"delete (U+007F)",               QString("https://a.example/") + QChar(0x7f), false},
+        {"a backslash before the host",   "http://a\\@b/",                         false},
+        {"another scheme",                "ftp://a.example/",                        false},
+        {"no host",                       "http://",                                 false},
+        {"a file",                        "C:\\Users\\u\\a.exe",               false},
+        {"a blank first",                 " https://a.example/",                     false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(lumo::isWebAddress(row.url), row.web);
+    }
+}
+
 }  // namespace
 
 #include "lumoutils_tests.moc"

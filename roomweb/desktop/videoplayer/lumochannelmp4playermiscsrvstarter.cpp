@@ -2,6 +2,9 @@
 
 #include <QVariant>
 
+#include "roomweb/core/boundary.h"
+#include "roomweb/desktop/videoplayer/videoplayerserverprocess.h"
+
 LumoChannelMP4PlayerMiscsrvStarter::LumoChannelMP4PlayerMiscsrvStarter(QObject* channel,
                                                                        IKZComRoot* comRoot)
     : m_comRoot(comRoot) {
@@ -11,3 +14,15 @@ LumoChannelMP4PlayerMiscsrvStarter::LumoChannelMP4PlayerMiscsrvStarter(QObject* 
 }
 
 LumoChannelMP4PlayerMiscsrvStarter::~LumoChannelMP4PlayerMiscsrvStarter() = default;
+
+bool LumoChannelMP4PlayerMiscsrvStarter::start() {
+    return lumo::guarded("LumoChannelMP4PlayerMiscsrvStarter::start", false, [] {
+        return VideoPlayerServerProcess::videoPlayerInstance()->ensureStarted();
+    });
+}
+
+bool LumoChannelMP4PlayerMiscsrvStarter::start_microvod() {
+    return lumo::guarded("LumoChannelMP4PlayerMiscsrvStarter::start_microvod", false, [] {
+        return VideoPlayerServerProcess::minireelsvcInstance()->ensureStarted();
+    });
+}

@@ -95,10 +95,8 @@ void readDebugFile(const QString& path) {
         return;
     const QByteArray bytes = file.readAll();
     file.close();
-    // Iteratively, so that no nesting depth of the file can exhaust the stack.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(bytes.constData(), size_t(bytes.size()));
-    if (document.HasParseError()) {
+    if (!lumo::parseJsonDocument(document, bytes.constData(), size_t(bytes.size()))) {
         LUMO_LOG(kFriendTag, 1) << u"json 解析配置文件错误. ";
         return;
     }

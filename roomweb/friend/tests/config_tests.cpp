@@ -169,7 +169,11 @@ TEST_F(ConfigTest, NoNestingDepthOfTheFileExhaustsTheStack) {
     EXPECT_EQ(log.find("json 解析配置文件错误. ").size(), 1u);
     writeDebugFile(std::string(100000, '[') + std::string(100000, ']'));
     mf::config::init();
-    EXPECT_EQ(mf::GConfig.ServerTest, 0) << "JSON, but no object";
+    EXPECT_EQ(mf::GConfig.ServerTest, 1) << "nested deeper than 256: malformed";
+    EXPECT_EQ(log.find("json 解析配置文件错误. ").size(), 2u);
+    writeDebugFile(std::string(256, '[') + std::string(256, ']'));
+    mf::config::init();
+    EXPECT_EQ(mf::GConfig.ServerTest, 0) << "256 deep is JSON, but no object";
 }
 
 // In a process of its own: the version, once read, is kept for the process.

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QSignalSpy>
 
+#include "gexfw/hptreewidget.h"
 #include "gexfw/testing.h"
 #include "roomweb/messaging/tests/legacyuifixture.h"
 #include "tests/support/qtprint.h"
@@ -153,8 +154,10 @@ TEST_F(LegacyUi, MenuCommandsReachThePage) {
     EXPECT_EQ(folders.count(), 2);
     EXPECT_EQ(folders.at(0).at(0).toBool(), true);
     EXPECT_EQ(folders.at(1).at(0).toBool(), false);
-    EXPECT_EQ(gexfw::testing::treeCalls(),
-              (QStringList{"userListTree.expandAllFolders", "userListTree.collapseAllFolders"}));
+    auto* tree = frame.findChild<GexHPTreeWidget*>(QStringLiteral("userListTree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(gexfw::testing::nativeTreeCalls(tree),
+              (QStringList{"expandAllFolders", "collapseAllFolders"}));
     EXPECT_FALSE(LumoChannelTreeState::instance()->allFolderExpandState());
 }
 

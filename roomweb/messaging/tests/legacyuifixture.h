@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
@@ -18,52 +17,11 @@
 #include "gexfw/testing.h"
 #include "kzbase/testing.h"
 #include "roomweb/channeltree/lumochanneltreestate.h"
-#include "roomweb/host/appcontext.h"
 #include "roomweb/messaging/legacywebmenus.h"
 #include "roomweb/messaging/lumochannellegacyui.h"
 #include "roomweb/messaging/tests/messagingfixture.h"
+#include "tests/support/standinapp.h"
 #include "win32/testing.h"
-
-// The app as the objects below it see it: only what the legacy UI and the web menus ask.
-class StandInApp final : public lumo::AppContext {
-public:
-    StandInApp() { setCurrent(this); }
-    ~StandInApp() override { setCurrent(nullptr); }
-
-    comptr<IKZComRoot> comRoot() const override { return {}; }
-    bool isChannelJoined() const override { return joined; }
-    bool isOsr() const override { return false; }
-    QString rootText() const override { return {}; }
-    QString infoText() const override { return {}; }
-    QStringList mappedResourceDirs() const override { return {}; }
-    int debugPort() const override { return 0; }
-    QString configValue(const QString&) const override { return {}; }
-    GexFrameWindow* channelFrameWindow() const override { return nullptr; }
-    HWND channelWindowHandle() const override { return nullptr; }
-    bool isMainWidgetFocused() const override { return false; }
-    void activateMainWindow(bool simulateClick) override { activations.append(simulateClick); }
-    void setBrowserBackgroundColor(const QColor&) override {}
-    QSharedPointer<LumoCefBrowser> mainBrowser() const override { return {}; }
-    void focusBrowser() override {}
-    void setCefMainWindowShow(bool) override {}
-    void closeCefWeb() override {}
-    QSharedPointer<LumoCefBrowser> createPopupBrowser(const QString&,
-                                                      const BrowserWindowOptions&) override {
-        return {};
-    }
-    QFuture<QVariantMap> openBrowserWindow(QVariantMap, bool) override { return {}; }
-    void cachePopupWindowIds(int, quint32) override {}
-    void checkOsrProcess() override {}
-    void notifyHostExit() override {}
-    void closePopupWindows() override {}
-    void addMovingSnapWindows(const QVariantList&) override {}
-    void applyWindowIdList(const QVariantList&) override {}
-    LumoRemoteWindowServiceWrapper* remoteWindowWrapper() const override { return nullptr; }
-
-    bool joined = true;
-    // activateMainWindow's argument per call: true when it simulated a click.
-    QList<bool> activations;
-};
 
 class LegacyUiTest : public MessagingTest {
 protected:

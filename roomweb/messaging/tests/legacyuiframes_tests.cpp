@@ -193,6 +193,8 @@ protected:
         QDir().mkpath(cache());
         QFile(cache() + "/seen.png").open(QIODevice::WriteOnly);
         QFile(folder.filePath("outside.png")).open(QIODevice::WriteOnly);
+        QFile::link(folder.filePath("outside.png"), cache() + "/away.png");
+        QFile::link(cache() + "/seen.png", cache() + "/near.png");
     }
     QString cache() const { return folder.filePath("cache"); }
 
@@ -215,7 +217,8 @@ protected:
 };
 
 // Pictures of the client's own hosts go to its downloader under their digest, other web
-// pictures through the HTTP cache, local files only from the client's folders.
+// pictures through the HTTP cache, local files only from the client's folders where they
+// really land (links followed), opened by their checked path.
 TEST_F(LegacyUiPictures, EachAddressTakesItsRoute) {
     const QString outlink = "https://outlink.lumo.example/file/a/b.PNG?x=1";
     const QString traversal = "https://outlink.lumo.example/file/..%2F..%2Fevil.png";
@@ -248,7 +251,12 @@ TEST_F(LegacyUiPictures, EachAddressTakesItsRoute) {
         {"a scheme in capitals",       "HTTPS://img.example/a.png", true, {"refused"}},
         {"a file in the cache",        "CACHE/seen.png", true,
          {"showDialog(5,fileName=CACHE/seen.png,imageKey=CACHE/seen.png,imageType=1,msgId=0,sendUserId=0)"}},
+        {"a spelling that stays inside", "CACHE/../cache/seen.png", true,
+         {"showDialog(5,fileName=CACHE/seen.png,imageKey=CACHE/../cache/seen.png,imageType=1,msgId=0,sendUserId=0)"}},
+        {"a link inside to a file inside", "CACHE/near.png", true,
+         {"showDialog(5,fileName=CACHE/near.png,imageKey=CACHE/near.png,imageType=1,msgId=0,sendUserId=0)"}},
         {"a file outside",             "FOLDER/outside.png", true, {"refused"}},
+        {"a link inside to a file outside", "CACHE/away.png", true, {"refused"}},
         {"climbing out of the cache",  "CACHE/../outside.png", true, {"refused"}},
         {"another scheme",             "file:///etc/passwd", true, {"refused"}},
     };

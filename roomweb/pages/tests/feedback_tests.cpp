@@ -107,14 +107,17 @@ TEST_F(Feedback, NothingStartsWithoutTheProgram) {
     EXPECT_TRUE(started().empty());
 }
 
-// The real program beside the tests, started hidden with the line as its arguments.
+// The real program beside the tests, started hidden with the line as its arguments. The
+// root closes its handles at once, so the test opens its own as the program starts.
 TEST_F(Feedback, TheStandInProgramRuns) {
     win32::testing::setFakeProcesses(false);
+    HANDLE process = nullptr;
+    win32::testing::setProcessStartHook([&](const win32::testing::StartedProcess& started) {
+        process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, started.processId);
+    });
     root->feedBack({"a.log"}, "abc");
     const auto processes = win32::testing::startedProcesses();
     ASSERT_EQ(processes.size(), 1u);
-    HANDLE process =
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processes[0].processId);
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
     DWORD code = STILL_ACTIVE;

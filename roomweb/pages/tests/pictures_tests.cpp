@@ -2,7 +2,6 @@
 // and watermarked copies, the last through the chat's message utility.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QImageReader>
 
@@ -139,21 +138,12 @@ QStringList filesBelow(const QString& folder) {
     return out;
 }
 
-QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(qRgba(0, 128, 255, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST_F(PictureTest, WatermarkCopiesComeFromTheFileOrElseFromTheData) {
     LumoUtilityApi* utility = start();
     const QString cache = dir.filePath("cache");
-    const QString file = writeFile("big.png", pngBytes(200, 200));
-    const QString data = "data:image/png;base64," + pngBytes(300, 200).toBase64();
+    const QString file = writeFile("big.png", testPngBytes(200, 200, qRgba(0, 128, 255, 255)));
+    const QString data =
+        "data:image/png;base64," + testPngBytes(300, 200, qRgba(0, 128, 255, 255)).toBase64();
 
     const QVariantMap fromFile =
         utility->makeWaterMarkImage({{"filePath", file}, {"fileData", data}});
@@ -173,9 +163,10 @@ TEST_F(PictureTest, WatermarkCopiesComeFromTheFileOrElseFromTheData) {
         << "the temporary file is deleted once copied";
     EXPECT_EQ(filesBelow(cache).size(), 4);
 
-    EXPECT_EQ(
-        utility->makeWaterMarkImage({{"fileData", "data:image/png," + pngBytes(4, 4).toBase64()}}),
-        QVariantMap())
+    EXPECT_EQ(utility->makeWaterMarkImage(
+                  {{"fileData",
+                    "data:image/png," + testPngBytes(4, 4, qRgba(0, 128, 255, 255)).toBase64()}}),
+              QVariantMap())
         << "no \";base64,\": no data";
     EXPECT_EQ(utility->makeWaterMarkImage({{"fileData", "data:;base64,!!!"}}), QVariantMap());
     EXPECT_EQ(utility->makeWaterMarkImage({{"filePath", dir.filePath("none.png")}}), QVariantMap());

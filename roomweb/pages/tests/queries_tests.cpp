@@ -204,7 +204,7 @@ TEST_F(UtilityTest, QueriesCarryTheObjectsIdentityAndUidsAsTheHelperGivesThem) {
 struct ReplyCase {
     const char* name;
     std::string json;
-    const char* page;
+    std::string page;  // empty: as sent
 };
 
 TEST_F(UtilityTest, RepliesReachTheirObjectOnlyUnescapedWhenNotJson) {
@@ -220,7 +220,10 @@ TEST_F(UtilityTest, RepliesReachTheirObjectOnlyUnescapedWhenNotJson) {
         {"valid backslash",     R"({"n":"x\\"})",     R"({"n":"x\\"})"},
         {"double backslashes",  R"({\"p\":\"c:\\\\d\"})", R"({"p":"c:\\d"})"},
         {"UTF-8",               "{\"n\":\"\xe4\xb8\xad\"}", "{\"n\":\"中\"}"},
-        {"deeply nested",       std::string(200000, '['), nullptr},
+        {"deeply nested",       std::string(200000, '['), ""},
+        {"nested 257 deep",     std::string(257, '[') + R"("a\"b")" + std::string(257, ']'),
+                                std::string(257, '[') + R"("a"b")" + std::string(257, ']')},
+        {"nested 256 deep",     std::string(256, '[') + R"("a\"b")" + std::string(256, ']'), ""},
     };
     // clang-format on
     for (const ReplyCase& c : cases) {
@@ -229,7 +232,8 @@ TEST_F(UtilityTest, RepliesReachTheirObjectOnlyUnescapedWhenNotJson) {
         services.userInfoQuery->reply(7, c.json, mine);
         ASSERT_EQ(arrived.size(), 1);
         EXPECT_EQ(arrived[0][0].toUInt(), 7u);
-        EXPECT_EQ(arrived[0][1].toString(), QString::fromStdString(c.page ? c.page : c.json));
+        EXPECT_EQ(arrived[0][1].toString(),
+                  QString::fromStdString(c.page.empty() ? c.json : c.page));
     }
     EXPECT_EQ(otherArrived.size(), 0) << "replies for another object are left alone";
     arrived.clear();

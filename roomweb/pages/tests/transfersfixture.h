@@ -16,6 +16,7 @@
 #include "kzutility/testing.h"
 #include "roomweb/pages/tests/utilityfixture.h"
 #include "tests/support/fakewindowsapi.h"
+#include "tests/support/testfiles.h"
 #include "win32/testing.h"
 
 class TransfersTest : public UtilityTest {
@@ -26,20 +27,11 @@ protected:
 
     // A file of the test's folder with `bytes`; its path.
     QString writeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return writeTestFile(dir.filePath(name), bytes);
     }
     // A picture of one colour saved in the test's folder (its format from the name).
     QString writePicture(const QString& name, int width, int height, QRgb colour = 0xff3366cc) {
-        QImage image(width, height, QImage::Format_ARGB32);
-        image.fill(colour);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(image.save(path));
-        return path;
+        return writeTestPicture(dir.filePath(name), width, height, colour);
     }
     // The application-data folder that a "WindowsApi" beside the Utility reports.
     QString giveAppData() {

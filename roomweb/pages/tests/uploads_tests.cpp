@@ -180,6 +180,8 @@ TEST_F(UploadTest, EverySentUploadEndsInOneSignalWithTheUrlOrNothing) {
         {true,  R"(["https://f/x.png"])",       ""},
         {true,  "",                             ""},
         {false, R"({"url":"https://f/x.png"})", ""},
+        {true,  R"({"url":"https://f/x.png","a":)" + QByteArray(255, '[') + QByteArray(255, ']') + "}", "https://f/x.png"},
+        {true,  R"({"url":"https://f/x.png","a":)" + QByteArray(256, '[') + QByteArray(256, ']') + "}", ""},
     };
     // clang-format on
     const QString file = writeFile("a.png", "XY");
@@ -197,7 +199,8 @@ TEST_F(UploadTest, EverySentUploadEndsInOneSignalWithTheUrlOrNothing) {
     EXPECT_TRUE(
         log.contains(QStringLiteral("id=%1, url=https://f/x.png").arg(firstId).toStdString()));
     EXPECT_TRUE(log.contains(QStringLiteral("id=%1, succ=false").arg(firstId + 6).toStdString()));
-    EXPECT_TRUE(log.contains(QStringLiteral("图片上次返回参数无效: ").toStdString()));
+    EXPECT_EQ(log.find(QStringLiteral("图片上次返回参数无效: ").toStdString()).size(), 3u)
+        << "not JSON, empty, and nested deeper than 256";
 }
 
 TEST(UploadForm, DataUrlsGiveTheBytesBehindTheirMarker) {

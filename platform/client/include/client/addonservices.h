@@ -10,6 +10,8 @@
 #include "client/uid.h"
 #include "kzbase/unk.h"
 
+class QWidget;
+
 // A button of the add-on box (the box keeps it). Its operations follow the QObject's own
 // in its table, counted as the client's compiler lays it out (QObject's 0 to 10). Its
 // class declares the signals
@@ -92,6 +94,9 @@ public:
     KZ_UNUSED_SLOT(16)
     // slot 17: the card's photo source, kept by the card; null while it has none.
     virtual ILumoOnAirCardData* cardData() = 0;
+    // Opens the card's album frame with `parent` as its parent window (none when null)
+    // (slot not known).
+    virtual void showAlbumFrame(QWidget* parent) = 0;
 
 protected:
     ~ILumoOnAirCard() = default;

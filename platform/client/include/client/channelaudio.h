@@ -26,6 +26,9 @@ public:
     // The answer of checkAudioPermission: bit 0 set, banned in the channel; bit 1 set,
     // banned otherwise.
     virtual sigslot::signal1<quint64>& audioPermissionResult() = 0;
+    // The client's audio mode flag, which says on which of the voice information's two
+    // own-level notices the own user's level comes (false: the second).
+    virtual bool audioModeFlag() = 0;
 
 protected:
     ~ILumoChannelAudio() = default;

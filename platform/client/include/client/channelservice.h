@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "client/hostproperty.h"
 #include "client/propbag.h"
+#include "client/userpages.h"
+#include "kzbase/datatable.h"
 #include "kzbase/sigslot.h"
 #include "kzbase/unk.h"
 
@@ -127,6 +130,35 @@ public:
     virtual void enableLeaveTakeover(uint32_t flags) = 0;
     virtual void disableLeaveTakeover() = 0;
     virtual void continueLeaveChannel(const QMap<int, QVariant>& joinInfo) = 0;
+    // The channel tree's feed (slots not known, kept after the known ones): the table of
+    // sub-channels, null when the client has none, and its change notice (kind 0 added,
+    // 1 removed, 2 updated; the rows live for the call); whether the tree may stop adding
+    // the users that wait for their sub-channel; the reception channel's notice (a bag
+    // with "dwReceptionId") and whether a sub-channel is the reception channel; the
+    // notice to locate a sub-channel; the pages of a huge channel's users asked for, and
+    // their answers (kind 0 the answers; kind 1 a positioning, with a uid, or 0xFFFFFFFF
+    // for none).
+    virtual comptr<Data::ITable> getChannelTable() = 0;
+    virtual sigslot::signal2<int, Data::IRowSet*>& channelTableChanged() = 0;
+    virtual bool stopQuery() = 0;
+    virtual sigslot::signal1<IPropBagWrapper*>& receptionChanged() = 0;
+    virtual bool isReceptionChannel(uint32_t sid) = 0;
+    virtual sigslot::signal1<uint32_t>& channelLocated() = 0;
+    virtual void requestUserPages(const std::vector<UserPageRequest>& requests) = 0;
+    virtual sigslot::signal3<int, const std::vector<UserPageAnswer>&, uint64_t>&
+    userPagesAnswered() = 0;
+    // A picture's address reached the channel's chat (the address, the sender's uid)
+    // (slot not known, as above).
+    virtual sigslot::signal2<const std::wstring&, uint64_t>& imageUrlSignal() = 0;
+    // The user search of a huge channel, answered by the client's servers (slots not
+    // known, as above): search for a keyword; more of the same search after the uid of
+    // the last hit; the answer (the uids found, the keyword, a result code); a further
+    // notice of the search; and showing a user who is not in the channel.
+    virtual void searchHugeChannelUsers(const std::wstring& keyword) = 0;
+    virtual void searchMore(const std::wstring& keyword, uint64_t lastUid) = 0;
+    virtual sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t>& searchResult() = 0;
+    virtual sigslot::signal0& searchNotice() = 0;
+    virtual void locateUserNotInChannel(uint64_t uid) = 0;
 
 protected:
     ~ILumoChannelInfomation() = default;
@@ -153,8 +185,8 @@ public:
     KZ_UNUSED_SLOT(5)
     KZ_UNUSED_SLOT(6)
     // slot 7: the sub-channel the user is in, 0 for a user not in the channel. The flag
-    // is the client's (the manager menu asks with 1, others with 0).
-    virtual uint32_t getUserSubSid(uint64_t uid, int flag = 0) = 0;
+    // is the client's: the manager menu and the user search ask with 1, others with 0.
+    virtual uint32_t getUserSubSid(uint64_t uid, int flag) = 0;
     // slot 8: the user's bag, null for a user not in the channel.
     virtual comptr<IPropBagWrapper> getUserInfo(uint64_t uid) = 0;
     KZ_UNUSED_SLOT(9)
@@ -199,6 +231,25 @@ public:
     virtual std::wstring getNickText(uint64_t uid) = 0;
     // The own user's records changed (alive for the call). (Slot not known, as above.)
     virtual sigslot::signal1<IPropBagList*>& myUinfoChanged() = 0;
+    // The channel tree's feed (slots not known, as above): the table of users, null when
+    // the client has none; its change notice for the fields watched (kind 0 added,
+    // 1 removed, 2 updated with the rows as they were before; the rows live for the call);
+    // moving one user, or every user of a sub-channel, to another sub-channel.
+    virtual comptr<Data::ITable> getUserTable() = 0;
+    virtual sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*>& userTableChanged(
+        const std::vector<NAME_ID>& watched) = 0;
+    virtual int moveUser(uint64_t uid, uint32_t fromSid, uint32_t toSid) = 0;
+    virtual void moveAllUsers(uint32_t fromSid, uint32_t toSid) = 0;
+    // Moving several users: to a sub-channel, from a sub-channel to another, and as a set
+    // (its size, the channel's short number, from, to).
+    virtual void moveUsers(const std::vector<uint64_t>& uids, uint32_t toSid) = 0;
+    virtual void moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid, uint32_t toSid) = 0;
+    virtual void moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
+                             const std::set<uint64_t>& uids) = 0;
+    // Notices of users whose properties among `ids` changed: each receiver is handed one
+    // reference on the list of their records and releases it. (Slot not known, as above.)
+    virtual sigslot::signal1<IPropBagList*>& usersPropertyChanged(
+        const std::vector<NAME_ID>& ids) = 0;
 
 protected:
     ~ILumoChannelUserList() = default;
@@ -296,6 +347,12 @@ public:
     virtual bool canVoice() = 0;
     virtual bool canFreeAudio() = 0;
     virtual sigslot::signal1<bool>* freeAudioEnableChanged() = 0;
+    // The bulletin's edit right (slots not known either): the sub-channel that the next
+    // bulletin question is about (the two values after it are 0), and whether the own
+    // user may edit that sub-channel's bulletin. The checker's channel information
+    // (ILumoChannelInfomation) is queried from it.
+    virtual void selectChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) = 0;
+    virtual bool canEditBulletin() = 0;
 
 protected:
     ~ILumoChannelRulerChecker() = default;
@@ -317,6 +374,12 @@ public:
     virtual sigslot::signal1<quint64>& userStopTalking() = 0;
     virtual sigslot::signal0& selfStartTalking() = 0;
     virtual sigslot::signal0& selfStopTalking() = 0;
+    // Voice levels (slots not known either): two notices of the own user's level (kind,
+    // level), of which the client raises the one its audio mode uses, and the notice of
+    // another user's level (uid, level).
+    virtual sigslot::signal2<int, int>& selfVoiceLevel() = 0;
+    virtual sigslot::signal2<int, int>& selfVoiceLevelEx() = 0;
+    virtual sigslot::signal2<uint64_t, int>& userVoiceLevel() = 0;
     // Opens the view of the users who spoke in the channel (slot not known either).
     virtual void showSpokenUsersView() = 0;
 

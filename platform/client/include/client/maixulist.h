@@ -99,6 +99,8 @@ public:
     virtual sigslot::signal1<UID_T>& queueForbidden() = 0;
     // The queue's time, in the client's unit.
     virtual sigslot::signal1<quint32>& queueTime() = 0;
+    // The uid now holds the microphone.
+    virtual sigslot::signal1<UID_T>& speakerChanged() = 0;
 
 protected:
     ~ILumoChannelMaiXuList() = default;

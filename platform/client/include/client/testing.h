@@ -9,6 +9,8 @@
 // their services (ClientBuilder and installClient do both) and changes their fields.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -27,15 +29,21 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "client/addonservices.h"
+#include "client/bulletinwidget.h"
+#include "client/channeladdon.h"
 #include "client/channelaudio.h"
+#include "client/channelfollow.h"
 #include "client/channellogic.h"
 #include "client/channelmessage.h"
 #include "client/channelservice.h"
+#include "client/channelsetting.h"
 #include "client/channelwindow.h"
+#include "client/chatservices.h"
 #include "client/commonservice.h"
 #include "client/comstore.h"
 #include "client/configcenter.h"
@@ -295,7 +303,7 @@ class ChannelUserList final : public Object<ILumoChannelUserList> {
 public:
     comptr<IPropBagWrapper> getUserInfo(uint64_t uid) override;
     // Records the flag of each call in `subSidFlags`.
-    uint32_t getUserSubSid(uint64_t uid, int flag = 0) override;
+    uint32_t getUserSubSid(uint64_t uid, int flag) override;
     sigslot::signal0& allUsersLoaded() override { return m_allUsersLoaded; }
     sigslot::signal0& selfInfoCompleted() override { return m_selfInfoCompleted; }
     sigslot::signal1<IUserInfoChange*>& usersInfoChanged() override { return m_usersInfoChanged; }
@@ -322,14 +330,70 @@ public:
     uint32_t relatedChannelAnswer = 0;
     platform::Recorder<uint32_t> relatedChannelQueries;
     platform::Recorder<int> userDataForms;
-    platform::Recorder<int> subSidFlags;
     sigslot::signal1<IPropBagList*>& myUinfoChanged() override { return m_myUinfoChanged; }
 
+    // The channel tree's feed. The user table reads `users` in uid order, then the quick
+    // users in order (client/usertable.h makes rows for the change notice); none while
+    // `offersUserTable` is false. Each
+    // subscription to the change notice records the fields watched in `watchedFields`;
+    // moves are recorded in `moves` ("moveUser(uid,from,to)", "moveAllUsers(from,to)")
+    // and change nothing ("moveUsers({7,8},9)", "moveUsers({7,8},3,9)",
+    // "moveUserSet(2,520,3,9,{7,8})" too); moveUser answers `moveUserAnswer`.
+    comptr<Data::ITable> getUserTable() override;
+    sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*>& userTableChanged(
+        const std::vector<NAME_ID>& watched) override;
+    int moveUser(uint64_t uid, uint32_t fromSid, uint32_t toSid) override;
+    void moveAllUsers(uint32_t fromSid, uint32_t toSid) override;
+    void moveUsers(const std::vector<uint64_t>& uids, uint32_t toSid) override;
+    void moveUsers(const std::vector<uint64_t>& uids, uint32_t fromSid, uint32_t toSid) override;
+    void moveUserSet(uint32_t count, uint32_t asid, uint32_t fromSid, uint32_t toSid,
+                     const std::set<uint64_t>& uids) override;
+    // The change notice as the client raises it.
+    void deliverUserTable(int kind, Data::IRowSet* rows, Data::IRowSet* before = nullptr) {
+        m_userTableChanged(kind, rows, before);
+    }
+    size_t userTableReceivers() const { return m_userTableChanged.connectionCount(); }
+    bool offersUserTable = true;
+    int moveUserAnswer = 0;
+    platform::Recorder<std::vector<NAME_ID>> watchedFields;
+    Calls moves;
+    // Notices of users' properties, the voice information and a channel of many users.
+    // Records "watch(name,...)" in `propertyWatches`; every call hands out the same signal.
+    sigslot::signal1<IPropBagList*>& usersPropertyChanged(const std::vector<NAME_ID>& ids) override;
+    // The notice as the client raises it: one reference on the list per receiver.
+    void deliverUsersPropertyChanged(IPropBagList* list);
+    size_t usersPropertyReceivers() const { return m_usersPropertyChanged.connectionCount(); }
+    // Users made quickly, for channels of 100,000 (the benchmarks'): records whose fields
+    // are read without lookups by name. getUserInfo answers them when `users` has no bag
+    // of the uid; the other questions about users do not know them.
+    struct QuickUser {
+        uint64_t uid = 0;
+        std::wstring nickname;
+        uint64_t lumoId = 0;  // "dwLumoId"
+        uint32_t role = 0;    // "dwRole"
+        uint8_t sex = 0;      // "btSex"
+    };
+    void addQuickUsers(const std::vector<QuickUser>& quick);
+    size_t quickUserCount() const { return m_quickUsers.size(); }
+    // The quick users in order, and one by uid (null for none).
+    const std::vector<comptr<IPropBagWrapper>>& quickUsers() const { return m_quickUsers; }
+    comptr<IPropBagWrapper> quickUser(uint64_t uid) const;
+    Calls propertyWatches;
+    platform::Recorder<int> subSidFlags;
+    comptr<ILumoChannelVoiceInfo> voice;  // handed out by query while set
+
+protected:
+    IUnk* queryMore(const char* id) override;
+
 private:
+    sigslot::signal3<int, Data::IRowSet*, Data::IRowSet*> m_userTableChanged;
     sigslot::signal0 m_allUsersLoaded;
     sigslot::signal0 m_selfInfoCompleted;
     sigslot::signal1<IUserInfoChange*> m_usersInfoChanged;
     sigslot::signal1<IPropBagList*> m_myUinfoChanged;
+    std::vector<comptr<IPropBagWrapper>> m_quickUsers;
+    std::unordered_map<uint64_t, size_t> m_quickIndex;
+    sigslot::signal1<IPropBagList*> m_usersPropertyChanged;
 };
 
 // Records of channels or users as a channel signal hands them out.
@@ -372,6 +436,22 @@ public:
     }
     sigslot::signal0& informationChanged() override { return m_informationChanged; }
     sigslot::signal2<uint64_t, int>& maiXuModeChanged() override { return m_maiXuModeChanged; }
+    // The chat's picture addresses: tests raise the notice with deliverImageUrl.
+    sigslot::signal2<const std::wstring&, uint64_t>& imageUrlSignal() override {
+        return m_imageUrl;
+    }
+    void deliverImageUrl(const std::wstring& url, uint64_t uid) { m_imageUrl(url, uid); }
+    // The huge channel's user search: records "searchHugeChannelUsers(keyword)",
+    // "searchMore(keyword,lastUid)" and "locateUserNotInChannel(uid)" in `calls`; tests
+    // raise the answer and the further notice by calling them:
+    // `channel->searchResult()({50002}, L"zhang", 0)`.
+    void searchHugeChannelUsers(const std::wstring& keyword) override;
+    void searchMore(const std::wstring& keyword, uint64_t lastUid) override;
+    sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t>& searchResult() override {
+        return m_searchResult;
+    }
+    sigslot::signal0& searchNotice() override { return m_searchNotice; }
+    void locateUserNotInChannel(uint64_t uid) override;
 
     // The bag of a channel or sub-channel (its "dwSid" set), made on first use.
     PropBag& addSubChannel(uint32_t subSid);
@@ -433,10 +513,51 @@ public:
     std::function<void()> leaving;
     Calls calls;
 
+    // The channel tree's feed. The channel table reads `subChannels` (client/usertable.h
+    // makes rows for the change notice); none while `offersChannelTable` is false. The
+    // stop question answers `stopAnswer`, the reception question `receptionSids`.
+    // Requests of user pages are recorded in `pageRequests`; every read of a
+    // sub-channel's bag (getSubChannelInfo) in `subChannelReads`.
+    comptr<Data::ITable> getChannelTable() override;
+    sigslot::signal2<int, Data::IRowSet*>& channelTableChanged() override {
+        return m_channelTableChanged;
+    }
+    bool stopQuery() override { return stopAnswer; }
+    sigslot::signal1<IPropBagWrapper*>& receptionChanged() override { return m_receptionChanged; }
+    bool isReceptionChannel(uint32_t sid) override { return receptionSids.count(sid) != 0; }
+    sigslot::signal1<uint32_t>& channelLocated() override { return m_channelLocated; }
+    void requestUserPages(const std::vector<UserPageRequest>& requests) override {
+        pageRequests.record(requests);
+    }
+    sigslot::signal3<int, const std::vector<UserPageAnswer>&, uint64_t>& userPagesAnswered()
+        override {
+        return m_userPagesAnswered;
+    }
+    // The notices as the client raises them.
+    void deliverChannelTable(int kind, Data::IRowSet* rows) { m_channelTableChanged(kind, rows); }
+    void deliverReception(IPropBagWrapper* bag) { m_receptionChanged(bag); }
+    void deliverChannelLocated(uint32_t sid) { m_channelLocated(sid); }
+    void deliverUserPages(int kind, const std::vector<UserPageAnswer>& answers, uint64_t uid) {
+        m_userPagesAnswered(kind, answers, uid);
+    }
+    size_t treeFeedReceivers() const {
+        return m_channelTableChanged.connectionCount() + m_receptionChanged.connectionCount() +
+               m_channelLocated.connectionCount() + m_userPagesAnswered.connectionCount();
+    }
+    bool offersChannelTable = true;
+    bool stopAnswer = false;
+    std::set<uint32_t> receptionSids;
+    platform::Recorder<std::vector<UserPageRequest>> pageRequests;
+    platform::Recorder<uint32_t> subChannelReads;
+
 protected:
     IUnk* queryMore(const char* id) override;
 
 private:
+    sigslot::signal2<int, Data::IRowSet*> m_channelTableChanged;
+    sigslot::signal1<IPropBagWrapper*> m_receptionChanged;
+    sigslot::signal1<uint32_t> m_channelLocated;
+    sigslot::signal3<int, const std::vector<UserPageAnswer>&, uint64_t> m_userPagesAnswered;
     sigslot::signal1<uint32_t> m_ping;
     sigslot::signal2<uint64_t, uint32_t> m_speakerRtt;
     sigslot::signal1<bool> m_leaveReady;
@@ -449,6 +570,9 @@ private:
     sigslot::signal0 m_informationChanged;
     sigslot::signal2<uint64_t, int> m_maiXuModeChanged;
     sigslot::signal1<QMap<int, QVariant>> m_leaveTakeover;
+    sigslot::signal2<const std::wstring&, uint64_t> m_imageUrl;
+    sigslot::signal3<std::vector<uint64_t>, std::wstring, uint8_t> m_searchResult;
+    sigslot::signal0 m_searchNotice;
 };
 
 class TemplateInfo final : public Object<ILumoTemplateInfo> {
@@ -619,6 +743,12 @@ public:
     }
     void deliverFreeAudio(bool enable) { m_freeAudio(enable); }
     bool offersFreeAudioSignal = true;
+    // The bulletin's edit right: records "select(subSid,0,0)" and answers
+    // "canEditBulletin" from `namedAnswers`. While `answersChannelInfo`, the checker hands
+    // out the channel service's channel information by query.
+    void selectChannel(uint32_t subSid, uint32_t reserved1, uint32_t reserved2) override;
+    bool canEditBulletin() override { return askNamed("canEditBulletin"); }
+    bool answersChannelInfo = true;
 
     comptr<ChannelUserList> userList;
     std::map<int, bool> answers;
@@ -659,10 +789,17 @@ public:
     void applySettings(uint32_t channelId, IPropBagWriter* bag) override;
     void setKeyboardSwitch(uint32_t sid, bool on) override;
     void setKeyboardMode(uint32_t sid, int mode) override;
+    // Records "setBulletin(subSid,text)". While `answersChannelInfo`, the manager hands out
+    // the channel service's channel information by query.
+    void setBulletin(uint32_t subSid, const std::wstring& text) override;
+    bool answersChannelInfo = true;
     // The channel's bag, made on first use.
     PropBag& addChannel(uint32_t sid);
     std::map<uint32_t, comptr<PropBag>> channels;
     Calls calls;
+
+protected:
+    IUnk* queryMore(const char* id) override;
 };
 
 // Records "appendEchoMessage(kind,text)" for an echo line and "method(n args)" for other
@@ -684,6 +821,10 @@ public:
     sigslot::signal1<quint64>& userStopTalking() override { return m_userStopTalking; }
     sigslot::signal0& selfStartTalking() override { return m_selfStartTalking; }
     sigslot::signal0& selfStopTalking() override { return m_selfStopTalking; }
+    // Tests raise the level notices by calling them: `voice->userVoiceLevel()(uid, 40)`.
+    sigslot::signal2<int, int>& selfVoiceLevel() override { return m_selfLevel; }
+    sigslot::signal2<int, int>& selfVoiceLevelEx() override { return m_selfLevelEx; }
+    sigslot::signal2<uint64_t, int>& userVoiceLevel() override { return m_userLevel; }
     // Who speaks changes to `uids`, as the client tells it.
     void deliverSpeaking(const QList<uint64_t>& uids);
     size_t speakingReceivers() const { return m_speakingChanged.connectionCount(); }
@@ -699,6 +840,9 @@ private:
     sigslot::signal1<quint64> m_userStopTalking;
     sigslot::signal0 m_selfStartTalking;
     sigslot::signal0 m_selfStopTalking;
+    sigslot::signal2<int, int> m_selfLevel;
+    sigslot::signal2<int, int> m_selfLevelEx;
+    sigslot::signal2<uint64_t, int> m_userLevel;
 };
 
 // The audio values are the interface's members: tests set them (`audio->speakerOn.set(0)`)
@@ -723,6 +867,8 @@ public:
         return m_speakable;
     }
     sigslot::signal1<quint64>& audioPermissionResult() override { return m_permission; }
+    bool audioModeFlag() override { return modeFlag; }
+    bool modeFlag = true;
     Calls calls;
 
 private:
@@ -1046,10 +1192,19 @@ public:
     void getPrettyNumText(std::wstring& out, int kind, uint32_t number,
                           const std::wstring& key) override;
     void getPrettyNumInfo(comptr<ILumoPrettyNumInfo>& out, uint32_t number) override;
+    // Records "vipInfo(uid,kind)"; tests raise the two notices by calling them:
+    // `vip->vipInfoResult()(uid, true)`.
+    void queryVipInfo(uint64_t uid, int kind) override;
+    sigslot::signal2<uint64_t, bool>& vipInfoResult() override { return m_vipResult; }
+    sigslot::signal1<int>& offlinePointsChanged() override { return m_offlinePoints; }
 
     std::map<uint32_t, std::map<std::wstring, std::wstring>> texts;
     std::map<uint32_t, comptr<PrettyNumInfo>> infos;
     Calls calls;
+
+private:
+    sigslot::signal2<uint64_t, bool> m_vipResult;
+    sigslot::signal1<int> m_offlinePoints;
 };
 
 // Records "check(url)"; ratings come only when a test gives them.
@@ -1270,11 +1425,46 @@ public:
 };
 
 // Records "extraInfo(value)" for every emission of its link notice, whoever emits it.
+// The chat's operations record "sendPublicMessage(message,addInfo,{key=value(type),...})",
+// "lastSendError", "paste(imageCount)", "cacheMessages", "handleLink(key,value)" and
+// "sendImageUrl(url)", and answer from the fields below; tests raise the chat's signals
+// by calling them: `logic->publicMessageSignal()(record)`.
 class ChannelMessageLogic final : public Object<ILumoChannelMessageLogic> {
 public:
     ChannelMessageLogic();
     sigslot::signal1<const QString&>& extraInfoSignal() override { return m_extraInfo; }
     Calls calls;
+
+    bool sendPublicMessage(const QString& message, const QString& addInfo,
+                           const QVariantMap& param) override;
+    void getLastSendError(LumoSendResult& result) override;
+    void paste(int imageCount, QString& text, QList<int>& errors, QStringList& imageUrls) override;
+    void getCacheMessages(QList<LumoMessageData>& messages) override;
+    void handleLink(const QString& linkKey, const QString& linkValue) override;
+    void sendImageUrl(const QString& url) override;
+    sigslot::signal1<const LumoSendResult&>& sendResultSignal() override { return m_sendResult; }
+    sigslot::signal1<const LumoMessageData&>& publicMessageSignal() override { return m_public; }
+    sigslot::signal1<const LumoMessageData&>& privateMessageSignal() override { return m_private; }
+    sigslot::signal1<const LumoMessageData&>& publicMessageAppendedSignal() override {
+        return m_publicAppended;
+    }
+    sigslot::signal1<const LumoMessageData&>& privateMessageAppendedSignal() override {
+        return m_privateAppended;
+    }
+    sigslot::signal1<const LumoMessageData&>& otherMessageSignal() override { return m_other; }
+    sigslot::signal3<const QString&, const QString&, const QString&>& safetyNoticeSignal()
+        override {
+        return m_safetyNotice;
+    }
+    // The receivers of the public message signal now.
+    size_t publicReceivers() const { return m_public.connectionCount(); }
+
+    bool sendAnswer = true;    // what sendPublicMessage answers
+    LumoSendResult lastError;  // what getLastSendError hands out
+    QString pasteText;         // what paste hands out
+    QList<int> pasteErrors;
+    QStringList pasteImageUrls;
+    QList<LumoMessageData> cachedMessages;
 
 private:
     struct Listener : sigslot::has_slots {
@@ -1285,6 +1475,13 @@ private:
     // Declared first, so that the signal goes before it and ends its connection.
     Listener m_listener;
     sigslot::signal1<const QString&> m_extraInfo;
+    sigslot::signal1<const LumoSendResult&> m_sendResult;
+    sigslot::signal1<const LumoMessageData&> m_public;
+    sigslot::signal1<const LumoMessageData&> m_private;
+    sigslot::signal1<const LumoMessageData&> m_publicAppended;
+    sigslot::signal1<const LumoMessageData&> m_privateAppended;
+    sigslot::signal1<const LumoMessageData&> m_other;
+    sigslot::signal3<const QString&, const QString&, const QString&> m_safetyNotice;
 };
 
 // The URL helper on the common service and the message logic on the channel service.
@@ -1293,6 +1490,116 @@ struct CommandServices {
     comptr<ChannelMessageLogic> messageLogic;
 };
 CommandServices installCommandServices();
+
+// ---- The chat -------------------------------------------------------------------------
+
+// A bag of named texts in the order first set.
+class NamedPropBag final : public Object<IPropBag> {
+public:
+    // Sets the text under the name (in place when the name is there).
+    NamedPropBag& set(const std::wstring& name, const std::wstring& value);
+    std::vector<std::wstring> names() override;
+    bool has(const std::wstring& name) override;
+    std::wstring value(const std::wstring& name) override;
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+};
+// A new bag holding these names and texts, in order.
+IPropBagPtr namedBag(const std::vector<std::pair<std::wstring, std::wstring>>& values);
+
+// Records "sendNormalMessage(message,font,colour)" and
+// "sendPrivateMessage(uid,message,font,colour)", the font as QFont::toString() gives it
+// and the colour by name ("invalid" for an invalid one); answers the fields.
+class ChannelMessageEx final : public Object<ILumoChannelMessageEx> {
+public:
+    int sendNormalMessage(const QString& message, const QFont& font, const QColor& color) override;
+    int sendPrivateMessage(uint64_t uid, const QString& message, const QFont& font,
+                           const QColor& color) override;
+    int normalAnswer = 0;
+    int privateAnswer = 0;
+    Calls calls;
+};
+
+// Answers the input's font and colour and those of each purpose from its fields (a
+// default font and black for a purpose not there); records "inputFont", "inputColor",
+// "font(purpose)" and "color(purpose)". A sub-channel is recommended while listed.
+class ChannelSetting final : public Object<ILumoChannelSetting> {
+public:
+    void getInputFont(QFont& font) override;
+    void getInputColor(QColor& color) override;
+    void getFont(QFont& font, int purpose) override;
+    void getColor(QColor& color, int purpose) override;
+    bool isRecommended(uint32_t sid) override { return recommended.count(sid) != 0; }
+    QFont inputFont;
+    QColor inputColour;
+    std::map<int, QFont> fonts;
+    std::map<int, QColor> colours;
+    std::set<uint32_t> recommended;
+    Calls calls;
+};
+
+// Records "start(uid)"; tests raise its notices with deliverStarted and deliverStopped.
+class PrivateChat final : public Object<ILumoPrivateChat> {
+public:
+    void startPrivateChat(uint64_t uid) override;
+    sigslot::signal1<IPropBagPtr>& startedSignal() override { return m_started; }
+    sigslot::signal2<IPropBagPtr, int>& stoppedSignal() override { return m_stopped; }
+    void deliverStarted(const IPropBagPtr& bag) { m_started(bag); }
+    void deliverStopped(const IPropBagPtr& bag, int reason) { m_stopped(bag, reason); }
+    size_t receivers() const { return m_started.connectionCount() + m_stopped.connectionCount(); }
+    Calls calls;
+
+private:
+    sigslot::signal1<IPropBagPtr> m_started;
+    sigslot::signal2<IPropBagPtr, int> m_stopped;
+};
+
+class PrivateChatAutoReply final : public Object<ILumoPrivateChatAutoReply> {
+public:
+    bool isAutoReplyEnabled() override { return enabled; }
+    bool enabled = false;
+};
+
+// Records "report(uid)"; tests raise its notices with deliverReport and deliverAutoReport.
+class PrivateChatReport final : public Object<ILumoPrivateChatReport> {
+public:
+    void reportUser(uint64_t uid) override;
+    sigslot::signal4<uint64_t, uint32_t, uint64_t, const std::wstring&>& reportSignal() override {
+        return m_report;
+    }
+    sigslot::signal0& autoReportSignal() override { return m_autoReport; }
+    void deliverReport(uint64_t uid, uint32_t sid, uint64_t reportUid, const std::wstring& text) {
+        m_report(uid, sid, reportUid, text);
+    }
+    void deliverAutoReport() { m_autoReport(); }
+    Calls calls;
+
+private:
+    sigslot::signal4<uint64_t, uint32_t, uint64_t, const std::wstring&> m_report;
+    sigslot::signal0 m_autoReport;
+};
+
+// Answers the icon of `icons` for a level (0 for a level not there); records
+// "levelIconIndex(level)".
+class UserMiscInfo final : public Object<ILumoUserMiscInfo> {
+public:
+    int levelIconIndex(uint32_t level) override;
+    std::map<uint32_t, int> icons;
+    Calls calls;
+};
+
+// The chat's services, each on its usual service: the message logic (in place of one
+// installed before), the sends with a font, the chat settings and the private chat's
+// three interfaces on the channel service; the user facts on the common service.
+struct ChatServices {
+    comptr<ChannelMessageLogic> logic;
+    comptr<ChannelMessageEx> messageEx;
+    comptr<ChannelSetting> setting;
+    comptr<PrivateChat> privateChat;
+    comptr<PrivateChatAutoReply> autoReply;
+    comptr<PrivateChatReport> report;
+    comptr<UserMiscInfo> miscInfo;
+};
+ChatServices installChatServices();
 
 // ---- The channel information's services ---------------------------------------------
 
@@ -1398,11 +1705,15 @@ signals:
     void multiPhotoUpdated(UID_T uid, const QStringList& urls);
 };
 
-// Hands out `data` (null: none).
+// Hands out `data` (null: none); records "album(parent)" with the parent shown as
+// "parent" or "null", and keeps each album frame's parent in `albumParents`.
 class OnAirCard final : public Object<ILumoOnAirCard> {
 public:
     ILumoOnAirCardData* cardData() override { return data.get(); }
+    void showAlbumFrame(QWidget* parent) override;
     comptr<OnAirCardData> data;
+    std::vector<const QWidget*> albumParents;  // compare them, never follow them
+    Calls calls;
 };
 
 // The button maker on "com.lumo.channelserviceex", the box with its window and the on-air
@@ -1414,6 +1725,71 @@ struct AddonServices {
     comptr<OnAirCard> card;
 };
 AddonServices installAddonServices();
+
+// ---- The bulletin panel's services ------------------------------------------------------
+
+// The follow feature: records "connect(signal,method,type)", "query(uid)" and
+// "setFollowing(uid,0|1)"; answers come only when a test emits them.
+class ChannelFollow final : public Object<ILumoChannelFollow> {
+    Q_OBJECT
+public:
+    bool connectSignal(const char* signal, QObject* receiver, const char* method,
+                       Qt::ConnectionType type) override;
+    void queryFollowInfo(UID_T uid) override;
+    void setFollowing(UID_T uid, bool follow) override;
+    // The connections of the signal (as SIGNAL() gives it) now.
+    int connections(const char* signal) const { return receivers(signal); }
+    Calls calls;
+
+signals:
+    void followInfoInited(UID_T uid, quint32 number, bool isFollowed);
+    void numberUpdated(UID_T uid, quint32 number);
+    void followDataArrived(int resCode, UID_T tuid, quint32 limit);
+    void unfollowDataArrived(int resCode, UID_T tuid);
+    void followStateChanged(UID_T tuid, bool isFollow);
+};
+
+// Shows `text`; records "showEditFrame". Tests tell of a change with deliverChanged().
+class BulletinWidget final : public Object<ILumoChannelBulletinWidget> {
+public:
+    sigslot::signal0& bulletinChanged() override { return m_changed; }
+    QString bulletinText() override { return text; }
+    void showEditFrame() override { calls.record(QStringLiteral("showEditFrame")); }
+    void deliverChanged() { m_changed(); }
+    size_t receivers() const { return m_changed.connectionCount(); }
+    QString text;
+    Calls calls;
+
+private:
+    sigslot::signal0 m_changed;
+};
+
+// Lists `ids`; records "button(name)".
+class ChannelAddonPanel final : public IChannelAddonPanel {
+public:
+    void getBulletinIds(QList<quint32>& out) override { out << ids; }
+    void actOnButton(const QString& name) override {
+        calls.record(QStringLiteral("button(%1)").arg(name));
+    }
+    QList<quint32> ids;
+    Calls calls;
+};
+
+// Hands out `panel` (null: none).
+class ChannelAddonHandler final : public Object<IChannelAddonHandler> {
+public:
+    IChannelAddonPanel* addonPanel() override { return panel.get(); }
+    std::unique_ptr<ChannelAddonPanel> panel = std::make_unique<ChannelAddonPanel>();
+};
+
+// The follow feature, the bulletin widget and the add-on handler on the channel service.
+// Install a client first.
+struct BulletinServices {
+    comptr<ChannelFollow> follow;
+    comptr<BulletinWidget> widget;
+    comptr<ChannelAddonHandler> addons;
+};
+BulletinServices installBulletinServices();
 
 // ---- The native channel UI ----------------------------------------------------------
 
@@ -1687,6 +2063,7 @@ public:
     sigslot::signal1<UID_T>& queueAllowed() override { return m_allowed; }
     sigslot::signal1<UID_T>& queueForbidden() override { return m_forbidden; }
     sigslot::signal1<quint32>& queueTime() override { return m_time; }
+    sigslot::signal1<UID_T>& speakerChanged() override { return m_speaker; }
 
     // The receivers of the Qt signal, by its SIGNAL() text ("2maixuAdd(QList<UID_T>)").
     int receiversOf(const char* signal) const { return receivers(signal); }
@@ -1744,6 +2121,7 @@ private:
     sigslot::signal1<UID_T> m_allowed;
     sigslot::signal1<UID_T> m_forbidden;
     sigslot::signal1<quint32> m_time;
+    sigslot::signal1<UID_T> m_speaker;
 };
 
 // The client's microphone-list widget in the channel frame ("micphoneListWidget"),

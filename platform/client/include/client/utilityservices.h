@@ -97,6 +97,12 @@ public:
                                   const std::wstring& key) = 0;
     // slot 31: the number's info object; `out` stays null when the client has none.
     virtual void getPrettyNumInfo(comptr<ILumoPrettyNumInfo>& out, uint32_t number) = 0;
+    // A user's VIP information (slots not known): asks for the information of `kind`,
+    // whose answer (uid, flag) comes on vipInfoResult; and the own user's offline points
+    // changed (the score).
+    virtual void queryVipInfo(uint64_t uid, int kind) = 0;
+    virtual sigslot::signal2<uint64_t, bool>& vipInfoResult() = 0;
+    virtual sigslot::signal1<int>& offlinePointsChanged() = 0;
 
 protected:
     ~ILumoVipMisc() = default;
@@ -203,6 +209,9 @@ public:
     // its kind.
     virtual void setKeyboardSwitch(uint32_t sid, bool on) = 0;
     virtual void setKeyboardMode(uint32_t sid, int mode) = 0;
+    // Sets the bulletin text of the sub-channel (slot not known). The manager's channel
+    // information (ILumoChannelInfomation) is queried from it.
+    virtual void setBulletin(uint32_t subSid, const std::wstring& text) = 0;
 
 protected:
     ~ILumoChannelManager() = default;

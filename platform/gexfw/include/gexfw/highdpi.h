@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QtGlobal>
@@ -17,6 +18,11 @@ public:
     // A rectangle of device-independent pixels in the pixels of the screen (the same
     // rectangle when scaling is off).
     static QRect toNativePixels(const QRect& rect, QWidget* widget = nullptr);
+    // A point of device-independent pixels in the pixels of the screen.
+    static QPoint toNativePixels(const QPoint& point, QWidget* widget = nullptr);
+    // A rectangle of the screen's pixels in device-independent pixels (the same rectangle
+    // when scaling is off).
+    static QRect fromNativePixels(const QRect& rect, QWidget* widget = nullptr);
     // A size of device-independent pixels in the pixels of the screen that `window` is
     // on (the same size when scaling is off).
     static QSize toNativePixels2(const QSize& size, HWND window);

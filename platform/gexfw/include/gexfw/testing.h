@@ -17,7 +17,12 @@
 #include <functional>
 #include <optional>
 
+#include "gexfw/messagebox.h"
+#include "gexfw/widgets.h"
+
 class GexFrameWindow;
+class GexHPTreeWidget;
+class GexMessageBox;
 class KZHttpResponse;
 class QColor;
 class QImage;
@@ -33,7 +38,7 @@ namespace gexfw::testing {
 // recorded or answered in the call (responses not yet deleted are deleted), no cache root
 // or cache calls, the stand-in's own
 // nine-patch rule, names formatted as they are, no message boxes shown, the theme's style 0
-// with every colour 0 and no decoration, no tree calls. Frame windows stay
+// with every colour 0 and no decoration. Frame windows stay
 // with their owners, and widget classes that libraries registered when they loaded stay
 // registered.
 void reset();
@@ -41,8 +46,10 @@ void reset();
 // ---- Frame windows ------------------------------------------------------------------
 
 // Gives a frame the named children of the client's channel frame: the loading view
-// "loadingWidget", the channel's main widget "channelMainWidget" (a graphics item) and
-// the tree of folders and users "userListTree" (a GexHPTreeWidget).
+// "loadingWidget", the channel's main widget "channelMainWidget" (a graphics item), the
+// native tree of folders and users "userListTree" (a GexHPTreeWidget, with no rows), the
+// bulletin's icon-binding picture "iconBinding" (a GexImageWidget) and its on-air card
+// widget "onAirCardWidget" (an OnAirCardWidget).
 void addChannelWidgets(GexFrameWindow* frame);
 // GexWinAPI::IsCompositionEnabled answers this (true until set).
 void setCompositionEnabled(bool enabled);
@@ -50,12 +57,6 @@ void setCompositionEnabled(bool enabled);
 void setFrameGeometry(GexFrameWindow* frame, const QRect& rect);
 // Delivers a native message to the frame as the system would: its filters first.
 LRESULT sendWinEvent(GexFrameWindow* frame, UINT message, WPARAM wParam, LPARAM lParam);
-
-// ---- Tree widgets -------------------------------------------------------------------
-
-// "<object name>.expandAllFolders" or ".collapseAllFolders" per call of a GexHPTreeWidget,
-// in order.
-QStringList treeCalls();
 
 // ---- Layout files --------------------------------------------------------------------
 
@@ -171,6 +172,8 @@ struct HttpCall {
 };
 // Every request since the last reset, in order.
 QList<HttpCall> httpCalls();
+// The index in httpCalls() of the last request tagged `tag`; -1 for none.
+int lastHttpCall(const QString& tag);
 
 struct HttpAnswer {
     bool success = true;
@@ -215,8 +218,8 @@ void setDecoration(const QPixmap& picture, const QColor& background);
 void setNameFormat(std::function<QString(const QString&)> format);
 // ---- Message boxes ------------------------------------------------------------------
 
-// A box shown by GexMessageBox: kind "information", "information2" or "warning", the
-// pointers as passed (compare them, never follow them).
+// A box shown by GexMessageBox: kind "information", "information2", "warning" or
+// "question", the pointers as passed (compare them, never follow them).
 struct ShownBox {
     QString kind;
     const QWidget* parent;
@@ -227,7 +230,63 @@ struct ShownBox {
     const QObject* receiver;
     QString slot;
 };
-// The boxes shown, in order.
+// The boxes shown, in order. A box made by createMessageBoxDialog is recorded when shown,
+// as kind "asyncDialog" with its title and text.
 QList<ShownBox> shownBoxes();
+// The boxes made by createMessageBoxDialog that are still alive, in order (their button
+// texts in the property "buttonTexts"); reset deletes them.
+QList<GexMessageBox*> messageDialogs();
+
+// ---- Text boxes ---------------------------------------------------------------------
+
+// The HTML inserted into any GexTextEdit, in order.
+QStringList insertedHtml();
+
+// ---- The channel frame's bulletin widgets -------------------------------------------
+
+// The on-air card widget that addChannelWidgets puts into the frame ("onAirCardWidget"):
+// GetCurrentSpeakerBinding() counts the call and answers isBindingGroupsEmpty with
+// `bindingGroupsEmpty` at once.
+class OnAirCardWidget : public GexWidget {
+    Q_OBJECT
+public:
+    explicit OnAirCardWidget(QWidget* parent = nullptr);
+    bool bindingGroupsEmpty = true;
+    int bindingQueries = 0;
+
+public slots:
+    void GetCurrentSpeakerBinding();
+
+signals:
+    void isBindingGroupsEmpty(bool empty);
+};
+// What GexMessageBox::question answers from now on, given the box just recorded (it may
+// run what a modal loop could, such as deleting objects); an empty function answers the
+// default button.
+void setQuestionAnswer(std::function<GexMessageBox::StandardButton(const ShownBox&)> answer);
+
+// ---- The native channel tree --------------------------------------------------------
+
+// Gives the tree the rows of `text` in place of its rows, one line per row, all shown in
+// that order: two spaces of indentation per level below the top, the item's flag word in
+// hexadecimal (bit 0x01 or 0x10: a folder), its id and its text, and " !" at the end for
+// a folder that may not be opened for a locate; a line "-" is a row that the model does
+// not give (its item is null). A row's parent is the nearest row above it one level up:
+//
+//     3 88001 Lobby
+//       0 50001 Morning Lark
+//     1 88003 Hall !
+void setNativeRows(GexHPTreeWidget* tree, const QString& text);
+// The first row the tree shows (0 until set).
+void setFirstVisibleRow(GexHPTreeWidget* tree, int row);
+// What the tree, its model and its scroll bar were asked, in order: "refresh(8,0)",
+// "resize(w,h)", "setHeight(h)", "slider(position)", "expandAllFolders",
+// "collapseAllFolders", "expandFolder(row)", "collapseFolder(row)",
+// "ensureItemVisible(uid)", "ensureFolderVisible(sid)",
+// "ensureFolderVisibleExceptExpand(sid)", "dropItem(uid,folder,target)",
+// "dropFolder(sid,folder,target)" and "model.expandFolder(sid)".
+QStringList nativeTreeCalls(GexHPTreeWidget* tree);
+// The tree's grab result, as the client raises it.
+void fireGrapeResult(GexHPTreeWidget* tree, quint32 res, quint64 toUid, quint32 grapeSource);
 
 }  // namespace gexfw::testing

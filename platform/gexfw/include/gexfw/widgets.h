@@ -58,6 +58,10 @@ public:
     void setAcceptedMouseButtons(Qt::MouseButtons buttons);
     Qt::MouseButtons acceptedMouseButtons() const { return m_buttons; }
 
+signals:
+    // The widget was clicked. Partly emulated: only invoking it by name raises it.
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -11,7 +11,7 @@ namespace kzutility::testing {
 // Restores the stand-in's state: the default folders and machine, no filter requests,
 // library loads or statements recorded, no library substituted, no temporary files (those
 // still there are removed), no opened addresses or extractions recorded, extractions
-// working, the language "zh-cn".
+// working, the language "zh-cn", the running program's folder as application root.
 void reset();
 
 // ---- Application-data folders -------------------------------------------------------
@@ -30,6 +30,8 @@ void setLogPath(const std::wstring& path);
 void setBusinessPath(const std::wstring& path);
 // What AppDataPath::applicationName answers; empty goes back to "lumo".
 void setApplicationName(const std::wstring& name);
+// What app::appRootPath answers; empty goes back to the running program's folder.
+void setAppRootPath(const std::wstring& path);
 // The folders that AppDataPath::GetTempPathW and GetMainframePath answer (a trailing
 // separator is added when missing); empty goes back to the defaults under the home
 // folder.

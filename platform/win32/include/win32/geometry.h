@@ -57,6 +57,11 @@ typedef MONITORINFO* LPMONITORINFO;
 #define WM_SYSCOMMAND 0x0112u
 #define WM_RBUTTONDOWN 0x0204u
 #define WM_RBUTTONUP 0x0205u
+// The ranges of keyboard and mouse messages.
+#define WM_KEYFIRST 0x0100u
+#define WM_KEYLAST 0x0109u
+#define WM_MOUSEFIRST 0x0200u
+#define WM_MOUSELAST 0x020Eu
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -65,6 +70,7 @@ typedef MONITORINFO* LPMONITORINFO;
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+#define SC_MINIMIZE 0xF020u
 #define SC_RESTORE 0xF120u
 
 #define HTTRANSPARENT (-1)
@@ -110,6 +116,16 @@ typedef MONITORINFO* LPMONITORINFO;
 
 #define SPI_GETWORKAREA 0x0030u
 
+#define FLASHW_TRAY 0x00000002u
+struct FLASHWINFO {
+    UINT cbSize;
+    HWND hwnd;
+    DWORD dwFlags;
+    UINT uCount;
+    DWORD dwTimeout;
+};
+typedef FLASHWINFO* PFLASHWINFO;
+
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXFRAME 32
@@ -126,7 +142,7 @@ LONG GetWindowLongW(HWND window, int index);
 // Qt window's too) and is recorded for tests.
 LONG SetWindowLongW(HWND window, int index, LONG value);
 // SWP_NOMOVE, SWP_NOSIZE, SWP_SHOWWINDOW and SWP_HIDEWINDOW are honoured. Every call is
-// recorded for tests.
+// recorded for tests, also on a handle that is no window here (a Qt window's).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // In screen coordinates.
@@ -142,6 +158,9 @@ BOOL IsZoomed(HWND window);
 BOOL ShowWindow(HWND window, int command);
 // Depth first, in creation order; stops when the callback answers FALSE.
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
+// The top-level windows of every process (message-only windows aside), in creation
+// order; stops when the callback answers FALSE.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
 int GetClassNameW(HWND window, LPWSTR className, int maxCount);
 // One focus window per process. Moving the focus sends WM_KILLFOCUS to the window that
 // loses it (wParam: the new focus window) and then WM_SETFOCUS to the one that gains it
@@ -151,6 +170,9 @@ HWND SetFocus(HWND window);
 // One foreground window per process (always granted); nothing is activated.
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND window);
+// Partly emulated: nothing flashes; each call is recorded for tests. Answers FALSE (the
+// window was not active before).
+BOOL FlashWindowEx(PFLASHWINFO info);
 // SetWindowPos to HWND_TOP without moving or sizing (recorded as such).
 BOOL BringWindowToTop(HWND window);
 // The top-most visible window at a point of the screen, and in it the last-made visible
@@ -172,6 +194,7 @@ BOOL GetCursorPos(LPPOINT point);
 // The monitors are those a test set; until then one 1920 x 1080 monitor at (0, 0) whose
 // work area ends 40 pixels above its bottom.
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
-// The monitor's rectangle, work area and primary flag.
+// The monitor's rectangle, work area and primary flag; with MONITORINFOEXW's size, its
+// device name too.
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 }

@@ -6,7 +6,8 @@
 
 // Only the fields the system reads.
 struct MEMORYSTATUSEX {
-    DWORD dwLength;  // set to sizeof(MEMORYSTATUSEX) by the caller
+    DWORD dwLength;      // set to sizeof(MEMORYSTATUSEX) by the caller
+    DWORD dwMemoryLoad;  // percent of the physical memory in use
     ULONGLONG ullTotalPhys;
     ULONGLONG ullAvailPhys;
 };

@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include <oleauto.h>
+
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +25,11 @@ namespace win32::testing {
 // the audio endpoint at level 0.6, not muted, no failing steps or calls. The tick count
 // keeps its advance (time only moves forward), and kernel objects, windows (with their
 // observers), device contexts and bitmaps stay with whoever holds them. Window owners and
-// file attributes asked for are forgotten too.
+// file attributes asked for are forgotten too. No frame bounds of the desktop window
+// manager are set and no debugger output is kept. The system files and WMI rows go back to
+// the machine's, the version numbers to 0.0.0, WOW64 off, no descriptions, the default
+// system folder, no API calls recorded, no failing WMI step and the memory load at 50;
+// threads that run go on.
 void reset();
 
 // ---- Modules ------------------------------------------------------------------------
@@ -240,13 +247,35 @@ std::vector<OwnerChange> ownerChanges();
 // GetCursorPos answers this point.
 void setCursorPos(int x, int y);
 // A monitor: its whole rectangle and its work area, in screen pixels (right and bottom
-// edges exclusive, as RECT has them).
+// edges exclusive, as RECT has them), and the pixels of its display mode (0: its
+// rectangle's).
 struct Monitor {
     RECT area;
     RECT work;
+    LONG modeWidth = 0;
+    LONG modeHeight = 0;
 };
 // The monitors from now on; the first is the primary one. An empty list leaves none.
 void setMonitors(const std::vector<Monitor>& monitors);
+
+// ---- Desktop window manager ---------------------------------------------------------
+
+// DwmGetWindowAttribute's extended frame bounds of the window from now on (the window's
+// rectangle until set), in screen pixels.
+void setDwmFrameBounds(HWND window, const RECT& bounds);
+
+// ---- Debugger output ----------------------------------------------------------------
+
+// The texts given to OutputDebugStringW, in UTF-8, in order.
+std::vector<std::string> debugOutput();
+// FlashWindowEx: the window and the flags, count and time-out it was given.
+struct FlashCall {
+    HWND window;
+    DWORD flags;
+    UINT count;
+    DWORD timeout;
+};
+std::vector<FlashCall> flashCalls();
 
 // ---- Screen pictures ----------------------------------------------------------------
 
@@ -273,6 +302,8 @@ std::vector<std::string> fileAttributeQueries();
 void setTotalPhysicalMemory(uint64_t bytes);
 // GlobalMemoryStatusEx fails while set.
 void setMemoryStatusFails(bool fails);
+// GlobalMemoryStatusEx answers this memory load in percent (50 until set).
+void setMemoryLoad(DWORD percent);
 
 // ---- Shell folders ------------------------------------------------------------------
 
@@ -309,5 +340,69 @@ void failAudioStep(AudioStep step);
 std::vector<std::string> audioCalls();
 // Objects of the fake that are not yet released.
 int liveAudioObjects();
+
+// ---- System figures, the machine's processes, threads -------------------------------
+
+// While set, every /proc and /sys file that the stand-in reads comes from this table:
+// path to content, a link's content being its target ("/proc/stat", "/proc/cpuinfo",
+// "/proc/sys/kernel/hostname", "/proc/<pid>/status", "/proc/<pid>/stat",
+// "/proc/<pid>/statm", "/proc/<pid>/exe", "/sys/block/<disk>/device/model", ...). A path
+// that is not in it is missing; a folder lists what the table holds below it. An empty
+// table goes back to the real files.
+void setSystemFiles(std::map<std::string, std::string> files);
+// Called with the path before every read from the table, on the reading thread (for
+// tests that hold a reader in the middle of its work); an empty function removes it.
+void setSystemFileHook(std::function<void(const std::string& path)> hook);
+// RtlGetNtVersionNumbers of "ntdll.dll" answers these (0.0.0 until set).
+void setNtVersion(DWORD major, DWORD minor, DWORD build);
+// IsWow64Process answers this for every process (false until set).
+void setWow64(bool wow64);
+// The image at `path` (as K32GetModuleFileNameExW answers it) gets a version resource
+// with this FileDescription.
+void setFileDescription(const std::string& path, const std::wstring& description);
+// GetSystemDirectoryW answers this ("C:\Windows\System32" until set).
+void setSystemDirectory(const std::wstring& path);
+// Threads started with _beginthreadex whose function has not returned yet.
+int runningThreads();
+// Threads now blocked in a wait of the stand-in with a time-out (not counting waits
+// without one): a test that moves the clock waits for the thread it means to wake.
+int timedWaiters();
+// Calls of the functions that record themselves, in order, as texts:
+//   "CreateEventW", "SetEvent", "_beginthreadex <thread id>", "CoCreateGuid",
+//   "StringFromGUID2", "GetSystemDirectoryW", "ShellExecuteW <operation> <file> <show>",
+//   "GetFileVersionInfoSizeW <path>", "CoInitialize <result>", "CoUninitialize",
+//   "CoInitializeSecurity <result>", "CoCreateInstance WbemAdministrativeLocator",
+//   "ConnectServer <namespace>", "CoSetProxyBlanket", "ExecQuery <query>".
+// Results are written as 0x%08X.
+std::vector<std::string> apiCalls();
+
+// ---- COM and WMI --------------------------------------------------------------------
+
+// A property value of a WMI row.
+struct WmiValue {
+    VARTYPE type = VT_NULL;
+    std::wstring text;   // VT_BSTR
+    int64_t number = 0;  // the number kinds and VT_BOOL
+};
+inline WmiValue wmiText(const std::wstring& text) {
+    return {VT_BSTR, text, 0};
+}
+inline WmiValue wmiNumber(int32_t number) {
+    return {VT_I4, std::wstring(), number};
+}
+// The properties of one row by name; a property not named is not found.
+using WmiRow = std::map<std::string, WmiValue>;
+// The rows of `wmiClass` from now on, in place of what the machine gives.
+void setWmiRows(const std::string& wmiClass, std::vector<WmiRow> rows);
+
+// The steps of a WMI query, each of which a test can make fail: CoInitialize answers
+// RPC_E_CHANGED_MODE (COM set up otherwise on the thread), CoInitializeSecurity
+// E_ACCESSDENIED, the locator's creation REGDB_E_CLASSNOTREG, the others WBEM_E_FAILED.
+enum class WmiStep { Initialize, Security, CreateLocator, Connect, ProxyBlanket, Query, Next };
+void failWmiStep(WmiStep step);
+// CoInitialize calls not yet balanced by CoUninitialize, over every thread.
+int comInitializations();
+// Objects of WMI (locators, services, enumerators, class objects) not yet released.
+int liveWmiObjects();
 
 }  // namespace win32::testing

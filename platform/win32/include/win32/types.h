@@ -11,6 +11,7 @@ typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
 typedef uint32_t UINT32;
+typedef int32_t INT32;
 typedef int INT;
 typedef unsigned int UINT;
 typedef char CHAR;

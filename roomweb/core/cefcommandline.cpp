@@ -1,4 +1,4 @@
-#include "roomweb/app/cefcommandline.h"
+#include "roomweb/core/cefcommandline.h"
 
 #include <windows.h>
 

@@ -1,0 +1,162 @@
+// The child list of a tree item: a counted B+tree of item pointers in display order.
+// Leaves hold up to 64 items side by side; an inner node holds up to 64 children with the
+// number of items below each and the first item of each, so that the child at an index,
+// the index of a child, an insertion and a removal touch a few nodes of a shallow tree
+// (four levels for a million children) instead of one item per binary level.
+//
+// Every item in a list knows its leaf (ChildSlot), so that its index is found without a
+// search. Nodes that empty out are kept for the next split, a few per thread, so that a
+// warm list allocates nothing per operation.
+#pragma once
+
+#include <cstdint>
+
+class LumoChannelTreeItem;
+
+namespace childlist {
+
+constexpr int32_t kFanout = 64;
+
+struct Inner;
+
+struct Node {
+    Inner* parent = nullptr;
+    int32_t count = 0;  // entries used
+    bool leaf = true;
+};
+
+struct Leaf : Node {
+    Leaf* next = nullptr;  // the leaf after this one in the list, null for the last
+    LumoChannelTreeItem* items[kFanout];
+};
+
+struct Inner : Node {
+    int32_t sizes[kFanout];  // items below each child
+    Node* children[kFanout];
+    LumoChannelTreeItem* firsts[kFanout];  // the first item below each child
+};
+
+// A place in a list: the item at `index` of `leaf`, or the gap before it. Valid until the
+// list changes. A null leaf is the end of an empty list.
+struct Position {
+    Leaf* leaf = nullptr;
+    int32_t index = 0;
+
+    bool atItem() const { return leaf && index < leaf->count; }
+    LumoChannelTreeItem* item() const { return leaf->items[index]; }
+};
+
+// What an item keeps of the list it is in: its leaf, null when detached.
+struct ChildSlot {
+    Leaf* leaf = nullptr;
+};
+ChildSlot& slotOf(LumoChannelTreeItem* item);
+
+class List {
+public:
+    List() = default;
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+    // Takes the other list's items over, leaving it empty.
+    List(List&& other) noexcept;
+    // Frees the nodes; the items are the owner's to release first (takeAll).
+    ~List();
+
+    int32_t size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    // The item at index k, or null when k is outside 0..size()-1.
+    LumoChannelTreeItem* at(int32_t k) const;
+    // The gap before the item at index k; k == size() is the end, past the last item.
+    // k must be within 0..size().
+    Position positionAt(int32_t k) const;
+    Position first() const { return positionAt(0); }
+    // The item after p (p.atItem() must hold), or a position without an item.
+    static Position next(Position p);
+
+    // The index of an item in this list.
+    int32_t indexOf(const LumoChannelTreeItem* item) const;
+
+    // The gap in front of the first item for which after(item) holds, descending once
+    // from the root: on a list ordered by the rule that `after` asks, that is after every
+    // item the new one ties with.
+    template <typename After>
+    Position findSlot(After&& after) const;
+
+    // Puts a detached item into the gap p of this list.
+    void insert(Position p, LumoChannelTreeItem* item);
+    // Takes an item out of this list; it comes back detached.
+    void erase(LumoChannelTreeItem* item);
+
+    // Empties the list, calling f(item) for every item in order once the item is detached
+    // (its slot cleared) and the list no longer holds it.
+    template <typename F>
+    void takeAll(F&& f);
+
+    // For the tests: checks every count, size, first item, parent and leaf link; false
+    // when one is wrong.
+    bool isConsistent() const;
+    int32_t height() const;
+
+private:
+    Leaf* firstLeaf() const;
+    void freeNodes(Node* node);
+
+    Node* m_root = nullptr;
+    int32_t m_size = 0;
+};
+
+// Asks for the lines an item's sort fields lie on.
+inline void prefetchItem(const LumoChannelTreeItem* item) {
+    __builtin_prefetch(item);
+    __builtin_prefetch(reinterpret_cast<const char*>(item) + 64);
+}
+
+// The first index in [lo, hi) of `items` for which after(item) holds, hi when none does.
+// Both items the next step may read are asked for while this one's comparison waits.
+template <typename After>
+int32_t firstAfter(LumoChannelTreeItem* const* items, int32_t lo, int32_t hi, After& after) {
+    while (lo < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        prefetchItem(items[(lo + mid) / 2]);
+        prefetchItem(items[(mid + 1 + hi) / 2 < hi ? (mid + 1 + hi) / 2 : mid]);
+        if (after(items[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+template <typename After>
+Position List::findSlot(After&& after) const {
+    Node* node = m_root;
+    if (!node)
+        return {};
+    while (!node->leaf) {
+        const Inner* inner = static_cast<const Inner*>(node);
+        // The last child whose first item stands before the gap; the first child when
+        // none does.
+        node = inner->children[firstAfter(inner->firsts, 1, inner->count, after) - 1];
+    }
+    Leaf* leaf = static_cast<Leaf*>(node);
+    return {leaf, firstAfter(leaf->items, 0, leaf->count, after)};
+}
+
+template <typename F>
+void List::takeAll(F&& f) {
+    Leaf* leaf = firstLeaf();
+    // Detach each leaf's items before calling f, so that f may release them.
+    Node* root = m_root;
+    m_root = nullptr;
+    m_size = 0;
+    for (; leaf; leaf = leaf->next) {
+        for (int32_t i = 0; i < leaf->count; ++i) {
+            slotOf(leaf->items[i]).leaf = nullptr;
+            f(leaf->items[i]);
+        }
+    }
+    freeNodes(root);
+}
+
+}  // namespace childlist

@@ -1,0 +1,167 @@
+#include "roomweb/channeltree/search/lumochannelusersearchdata.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "client/channelservice.h"
+#include "roomweb/channeltree/search/pinyinmatcher.h"
+#include "roomweb/core/displaynamefilter.h"
+#include "roomweb/core/lumoutils.h"
+#include "roomweb/host/channelaccess.h"
+#include "roomweb/host/nameids.h"
+#include "roomweb/host/propbagreader.h"
+
+namespace {
+
+// The rank of a match: the nick equals the keyword, the nick holds it, the public
+// number holds it.
+enum Rank { EqualNick = 1, NickHolds = 2, NumberHolds = 3 };
+
+struct Match {
+    quint64 uid;
+    int rank;
+};
+
+// The client's text into `out`, whose storage is reused: no allocation per member.
+void assignWide(QString& out, const wchar_t* text) {
+    out.resize(0);
+    for (; text && *text; ++text) {
+        const uint32_t unit = uint32_t(*text);
+        if (unit <= 0xFFFF) {
+            out.append(QChar(ushort(unit)));
+        } else if (unit <= 0x10FFFF) {  // only where wchar_t holds whole code points
+            out.append(QChar(QChar::highSurrogate(unit)));
+            out.append(QChar(QChar::lowSurrogate(unit)));
+        } else {
+            out.append(QChar(QChar::ReplacementCharacter));
+        }
+    }
+}
+
+bool allDigits(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// Whether the decimal text of a non-zero number holds `digits`, written on the stack.
+bool numberHolds(quint64 number, const QString& digits) {
+    char16_t text[20];
+    int start = 20;
+    do {
+        text[--start] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number);
+    return QStringView(text + start, 20 - start).contains(QStringView(digits));
+}
+
+// The nick as pages are shown it: filtered where it needs it (an empty nick does), six
+// U+FFE7 when filtering leaves nothing; empty without a nick, the public number then.
+QString shownNick(const PropBagReader& user) {
+    QString nick;
+    if (user.has(nameid::strNickname)) {
+        const wchar_t* text = user.getString(nameid::strNickname);
+        text = text ? text : L"";
+        nick = QString::fromWCharArray(text);
+        const DisplayNameFilter& filter = DisplayNameFilter::instance();
+        if (filter.needsFiltering(text)) {
+            filter.filter(nick);
+            if (nick.isEmpty())
+                nick = QString(6, QChar(0xFFE7));
+        }
+    }
+    if (nick.isEmpty()) {
+        if (const quint64 number = user.getUInt64(nameid::dwLumoId))
+            nick = QString::number(number);
+    }
+    return nick;
+}
+
+}  // namespace
+
+LumoChannelUserSearchData::LumoChannelUserSearchData(IKZComRoot* comRoot, QObject* parent)
+    : QObject(parent), m_comRoot(comRoot) {}
+
+LumoChannelUserSearchData::~LumoChannelUserSearchData() = default;
+
+void LumoChannelUserSearchData::search(const QString& keyword) {
+    m_keyword = keyword;
+    m_resultUids.clear();
+    m_allUids.clear();
+    comptr<ILumoChannelUserList> users = channelUserList();
+    comptr<Data::ITable> table = users ? users->getUserTable() : comptr<Data::ITable>();
+    comptr<Data::IRowSet> rows =
+        table ? table->query(Data::CFilterAND().notNull(nameid::dwUid)) : comptr<Data::IRowSet>();
+    const uint32_t rowCount = rows ? rows->count() : 0;
+    m_allUids.reserve(rowCount);
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        if (comptr<IPropBagWrapper> row = rows->row(i))
+            m_allUids.push_back(row->getUInt64(nameid::dwUid));
+    }
+    if (m_allUids.empty()) {
+        m_result.clear();
+        emit searchFinished(m_result);
+        return;
+    }
+
+    // A full-width keyword finds what its ASCII form finds.
+    const QString key = lumoutils::toHalfWidth(keyword);
+    const bool byNumber = allDigits(key);
+    PinyinMatcher pinyin(key);
+    std::vector<Match> matches;
+    for (quint64 uid : m_allUids) {
+        comptr<IPropBagWrapper> bag = users->getUserInfo(uid);
+        if (!bag)
+            continue;
+        assignWide(m_nick, bag->getString(nameid::strNickname));
+        {
+            const QString nick = lumoutils::toHalfWidth(m_nick);
+            if (nick.contains(key, Qt::CaseInsensitive))
+                matches.push_back({uid, nick.size() == key.size() ? EqualNick : NickHolds});
+            else if (!nick.isEmpty() && !pinyin.matchesNothing())
+                pinyin.add(nick, uid);
+        }
+        if (byNumber) {
+            const quint64 number = bag->getUInt64(nameid::dwLumoId);
+            if (number && numberHolds(number, key))
+                matches.push_back({uid, NumberHolds});
+        }
+    }
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const Match& a, const Match& b) { return a.rank < b.rank; });
+
+    // Only as many members as the result may take are needed, each at its first place.
+    std::unordered_set<quint64> seen;
+    auto take = [&](quint64 uid) {
+        if (m_resultUids.size() < m_maxResultCount && seen.insert(uid).second)
+            m_resultUids.push_back(uid);
+        return m_resultUids.size() < m_maxResultCount;
+    };
+    bool more = true;
+    for (size_t i = 0; more && i < matches.size(); ++i)
+        more = take(matches[i].uid);
+    if (more && !pinyin.matchesNothing()) {
+        for (const PinyinMatcher::Match& match : pinyin.bestFirst()) {
+            if (!take(match.uid))
+                break;
+        }
+    }
+    collectResult();
+}
+
+void LumoChannelUserSearchData::collectResult() {
+    m_result.clear();
+    comptr<ILumoChannelUserList> users = channelUserList();
+    for (quint64 uid : m_resultUids) {
+        comptr<IPropBagWrapper> bag = users ? users->getUserInfo(uid) : comptr<IPropBagWrapper>();
+        if (!bag)
+            continue;
+        const PropBagReader user(bag.get());
+        // A member without nick and number takes its place but adds no record.
+        const QString nick = shownNick(user);
+        if (nick.isEmpty())
+            continue;
+        m_result.append({user.getUInt64(nameid::dwUid), user.getUInt32(nameid::dwRole),
+                         user.getByte(nameid::btSex), nick});
+    }
+    emit searchFinished(m_result);
+}

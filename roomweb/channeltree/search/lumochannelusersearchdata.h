@@ -1,0 +1,62 @@
+// The local part of the channel user search: every member of the client's user table
+// matched against a keyword by nick, by the pinyin of the nick and by public number, the
+// best few handed out. It runs synchronously; GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+#include "kzbase/commgr.h"
+#include "kzbase/unk.h"
+
+// One member found by the local search.
+struct LumoSearchResultInfoData {
+    quint64 uid = 0;
+    quint32 role = 0;    // "dwRole"
+    quint32 gender = 0;  // "btSex"
+    QString nick;
+
+    bool operator==(const LumoSearchResultInfoData& other) const {
+        return uid == other.uid && role == other.role && gender == other.gender &&
+               nick == other.nick;
+    }
+};
+Q_DECLARE_METATYPE(LumoSearchResultInfoData)
+
+class LumoChannelUserSearchData : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(quint32 maxResultCount READ maxResultCount WRITE setMaxResultCount)
+public:
+    LumoChannelUserSearchData(IKZComRoot* comRoot, QObject* parent);
+    ~LumoChannelUserSearchData() override;
+
+    quint32 maxResultCount() const { return m_maxResultCount; }
+    void setMaxResultCount(quint32 count) { m_maxResultCount = count; }
+
+    // Matches every member against the keyword and emits searchFinished once: the members
+    // whose nick (full-width forms as ASCII, case ignored) equals the keyword, then those
+    // whose nick holds it, then those whose public number holds it, each in the table's
+    // order; then the matches by pinyin, best first; each member once, at most
+    // maxResultCount places taken.
+    void search(const QString& keyword);
+
+signals:
+    void searchFinished(QList<LumoSearchResultInfoData> result);
+
+private:
+    // The records of the first uids of m_resultUids, as pages are shown them.
+    void collectResult();
+
+    comptr<IKZComRoot> m_comRoot;
+    QString m_keyword;
+    QList<LumoSearchResultInfoData> m_result;
+    std::vector<quint64> m_allUids;
+    // The matches in rank order, each once: as many as the result may take.
+    std::vector<quint64> m_resultUids;
+    quint32 m_maxResultCount = 0;
+    // The nick being matched, its storage kept between members and searches.
+    QString m_nick;
+};

@@ -1,0 +1,371 @@
+#include "roomweb/channeltree/search/pinyinmatcher.h"
+
+#include <algorithm>
+#include <array>
+
+#include "roomweb/channeltree/search/pinyintables.h"
+
+namespace {
+
+constexpr int kLetters = 26;
+
+// The syllables as views with their letter masks, made once.
+struct Syllables {
+    std::array<QStringView, kPinyinSyllableCount> texts;
+    std::array<uint32_t, kPinyinSyllableCount> masks{};
+
+    Syllables() {
+        for (int i = 0; i < kPinyinSyllableCount; ++i) {
+            texts[size_t(i)] = QStringView(kPinyinSyllables[i]);
+            if (i == 0)
+                continue;  // the place holder is never an option
+            for (QChar c : texts[size_t(i)])
+                masks[size_t(i)] |= 1u << (c.unicode() - u'a');
+        }
+    }
+    static const Syllables& instance() {
+        static const Syllables syllables;
+        return syllables;
+    }
+};
+
+char16_t lowerLetter(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
+}
+
+uint32_t saturatedProduct(uint32_t a, uint32_t b) {
+    const uint64_t product = uint64_t(a) * b;
+    return product >= PinyinSlots::kSaturated ? PinyinSlots::kSaturated : uint32_t(product);
+}
+
+}  // namespace
+
+int pinyinCharClass(char16_t unit) {
+    if (unit >= kHanziFirst && unit <= kHanziLast)
+        return 3;
+    if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'))
+        return 1;
+    if (unit >= u'0' && unit <= u'9')
+        return 0;
+    if (unit == u' ')
+        return 2;
+    return 4;
+}
+
+PinyinTrie::PinyinTrie(const std::vector<QString>& syllables) {
+    m_nodes.emplace_back();
+    for (const QString& syllable : syllables) {
+        Node* node = &m_nodes.front();
+        for (QChar c : syllable) {
+            const int letter = c.unicode() - u'a';
+            if (letter < 0 || letter >= kLetters)
+                break;
+            if (!node->children[letter]) {
+                m_nodes.emplace_back();
+                Node& child = m_nodes.back();
+                child.prefix = node->prefix + c;
+                child.parent = node;
+                node->children[letter] = &child;
+            }
+            node = const_cast<Node*>(node->children[letter]);
+        }
+        node->end = true;
+    }
+}
+
+const PinyinTrie& PinyinTrie::instance() {
+    // Never destroyed: a search may still run while the process ends.
+    static const PinyinTrie* const trie = [] {
+        std::vector<QString> syllables;
+        for (int i = 1; i < kPinyinSyllableCount; ++i)
+            syllables.push_back(QString::fromUtf16(kPinyinSyllables[i]));
+        return new PinyinTrie(syllables);
+    }();
+    return *trie;
+}
+
+void PinyinSlots::endRun() {
+    if (m_runLength > 0 && m_runLength < kRunCell && m_runCount < kMaxRuns) {
+        m_runs[m_runCount * kRunCell + m_runLength] = 0;
+        Slot slot;
+        slot.options[0] = uint16_t(kRunOption + kRunCell * m_runCount);
+        slot.count = 1;
+        m_slots.push_back(slot);
+        m_letterMask |= m_runMask;
+        ++m_runCount;
+    }
+    m_runLength = 0;
+    m_runMask = 0;
+}
+
+uint32_t PinyinSlots::parseNick(QStringView nick) {
+    m_slots.clear();
+    m_runCount = 0;
+    m_runLength = 0;
+    m_runMask = 0;
+    m_letterMask = 0;
+    m_combinations = 1;
+    const Syllables& syllables = Syllables::instance();
+    for (QChar c : nick) {
+        const char16_t unit = c.unicode();
+        switch (pinyinCharClass(unit)) {
+            case 1:
+                if (m_runLength < kRunCell && m_runCount < kMaxRuns) {
+                    const char16_t letter = lowerLetter(unit);
+                    // A 16th letter is only counted: the run is discarded at its end.
+                    if (m_runLength < kRunCell - 1)
+                        m_runs[m_runCount * kRunCell + m_runLength] = letter;
+                    m_runMask |= 1u << (letter - u'a');
+                    ++m_runLength;
+                }
+                break;
+            case 3: {
+                endRun();
+                const uint32_t entry = kHanziPinyin[unit - kHanziFirst];
+                if (entry == 0)
+                    break;
+                Slot slot;
+                for (int i = 0; i < 3; ++i) {
+                    const uint16_t number = uint16_t((entry >> (10 * i)) & 0x3FF);
+                    if (number == 0 || number >= kPinyinSyllableCount)
+                        break;
+                    slot.options[slot.count++] = number;
+                    m_letterMask |= syllables.masks[number];
+                }
+                if (slot.count == 0)
+                    break;
+                m_slots.push_back(slot);
+                m_combinations = saturatedProduct(m_combinations, slot.count);
+                break;
+            }
+            default:  // digits, spaces and the rest neither end nor split a run
+                break;
+        }
+    }
+    endRun();
+    uint32_t radix = 1;
+    for (auto it = m_slots.rbegin(); it != m_slots.rend(); ++it) {
+        it->radix = radix;
+        radix = saturatedProduct(radix, it->count);
+    }
+    return m_combinations;
+}
+
+QStringView PinyinSlots::optionText(uint16_t option) const {
+    if (option < kRunOption)
+        return Syllables::instance().texts[option];
+    const int run = (option - kRunOption) / kRunCell;
+    if (run >= m_runCount)
+        return QStringView();
+    const char16_t* cell = m_runs + run * kRunCell;
+    int length = 0;
+    while (length < kRunCell && cell[length])
+        ++length;
+    return QStringView(cell, length);
+}
+
+const std::vector<QStringView>& PinyinSlots::chooseTexts(uint32_t combination) {
+    m_texts.resize(m_slots.size());
+    uint32_t rest = combination;
+    for (size_t k = 0; k < m_slots.size(); ++k) {
+        const Slot& slot = m_slots[k];
+        const uint32_t index = std::min<uint32_t>(rest / slot.radix, slot.count - 1u);
+        rest %= slot.radix;
+        m_texts[k] = optionText(slot.options[index]);
+    }
+    return m_texts;
+}
+
+std::vector<QStringView> splitPinyinKeyword(QStringView keyword, const PinyinTrie& trie) {
+    std::vector<QStringView> segments;
+    const PinyinTrie::Node* root = trie.root();
+    const PinyinTrie::Node* node = root;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < keyword.size();) {
+        const char16_t unit = keyword[i].unicode();
+        if (unit == u'\'') {
+            segments.push_back(keyword.mid(start, i - start));
+            node = root;
+            start = ++i;
+            continue;
+        }
+        const int letter = unit - u'a';
+        const PinyinTrie::Node* child =
+            letter >= 0 && letter < kLetters ? node->children[letter] : nullptr;
+        if (child) {
+            node = child;
+            ++i;
+        } else if (node == root) {
+            // No syllable starts with this letter: it stands alone, so the walk moves on.
+            segments.push_back(keyword.mid(i, 1));
+            start = ++i;
+        } else {
+            segments.push_back(keyword.mid(start, i - start));
+            start = i;
+            node = root;
+        }
+    }
+    if (start < keyword.size())
+        segments.push_back(keyword.mid(start));
+    return segments;
+}
+
+double pinyinSegmentScore(const std::vector<QStringView>& segments,
+                          const std::vector<QStringView>& texts) {
+    const size_t n = segments.size();
+    const size_t m = texts.size();
+    if (n == 0 || n > m)
+        return 0;
+    size_t s = 0;
+    size_t j = 0;
+    size_t first = 0;     // the slot after the one that matched segment 0
+    size_t previous = 0;  // the slot that matched the previous segment
+    double sum = 0;
+    while (j < n) {
+        if (s >= m)
+            return 0;
+        const QStringView text = texts[s].left(256);
+        if (!text.startsWith(segments[j])) {
+            ++s;
+            continue;
+        }
+        if (j == 0) {
+            first = s + 1;
+        } else if (s != previous + 1) {
+            sum = 0;
+            j = 0;
+            s = first;
+            continue;
+        }
+        sum += double(segments[j].size()) / double(std::max<qsizetype>(text.size(), 1));
+        previous = s;
+        ++j;
+        ++s;
+    }
+    if (!(sum > 0))
+        return 0;
+    return 40.0 * sum + 40.0 - double(first) + double(n) / double(std::max<size_t>(m, 1));
+}
+
+double pinyinSubstringScore(QStringView keyword, const std::vector<QStringView>& texts) {
+    // The texts are searched as if joined, without joining them.
+    qsizetype joined = 0;
+    for (QStringView t : texts)
+        joined += t.size();
+    if (keyword.size() > joined)
+        return 0;
+    size_t startText = 0;
+    qsizetype startOffset = 0;
+    for (qsizetype p = 0; p + keyword.size() <= joined; ++p) {
+        while (startText < texts.size() && startOffset >= texts[startText].size()) {
+            ++startText;
+            startOffset = 0;
+        }
+        size_t t = startText;
+        qsizetype o = startOffset;
+        qsizetype k = 0;
+        for (; k < keyword.size(); ++k, ++o) {
+            while (t < texts.size() && o >= texts[t].size()) {
+                ++t;
+                o = 0;
+            }
+            if (t >= texts.size() || texts[t][o] != keyword[k])
+                break;
+        }
+        if (k == keyword.size())
+            return 1e-12 / double(std::max<qsizetype>(p + 1, 1));
+        ++startOffset;
+    }
+    return 0;
+}
+
+PinyinKeyword::PinyinKeyword(QStringView keyword) {
+    m_text.reserve(keyword.size());
+    for (QChar c : keyword) {
+        const int cls = pinyinCharClass(c.unicode());
+        if (cls == 3 || cls == 0)
+            m_excluded = true;
+        const char16_t unit = lowerLetter(c.unicode());
+        if (unit >= u'a' && unit <= u'z') {
+            ++m_counts[unit - u'a'];
+            m_mask |= 1u << (unit - u'a');
+            m_text.append(QChar(unit));
+        } else if (unit == u'\'') {
+            m_text.append(QChar(unit));
+        }
+    }
+    m_whole.push_back(QStringView(m_text));
+}
+
+const std::vector<QStringView>& PinyinKeyword::pinyinSegments() const {
+    if (!m_split) {
+        m_segments = splitPinyinKeyword(QStringView(m_text));
+        m_split = true;
+    }
+    return m_segments;
+}
+
+bool PinyinKeyword::lettersIn(const std::vector<QStringView>& texts) const {
+    int have[kLetters] = {};
+    for (QStringView t : texts) {
+        for (QChar c : t)
+            ++have[c.unicode() - u'a'];
+    }
+    for (int i = 0; i < kLetters; ++i) {
+        if (have[i] < m_counts[i])
+            return false;
+    }
+    return true;
+}
+
+double pinyinNickScore(const PinyinKeyword& keyword, QStringView nick, PinyinSlots& parsed) {
+    if (keyword.matchesNothing())
+        return 0;
+    const uint32_t combinations = parsed.parseNick(nick);
+    // A letter of the keyword that no reading holds fails every combination.
+    if (!keyword.lettersWithin(parsed.letterMask()))
+        return 0;
+    double best = 0;
+    const uint32_t tried = std::min<uint32_t>(combinations, PinyinSlots::kMaxCombinations);
+    for (uint32_t i = 0; i < tried; ++i) {
+        const std::vector<QStringView>& texts = parsed.chooseTexts(i);
+        if (!keyword.lettersIn(texts))
+            continue;
+        const double f = pinyinSegmentScore(keyword.pinyinSegments(), texts);
+        if (best > f)
+            continue;
+        best = f;
+        if (parsed.runCount() > 0) {
+            best = std::max(f, pinyinSegmentScore(keyword.whole(), texts));
+            if (best == 0 && !keyword.text().isEmpty())
+                best = pinyinSubstringScore(QStringView(keyword.text()), texts);
+        }
+    }
+    return best;
+}
+
+void PinyinMatcher::add(QStringView nick, quint64 uid) {
+    const double score = pinyinNickScore(m_keyword, nick, m_slots);
+    if (score > 0)
+        m_kept.push_back({score, uid, m_added});
+    ++m_added;
+}
+
+const std::vector<PinyinMatcher::Match>& PinyinMatcher::bestFirst() {
+    std::stable_sort(m_kept.begin(), m_kept.end(),
+                     [](const Match& a, const Match& b) { return a.score > b.score; });
+    return m_kept;
+}
+
+void matchPinyin(const std::vector<PinyinCandidate>& candidates, QStringView keyword,
+                 std::vector<PinyinCandidate>& out) {
+    PinyinMatcher matcher(keyword);
+    if (matcher.matchesNothing())
+        return;
+    for (const PinyinCandidate& candidate : candidates)
+        matcher.add(candidate.nick, candidate.uid);
+    const std::vector<PinyinMatcher::Match>& matches = matcher.bestFirst();
+    out.reserve(out.size() + matches.size());
+    for (const PinyinMatcher::Match& match : matches)
+        out.push_back(candidates[match.order]);
+}

@@ -1,0 +1,194 @@
+// "ChannelUserSearch": its place in the channel, the local search by nick, pinyin and
+// number, and locating a member.
+#include <gtest/gtest.h>
+
+#include <QMetaMethod>
+#include <QStringList>
+
+#include "roomweb/channeltree/lumochanneltreenewview.h"
+#include "roomweb/channeltree/tests/searchfixture.h"
+
+namespace ct = client::testing;
+
+namespace {
+
+QVariantMap foundRecord(quint64 uid, const QString& nick, int role = 0, int gender = 0) {
+    return {{"uid", double(uid)}, {"role", role}, {"gender", gender}, {"nick", nick}};
+}
+
+TEST_F(UserSearchTest, IsTheChannelsChildWithItsNameAndMembersInOrder) {
+    EXPECT_EQ(search.objectName(), "ChannelUserSearch");
+    EXPECT_EQ(channel.property("ChannelUserSearch").value<QObject*>(), &search);
+    auto* data = search.findChild<LumoChannelUserSearchData*>();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->property("maxResultCount").toUInt(), 6u);
+
+    const QMetaObject* meta = search.metaObject();
+    QStringList own;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        own << QString::fromLatin1(meta->method(i).methodSignature());
+    EXPECT_EQ(
+        own,
+        QStringList({"searchFinished(QVariantList)",
+                     "hugeChannelSearchFinished(QByteArray,QVariantList,uint)", "resultNoChanged()",
+                     "on_search_finished(QList<LumoSearchResultInfoData>)", "on_delayHandResult()",
+                     "on_updateUsers()", "searchByKeyword(QString)", "hugeChannelSearch(QString)",
+                     "hugeChannelSearchMore()", "locateUser(double)"}));
+}
+
+TEST_F(UserSearchTest, RanksEqualNicksThenContainingNicksThenPinyin) {
+    member(50011, L"xzhang").setUInt32(L"dwRole", 25).setByte(L"btSex", 1);
+    member(50012, L"ZHANG").setUInt32(L"dwRole", 100);
+    member(50013, L"张大");
+    member(50014, L"q").setUInt64(L"dwLumoId", 512345);
+    member(50015, L"Li Si");
+
+    search.searchByKeyword("zhang");
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found.at(0).at(0).toList(),
+              QVariantList({foundRecord(50012, "ZHANG", 100), foundRecord(50011, "xzhang", 25, 1),
+                            foundRecord(50013, "张大")}));
+    EXPECT_EQ(unchanged.count(), 0);
+
+    // The same result again is only said to be unchanged.
+    search.searchByKeyword("zhang");
+    EXPECT_EQ(found.count(), 1);
+    EXPECT_EQ(unchanged.count(), 1);
+
+    // Digits find public numbers (and never pinyin); the nick is shown.
+    search.searchByKeyword("2345");
+    ASSERT_EQ(found.count(), 2);
+    EXPECT_EQ(found.at(1).at(0).toList(), QVariantList({foundRecord(50014, "q")}));
+
+    // An empty keyword does nothing.
+    search.searchByKeyword("");
+    EXPECT_EQ(found.count(), 2);
+    EXPECT_EQ(unchanged.count(), 1);
+}
+
+TEST_F(UserSearchTest, MatchesFullWidthFormsAsTheirAsciiForms) {
+    const struct {
+        std::wstring nick;
+        QString keyword;
+        bool found;
+    } cases[] = {
+        {L"\xFF3A\xFF28\xFF21\xFF2E\xFF27", "zhang", true},     // ＺＨＡＮＧ
+        {L"zhang", QString::fromUtf16(u"\xFF5A\xFF48"), true},  // ｚｈ
+        {L"a\x3000"
+         L"b",
+         "a b", true},  // the ideographic space
+        // Only U+FF01..U+FF5E shift: U+FFE7 is not "ć", U+FF61 not "\x81".
+        {L"\xFFE7", QString::fromUtf16(u"\x0107"), false},
+        {L"\xFF61", QString(QChar(0x81)), false},
+        {L"\xFFE7x", QString::fromUtf16(u"\xFFE7"), true},
+    };
+    uint64_t uid = 50100;
+    for (const auto& c : cases) {
+        client.users->users.clear();
+        member(++uid, c.nick);
+        search.searchByKeyword(c.keyword);
+        EXPECT_EQ(foundUids().contains(uid), c.found) << c.keyword.toStdString();
+    }
+}
+
+TEST_F(UserSearchTest, TakesTheFirstSixPlacesByRankThenTableOrder) {
+    // Table order is uid order: 1..8 hold "ab", 9 equals it, 10 by pinyin only.
+    for (uint64_t uid = 1; uid <= 8; ++uid)
+        member(uid, L"xab" + std::to_wstring(uid));
+    member(9, L"AB");
+    member(10, L"阿b").setUInt64(L"dwLumoId", 7);
+    search.searchByKeyword("ab");
+    EXPECT_EQ(foundUids(), QList<quint64>({9, 1, 2, 3, 4, 5}));
+
+    // A member found by nick and by number takes one place.
+    client.users->users.clear();
+    member(1, L"12").setUInt64(L"dwLumoId", 123);
+    member(2, L"x").setUInt64(L"dwLumoId", 9123);
+    search.searchByKeyword("12");
+    EXPECT_EQ(foundUids(), QList<quint64>({1, 2}));
+}
+
+TEST_F(UserSearchTest, ShowsNicksAsPagesAreShownThem) {
+    member(1,
+           L"ab\x202E"
+           L"cd");
+    member(2, L"").setUInt64(L"dwLumoId", 7123);
+    client.users->addUser(3).setUInt64(L"dwLumoId", 8123);
+    client.users->addUser(uint64_t(1) << 40 | 5).setString(L"strNickname", L"abx");
+    search.searchByKeyword("ab");
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found.at(0).at(0).toList(),
+              QVariantList({foundRecord(1, "ab cd"), foundRecord(uint64_t(1) << 40 | 5, "abx")}));
+
+    search.searchByKeyword("123");
+    ASSERT_EQ(found.count(), 2);
+    EXPECT_EQ(found.at(1).at(0).toList(),
+              QVariantList({foundRecord(2, QString(6, QChar(0xFFE7))), foundRecord(3, "8123")}));
+}
+
+TEST_F(UserSearchTest, AnswersAnEmptyListWithoutTheTableOrAMatch) {
+    member(1, L"ab");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"no match", [] {}},
+        {"no table", [this] { client.users->offersUserTable = false; }},
+        {"no user list", [this] { client.channel->userList = nullptr; }},
+    };
+    for (const auto& c : cases) {
+        client.users->offersUserTable = true;
+        client.channel->userList = client.users;
+        search.searchByKeyword("ab");  // the result handed out last
+        found.clear();
+        unchanged.clear();
+        c.change();
+        search.searchByKeyword("zz");
+        ASSERT_EQ(found.count(), 1) << c.what;
+        EXPECT_TRUE(found.at(0).at(0).toList().isEmpty()) << c.what;
+        EXPECT_EQ(unchanged.count(), 0) << c.what;
+    }
+}
+
+class UserSearchLocateTest : public UserSearchTest {
+protected:
+    std::vector<std::string> viewLines() const {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines()) {
+            if (line.function == "LumoChannelTreeNewView::locateUser")
+                out.push_back(line.textUtf8());
+        }
+        return out;
+    }
+};
+
+TEST_F(UserSearchLocateTest, ScrollsTheTreeToAMemberOrAsksTheClientForOthers) {
+    const uint64_t far = (uint64_t(1) << 40) + 3;
+    member(far, L"far");
+    LumoChannelTreeNewView view(&channel);
+    search.locateUser(double(far));
+    ASSERT_EQ(viewLines().size(), 1u);
+    EXPECT_NE(viewLines()[0].find(std::to_string(far)), std::string::npos);
+    EXPECT_TRUE(log.contains("locateUser, uid =" + std::to_string(far)));
+    EXPECT_TRUE(client.channel->calls.calls().isEmpty());
+
+    search.locateUser(50077);
+    EXPECT_EQ(client.channel->calls.calls(), QStringList({"locateUserNotInChannel(50077)"}));
+    EXPECT_EQ(viewLines().size(), 1u);
+}
+
+TEST_F(UserSearchLocateTest, CallsNothingOnAChildOfAnotherClass) {
+    member(50002, L"owl");
+    QObject other(&channel);
+    other.setObjectName("ChannelTreeNewView");
+    search.locateUser(50002);
+    EXPECT_TRUE(viewLines().empty());
+    EXPECT_TRUE(client.channel->calls.calls().isEmpty());
+
+    // Without the channel information nothing happens at all.
+    ct::removeService("com.lumo.channelservice");
+    search.locateUser(50099);
+    EXPECT_TRUE(client.channel->calls.calls().isEmpty());
+}
+
+}  // namespace
