@@ -68,7 +68,7 @@ void BM_BulletinAds500_vsJsonWalk(benchmark::State& state) {
     bench::sideBySide(
         state, 1,
         [&] {
-            QList<lumo::bulletin::AdItem> items;
+            QVector<lumo::bulletin::AdItem> items;
             lumo::bulletin::readAdvertisements(body, items);
             benchmark::DoNotOptimize(lumo::bulletin::advertisementsForPage(items));
         },
