@@ -155,8 +155,8 @@ void walkNewView(const ct::Client& client, QObject* tree, TreePage& page) {
                              .setUInt32(L"dwPid", kRoom);
     client.users->deliverUserTable(0, ct::RowSet::of({comptr<ct::PropBag>(&aaron)}).get());
     std::printf(
-        "lumoclient: the window keeps its rows (the top moves down one); only Aaron's data "
-        "travels\n");
+        "lumoclient: the window keeps its rows (the top moves down one); only Aaron's data and "
+        "Room's map travel\n");
     QMetaObject::invokeMethod(tree, "updateTreeView", Q_ARG(uint, 5));
 
     std::printf("lumoclient: the page locates Kite, in Stage, which may not be opened\n");
