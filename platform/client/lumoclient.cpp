@@ -53,6 +53,7 @@
 #include "lumoclient_sysinfo.h"
 #include "lumoclient_overlay.h"
 #include "lumoclient_search.h"
+#include "lumoclient_tree.h"
 #include "lumoclient_users.h"
 
 namespace {
@@ -835,6 +836,7 @@ void callExports(HMODULE roomweb, const client::testing::Client& client) {
     walkChannel(client, pages);
     walkUsers(client, *services.channelWindow, kMyUid);
     walkUserSearch(client);
+    walkChannelTree(client, frame);
     walkMicrophoneQueue(client, *maiXu, kMyUid);
     walkInformation(client, pages);
     walkAudio(client, *services.channelWindow);

@@ -71,6 +71,8 @@ public:
     bool folderHasChildren(UID_T sid) const;
     int folderDepth(UID_T sid) const;
     int userDepth(UID_T uid) const;
+    // The depth of an item of the model, as folderDepth or userDepth of its id gives it.
+    int depthOf(const LumoChannelTreeItem* item) const;
     int userCount(UID_T sid, bool recursive) const;
 
     int currentRow() const { return m_currentRow; }

@@ -126,6 +126,10 @@ int LumoChannelTreeModel::userDepth(UID_T uid) const {
     return user ? depthBelowRoot(user, m_root.get()) : 0;
 }
 
+int LumoChannelTreeModel::depthOf(const LumoChannelTreeItem* item) const {
+    return depthBelowRoot(item, m_root.get());
+}
+
 int LumoChannelTreeModel::userCount(UID_T sid, bool recursive) const {
     return static_cast<int>(m_counter->count(sid, recursive));
 }

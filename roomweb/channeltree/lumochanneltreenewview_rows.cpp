@@ -26,10 +26,8 @@ constexpr int kMostChannels = 200;
 
 // The info word of a row: the item's flags without the sort-key bit, its depth above.
 quint64 infoWord(const LumoChannelTreeModel& model, const LumoChannelTreeItem* item) {
-    const bool channel = item->hasFlag(LumoChannelTreeItem::FolderFlag);
-    const int depth = channel ? model.folderDepth(item->id()) : model.userDepth(item->id());
     return quint64(item->flags() & ~uint32_t(LumoChannelTreeItem::SortKeyChangedFlag)) |
-           (quint64(uint32_t(depth)) << 16);
+           (quint64(uint32_t(model.depthOf(item))) << 16);
 }
 
 uint toUint(qint64 value) {

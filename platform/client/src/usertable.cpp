@@ -9,17 +9,23 @@ namespace client::testing {
 
 namespace {
 
-// The rows of a query, in the table's order.
+// The rows of a query, in the table's order: those of the users' bags, then the quick
+// users' (shared between queries).
 class UserRows final : public Object<Data::IRowSet> {
 public:
-    explicit UserRows(std::vector<comptr<IPropBagWrapper>> rows) : m_rows(std::move(rows)) {}
-    uint32_t count() override { return uint32_t(m_rows.size()); }
+    UserRows(std::vector<comptr<IPropBagWrapper>> rows, ChannelUserList::QuickRows quick)
+        : m_rows(std::move(rows)), m_quick(std::move(quick)) {}
+    uint32_t count() override { return uint32_t(m_rows.size() + m_quick->size()); }
     comptr<IPropBagWrapper> row(uint32_t index) override {
-        return index < m_rows.size() ? m_rows[index] : comptr<IPropBagWrapper>();
+        if (index < m_rows.size())
+            return m_rows[index];
+        index -= uint32_t(m_rows.size());
+        return index < m_quick->size() ? (*m_quick)[index] : comptr<IPropBagWrapper>();
     }
 
 private:
     std::vector<comptr<IPropBagWrapper>> m_rows;
+    ChannelUserList::QuickRows m_quick;
 };
 
 // The table of a user list: the bags of `users` in uid order, then the quick users in
@@ -36,9 +42,8 @@ public:
         };
         for (const auto& user : m_list->users)
             take(user.second.get());
-        for (const comptr<IPropBagWrapper>& quick : m_list->quickUsers())
-            take(quick.get());
-        return comptr<Data::IRowSet>(new UserRows(std::move(rows)));
+        return comptr<Data::IRowSet>(
+            new UserRows(std::move(rows), m_list->quickRows(filter.notNullIds())));
     }
 
     comptr<IPropBagWrapper> find(uint64_t key) override {
@@ -57,7 +62,10 @@ class QuickBag final : public Object<IPropBagWrapper> {
 public:
     explicit QuickBag(const ChannelUserList::QuickUser& user) : m_user(user) {}
 
-    int has(const NAME_ID& id) override { return field(id) != Field::None; }
+    int has(const NAME_ID& id) override {
+        const Field f = field(id);
+        return f != Field::None && (f != Field::Pid || m_user.pid != 0);
+    }
     const wchar_t* getString(const NAME_ID& id) override {
         return field(id) == Field::Nickname ? m_user.nickname.c_str() : nullptr;
     }
@@ -71,6 +79,8 @@ public:
                 return m_user.role;
             case Field::Sex:
                 return m_user.sex;
+            case Field::Pid:
+                return m_user.pid;
             default:
                 return 0;
         }
@@ -90,13 +100,14 @@ public:
     void setSideValue(const NAME_ID&, uint32_t) override {}
 
 private:
-    enum class Field { None, Uid, Nickname, LumoId, Role, Sex };
+    enum class Field { None, Uid, Nickname, LumoId, Role, Sex, Pid };
     static Field field(NAME_ID id) {
         static const NAME_ID uid = insert_name_id(L"dwUid");
         static const NAME_ID nickname = insert_name_id(L"strNickname");
         static const NAME_ID lumoId = insert_name_id(L"dwLumoId");
         static const NAME_ID role = insert_name_id(L"dwRole");
         static const NAME_ID sex = insert_name_id(L"btSex");
+        static const NAME_ID pid = insert_name_id(L"dwPid");
         if (id == uid)
             return Field::Uid;
         if (id == nickname)
@@ -107,6 +118,8 @@ private:
             return Field::Role;
         if (id == sex)
             return Field::Sex;
+        if (id == pid)
+            return Field::Pid;
         return Field::None;
     }
 
@@ -141,7 +154,23 @@ sigslot::signal1<IPropBagList*>& ChannelUserList::usersPropertyChanged(
     return m_usersPropertyChanged;
 }
 
+ChannelUserList::QuickRows ChannelUserList::quickRows(const std::vector<NAME_ID>& ids) {
+    QuickRows& rows = m_quickRows[ids];
+    if (!rows) {
+        Data::CFilterAND filter;
+        for (NAME_ID id : ids)
+            filter.notNull(id);
+        auto passing = std::make_shared<std::vector<comptr<IPropBagWrapper>>>();
+        for (const comptr<IPropBagWrapper>& quick : m_quickUsers)
+            if (passesFilter(quick.get(), filter))
+                passing->push_back(quick);
+        rows = std::move(passing);
+    }
+    return rows;
+}
+
 void ChannelUserList::addQuickUsers(const std::vector<QuickUser>& quick) {
+    m_quickRows.clear();
     m_quickUsers.reserve(m_quickUsers.size() + quick.size());
     for (const QuickUser& user : quick) {
         m_quickIndex[user.uid] = m_quickUsers.size();

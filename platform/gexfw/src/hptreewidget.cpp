@@ -44,19 +44,11 @@ GexHPTreeItem* GexHPTreeModel::itemAtRow(int row) const {
 }
 
 GexHPTreeItem* GexHPTreeModel::itemFromUid(quint64 uid) const {
-    for (const auto& item : m_rows) {
-        if (item && item->uid() == uid && !isFolder(item.get()))
-            return item.get();
-    }
-    return nullptr;
+    return m_users.value(uid);
 }
 
 GexHPTreeItem* GexHPTreeModel::folderFromUid(quint64 sid) const {
-    for (const auto& item : m_rows) {
-        if (item && item->uid() == sid && isFolder(item.get()))
-            return item.get();
-    }
-    return nullptr;
+    return m_folders.value(sid);
 }
 
 int GexHPTreeModel::folderLevel(quint64 sid) const {
@@ -197,7 +189,17 @@ namespace gexfw::detail {
 class NativeTreeAccess {
 public:
     static void setRows(GexHPTreeWidget* tree, std::vector<std::unique_ptr<GexHPTreeItem>> rows) {
-        tree->m_model->m_rows = std::move(rows);
+        GexHPTreeModel& model = *tree->m_model;
+        model.m_rows = std::move(rows);
+        model.m_users.clear();
+        model.m_folders.clear();
+        for (const auto& item : model.m_rows) {
+            if (!item)
+                continue;
+            auto& index = isFolder(item.get()) ? model.m_folders : model.m_users;
+            if (!index.contains(item->uid()))
+                index.insert(item->uid(), item.get());
+        }
     }
     static void setFirstVisibleRow(GexHPTreeWidget* tree, int row) {
         tree->m_firstVisibleRow = row;

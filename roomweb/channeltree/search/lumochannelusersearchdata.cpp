@@ -38,6 +38,19 @@ void assignWide(QString& out, const wchar_t* text) {
     }
 }
 
+// Whether the client's text is `stored` unit for unit; a code point above U+FFFF never
+// is (it was stored as two units), so such a nick is read again each time.
+bool sameText(const QString& stored, const wchar_t* text) {
+    const QChar* units = stored.constData();
+    const int size = stored.size();
+    int i = 0;
+    for (; i < size && text[i]; ++i) {
+        if (uint32_t(text[i]) != units[i].unicode())
+            return false;
+    }
+    return i == size && text[i] == 0;
+}
+
 bool allDigits(const QString& text) {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
@@ -83,21 +96,32 @@ LumoChannelUserSearchData::LumoChannelUserSearchData(IKZComRoot* comRoot, QObjec
 
 LumoChannelUserSearchData::~LumoChannelUserSearchData() = default;
 
+const LumoChannelUserSearchData::Member& LumoChannelUserSearchData::member(size_t index,
+                                                                           quint64 uid,
+                                                                           const wchar_t* text) {
+    Member& m = m_members[index];
+    text = text ? text : L"";
+    if (m.uid == uid && sameText(m.raw.isNull() ? m.nick : m.raw, text))
+        return m;
+    m.uid = uid;
+    assignWide(m_nick, text);
+    m.nick = lumoutils::toHalfWidth(m_nick);
+    m.nick.detach();  // m_nick's storage is reused for the next member
+    m.raw = m.nick == m_nick ? QString() : QString(m_nick);
+    m.parse.read(m.nick, m_slots);
+    return m;
+}
+
 void LumoChannelUserSearchData::search(const QString& keyword) {
     m_keyword = keyword;
     m_resultUids.clear();
-    m_allUids.clear();
     comptr<ILumoChannelUserList> users = channelUserList();
     comptr<Data::ITable> table = users ? users->getUserTable() : comptr<Data::ITable>();
     comptr<Data::IRowSet> rows =
         table ? table->query(Data::CFilterAND().notNull(nameid::dwUid)) : comptr<Data::IRowSet>();
     const uint32_t rowCount = rows ? rows->count() : 0;
-    m_allUids.reserve(rowCount);
-    for (uint32_t i = 0; i < rowCount; ++i) {
-        if (comptr<IPropBagWrapper> row = rows->row(i))
-            m_allUids.push_back(row->getUInt64(nameid::dwUid));
-    }
-    if (m_allUids.empty()) {
+    m_members.resize(rowCount);
+    if (rowCount == 0) {
         m_result.clear();
         emit searchFinished(m_result);
         return;
@@ -107,19 +131,21 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
     const QString key = lumoutils::toHalfWidth(keyword);
     const bool byNumber = allDigits(key);
     PinyinMatcher pinyin(key);
+    // No more pinyin matches are taken than the result has places (the table holds each
+    // member once).
+    pinyin.keepBest(m_maxResultCount);
     std::vector<Match> matches;
-    for (quint64 uid : m_allUids) {
-        comptr<IPropBagWrapper> bag = users->getUserInfo(uid);
+    // The table's rows are the members' records.
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        comptr<IPropBagWrapper> bag = rows->row(i);
         if (!bag)
             continue;
-        assignWide(m_nick, bag->getString(nameid::strNickname));
-        {
-            const QString nick = lumoutils::toHalfWidth(m_nick);
-            if (nick.contains(key, Qt::CaseInsensitive))
-                matches.push_back({uid, nick.size() == key.size() ? EqualNick : NickHolds});
-            else if (!nick.isEmpty() && !pinyin.matchesNothing())
-                pinyin.add(nick, uid);
-        }
+        const quint64 uid = bag->getUInt64(nameid::dwUid);
+        const Member& m = member(i, uid, bag->getString(nameid::strNickname));
+        if (m.nick.contains(key, Qt::CaseInsensitive))
+            matches.push_back({uid, m.nick.size() == key.size() ? EqualNick : NickHolds});
+        else if (!m.nick.isEmpty() && !pinyin.matchesNothing())
+            pinyin.add(m.nick, uid, m.parse);
         if (byNumber) {
             const quint64 number = bag->getUInt64(nameid::dwLumoId);
             if (number && numberHolds(number, key))

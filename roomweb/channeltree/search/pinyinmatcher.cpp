@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "roomweb/channeltree/search/pinyintables.h"
 
@@ -210,10 +211,16 @@ std::vector<QStringView> splitPinyinKeyword(QStringView keyword, const PinyinTri
     return segments;
 }
 
-double pinyinSegmentScore(const std::vector<QStringView>& segments,
-                          const std::vector<QStringView>& texts) {
+namespace {
+
+// The segment score's walk over m slot texts, which answer starts(j, s), whether segment j
+// is a prefix of slot s's text, and length(s), the length of slot s's text (at most 256
+// counted). The texts and the kept slots are scored by this one walk, so both give the
+// same numbers.
+template <typename Starts, typename Length>
+double segmentWalk(const std::vector<QStringView>& segments, size_t m, Starts&& starts,
+                   Length&& length) {
     const size_t n = segments.size();
-    const size_t m = texts.size();
     if (n == 0 || n > m)
         return 0;
     size_t s = 0;
@@ -224,8 +231,7 @@ double pinyinSegmentScore(const std::vector<QStringView>& segments,
     while (j < n) {
         if (s >= m)
             return 0;
-        const QStringView text = texts[s].left(256);
-        if (!text.startsWith(segments[j])) {
+        if (!starts(j, s)) {
             ++s;
             continue;
         }
@@ -237,7 +243,7 @@ double pinyinSegmentScore(const std::vector<QStringView>& segments,
             s = first;
             continue;
         }
-        sum += double(segments[j].size()) / double(std::max<qsizetype>(text.size(), 1));
+        sum += double(segments[j].size()) / double(std::max<qsizetype>(length(s), 1));
         previous = s;
         ++j;
         ++s;
@@ -245,6 +251,16 @@ double pinyinSegmentScore(const std::vector<QStringView>& segments,
     if (!(sum > 0))
         return 0;
     return 40.0 * sum + 40.0 - double(first) + double(n) / double(std::max<size_t>(m, 1));
+}
+
+}  // namespace
+
+double pinyinSegmentScore(const std::vector<QStringView>& segments,
+                          const std::vector<QStringView>& texts) {
+    return segmentWalk(
+        segments, texts.size(),
+        [&](size_t j, size_t s) { return texts[s].left(256).startsWith(segments[j]); },
+        [&](size_t s) { return texts[s].left(256).size(); });
 }
 
 double pinyinSubstringScore(QStringView keyword, const std::vector<QStringView>& texts) {
@@ -305,6 +321,21 @@ const std::vector<QStringView>& PinyinKeyword::pinyinSegments() const {
     return m_segments;
 }
 
+const std::vector<uint32_t>& PinyinKeyword::syllableStarts() const {
+    if (m_starts.empty()) {
+        const std::vector<QStringView>& segments = pinyinSegments();
+        const Syllables& syllables = Syllables::instance();
+        m_starts.assign(kPinyinSyllableCount, 0);
+        for (int number = 1; number < kPinyinSyllableCount; ++number) {
+            for (size_t j = 0; j < std::min<size_t>(segments.size(), 32); ++j) {
+                if (syllables.texts[size_t(number)].startsWith(segments[j]))
+                    m_starts[size_t(number)] |= 1u << j;
+            }
+        }
+    }
+    return m_starts;
+}
+
 bool PinyinKeyword::lettersIn(const std::vector<QStringView>& texts) const {
     int have[kLetters] = {};
     for (QStringView t : texts) {
@@ -325,6 +356,8 @@ double pinyinNickScore(const PinyinKeyword& keyword, QStringView nick, PinyinSlo
     // A letter of the keyword that no reading holds fails every combination.
     if (!keyword.lettersWithin(parsed.letterMask()))
         return 0;
+    if (parsed.runCount() == 0)
+        return pinyinSlotsScore(keyword, parsed.slotList(), combinations);
     double best = 0;
     const uint32_t tried = std::min<uint32_t>(combinations, PinyinSlots::kMaxCombinations);
     for (uint32_t i = 0; i < tried; ++i) {
@@ -344,16 +377,143 @@ double pinyinNickScore(const PinyinKeyword& keyword, QStringView nick, PinyinSlo
     return best;
 }
 
+// Without Latin runs the score is the best segment score over the combinations: a
+// combination that lacks a letter of the keyword scores 0 there too, as the segments
+// hold every letter of the keyword and match distinct slots.
+double pinyinSlotsScore(const PinyinKeyword& keyword,
+                        const std::vector<PinyinSlots::Slot>& nickSlots, uint32_t combinations,
+                        double floor) {
+    if (keyword.matchesNothing())
+        return 0;
+    const std::vector<QStringView>& segments = keyword.pinyinSegments();
+    const size_t n = segments.size();
+    const size_t m = nickSlots.size();
+    if (n == 0 || n > m)
+        return 0;
+    const Syllables& syllables = Syllables::instance();
+    // Of the first 32 segments, those a slot's options could match, and the shortest
+    // option each could match anywhere: no combination does better.
+    const size_t bounded = std::min<size_t>(n, 32);
+    const std::vector<uint32_t>& starts = keyword.syllableStarts();
+    int shortest[32];
+    std::fill(shortest, shortest + bounded, 0);
+    uint32_t chainEnds = 0;  // bit j: segments 0..j could match the slots ending here
+    size_t firstChain = m;   // the first slot from which all segments could match
+    for (size_t k = 0; k < m; ++k) {
+        const PinyinSlots::Slot& slot = nickSlots[k];
+        uint32_t could = 0;
+        for (int o = 0; o < slot.count; ++o) {
+            const uint32_t bits = starts[slot.options[o]];
+            could |= bits;
+            const int length = int(syllables.texts[slot.options[o]].size());
+            for (size_t j = 0; j < bounded; ++j) {
+                if ((bits >> j) & 1u)
+                    shortest[j] = shortest[j] == 0 ? length : std::min(shortest[j], length);
+            }
+        }
+        chainEnds = ((chainEnds << 1) | 1u) & could;
+        if (firstChain == m && bounded == n && (chainEnds >> (n - 1)) & 1u)
+            firstChain = k + 1 - n;
+    }
+    if (bounded == n) {
+        if (firstChain == m)
+            return 0;
+        // The most a chain from firstChain could score, summed as the walk sums.
+        double sum = 0;
+        for (size_t j = 0; j < n; ++j)
+            sum += double(segments[j].size()) / double(std::max(shortest[j], 1));
+        const double most =
+            40.0 * sum + 40.0 - double(firstChain + 1) + double(n) / double(std::max<size_t>(m, 1));
+        if (most <= floor)
+            return 0;
+    }
+    uint16_t chosen[64];
+    std::vector<uint16_t> longer;  // for nicks of more slots: one allocation per nick
+    uint16_t* options = chosen;
+    if (m > 64) {
+        longer.resize(m);
+        options = longer.data();
+    }
+    const auto starting = [&](size_t j, size_t s) {
+        return j < 32 ? ((starts[options[s]] >> j) & 1u) != 0
+                      : syllables.texts[options[s]].startsWith(segments[j]);
+    };
+    const auto length = [&](size_t s) { return syllables.texts[options[s]].size(); };
+    double best = 0;
+    const uint32_t tried = std::min<uint32_t>(combinations, PinyinSlots::kMaxCombinations);
+    for (uint32_t i = 0; i < tried; ++i) {
+        // As chooseTexts chooses: the first slot varies slowest.
+        uint32_t rest = i;
+        for (size_t k = 0; k < m; ++k) {
+            const PinyinSlots::Slot& slot = nickSlots[k];
+            uint32_t index = 0;
+            if (rest >= slot.radix) {
+                index = std::min<uint32_t>(rest / slot.radix, slot.count - 1u);
+                rest %= slot.radix;
+            }
+            options[k] = slot.options[index];
+        }
+        best = std::max(best, segmentWalk(segments, m, starting, length));
+    }
+    return best;
+}
+
+void PinyinNickParse::read(QStringView nick, PinyinSlots& work) {
+    combinations = work.parseNick(nick);
+    letters = work.letterMask();
+    runs = work.runCount() > 0;
+    if (runs)
+        nickSlots.clear();
+    else
+        nickSlots = work.slotList();
+}
+
 void PinyinMatcher::add(QStringView nick, quint64 uid) {
-    const double score = pinyinNickScore(m_keyword, nick, m_slots);
-    if (score > 0)
-        m_kept.push_back({score, uid, m_added});
-    ++m_added;
+    keep(pinyinNickScore(m_keyword, nick, m_slots), uid);
+}
+
+void PinyinMatcher::add(QStringView nick, quint64 uid, const PinyinNickParse& parse) {
+    if (!m_keyword.lettersWithin(parse.letters) || m_keyword.matchesNothing())
+        keep(0, uid);
+    else if (parse.runs)
+        add(nick, uid);
+    else
+        keep(pinyinSlotsScore(m_keyword, parse.nickSlots, parse.combinations, floor()), uid);
+}
+
+double PinyinMatcher::floor() const {
+    if (m_most == 0)
+        return std::numeric_limits<double>::infinity();
+    if (m_kept.size() < m_most)
+        return -1;
+    double lowest = m_kept.front().score;
+    for (const Match& match : m_kept)
+        lowest = std::min(lowest, match.score);
+    return lowest;
+}
+
+// A match of a score equal to the lowest kept comes after it: it is not kept.
+void PinyinMatcher::keep(double score, quint64 uid) {
+    const size_t order = m_added++;
+    if (!(score > 0) || m_most == 0)
+        return;
+    if (m_kept.size() < m_most) {
+        m_kept.push_back({score, uid, order});
+        return;
+    }
+    auto lowest = m_kept.begin();
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if (it->score < lowest->score || (it->score == lowest->score && it->order > lowest->order))
+            lowest = it;
+    }
+    if (score > lowest->score)
+        *lowest = {score, uid, order};
 }
 
 const std::vector<PinyinMatcher::Match>& PinyinMatcher::bestFirst() {
-    std::stable_sort(m_kept.begin(), m_kept.end(),
-                     [](const Match& a, const Match& b) { return a.score > b.score; });
+    std::sort(m_kept.begin(), m_kept.end(), [](const Match& a, const Match& b) {
+        return a.score != b.score ? a.score > b.score : a.order < b.order;
+    });
     return m_kept;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -69,6 +70,7 @@ public:
 
     int slotCount() const { return int(m_slots.size()); }
     const Slot& slot(int index) const { return m_slots[size_t(index)]; }
+    const std::vector<Slot>& slotList() const { return m_slots; }
     uint32_t combinations() const { return m_combinations; }
     int runCount() const { return m_runCount; }
     // Units of the run buffer in use: 16 per run.
@@ -126,6 +128,9 @@ public:
     // outside `mask` (a set of letters, bit i for 'a' + i) never is.
     bool lettersIn(const std::vector<QStringView>& texts) const;
     bool lettersWithin(uint32_t mask) const { return (m_mask & ~mask) == 0; }
+    // For each syllable number, the segments of pinyinSegments() that are prefixes of the
+    // syllable: bit j for segment j (of the first 32); made on first need.
+    const std::vector<uint32_t>& syllableStarts() const;
 
 private:
     bool m_excluded = false;
@@ -135,11 +140,32 @@ private:
     std::vector<QStringView> m_whole;
     mutable std::vector<QStringView> m_segments;
     mutable bool m_split = false;
+    mutable std::vector<uint32_t> m_starts;
 };
 
 // The best score of the nick over its first 16 combinations; 0 when it does not match.
 // `parsed` is working space, its content replaced.
 double pinyinNickScore(const PinyinKeyword& keyword, QStringView nick, PinyinSlots& parsed);
+
+// The score of a nick without Latin runs from its slots, as parseNick read them with
+// their combination count: the same as pinyinNickScore, found without texts. A nick that
+// cannot score above `floor` may be answered 0 without its combinations being tried.
+double pinyinSlotsScore(const PinyinKeyword& keyword,
+                        const std::vector<PinyinSlots::Slot>& nickSlots, uint32_t combinations,
+                        double floor = -1);
+
+// What the matcher keeps of a nick between keywords: the letters its readings hold and,
+// for a nick without Latin runs, its slots (a nick with runs is parsed again when
+// scored).
+struct PinyinNickParse {
+    uint32_t letters = 0;
+    uint32_t combinations = 1;
+    bool runs = false;
+    std::vector<PinyinSlots::Slot> nickSlots;
+
+    // Reads the nick (normalised as candidates are), `work` being working space.
+    void read(QStringView nick, PinyinSlots& work);
+};
 
 // The nicks that match one keyword, given one by one and kept with their scores.
 class PinyinMatcher {
@@ -155,14 +181,25 @@ public:
     bool matchesNothing() const { return m_keyword.matchesNothing(); }
     // Scores the nick (normalised as candidates are) and keeps it when it matches.
     void add(QStringView nick, quint64 uid);
+    // The same for a nick read before: one that lacks a letter of the keyword is passed
+    // over, and one without runs is scored from its slots.
+    void add(QStringView nick, quint64 uid, const PinyinNickParse& parse);
+    // Keeps only the best `count` matches (by score, then the order added), so that a nick
+    // that cannot come among them is not scored in full.
+    void keepBest(size_t count) { m_most = count; }
     // The matches kept, best first; matches of equal score in the order added.
     const std::vector<Match>& bestFirst();
 
 private:
+    void keep(double score, quint64 uid);
+    // The score a match must pass to be kept: -1 while there is room.
+    double floor() const;
+
     PinyinKeyword m_keyword;
     PinyinSlots m_slots;
     std::vector<Match> m_kept;
     size_t m_added = 0;
+    size_t m_most = SIZE_MAX;
 };
 
 // Appends to `out` the candidates that match the keyword by pinyin, best first; a

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "roomweb/channeltree/search/pinyinmatcher.h"
@@ -222,6 +224,91 @@ TEST(PinyinMatcher, AppendsMatchesBestFirstWithTheirWholeUids) {
         out.clear();
         matchPinyin(candidates, nothing, out);
         EXPECT_TRUE(out.empty());
+    }
+}
+
+// The score of a nick's combinations' texts, tried one by one.
+double scoreByTexts(const PinyinKeyword& keyword, const QString& nick) {
+    PinyinSlots parsed;
+    const uint32_t combinations = parsed.parseNick(nick);
+    if (keyword.matchesNothing() || !keyword.lettersWithin(parsed.letterMask()))
+        return 0;
+    double best = 0;
+    for (uint32_t i = 0; i < std::min<uint32_t>(combinations, 16); ++i) {
+        const std::vector<QStringView>& texts = parsed.chooseTexts(i);
+        if (keyword.lettersIn(texts))
+            best = std::max(best, pinyinSegmentScore(keyword.pinyinSegments(), texts));
+    }
+    return best;
+}
+
+// Chinese nicks of 1 to 12 characters, one character in three with several readings.
+std::vector<QString> chineseNicks(size_t count) {
+    std::vector<char16_t> single, several;
+    for (int i = 0; i < kHanziCount; ++i) {
+        if (const uint32_t entry = kHanziPinyin[i])
+            ((entry >> 10) ? several : single).push_back(char16_t(kHanziFirst + i));
+    }
+    std::mt19937 random(121);
+    std::vector<QString> nicks;
+    for (size_t n = 0; n < count; ++n) {
+        QString nick;
+        for (size_t i = 0, length = 1 + random() % 12; i < length; ++i) {
+            const std::vector<char16_t>& from = random() % 3 == 0 ? several : single;
+            nick += QChar(from[random() % from.size()]);
+        }
+        nicks.push_back(nick);
+    }
+    return nicks;
+}
+
+const char16_t* const kKeystrokes[] = {u"z",    u"zh",     u"zha",        u"zhang", u"zhangs",
+                                       u"zs",   u"xian",   u"x'ian",      u"a",     u"hang",
+                                       u"zhzh", u"yi'''e", u"changzhang", u"''"};
+
+TEST(PinyinMatcher, ScoresNicksWithoutLatinRunsFromTheirSlotsAsFromTheirTexts) {
+    const std::vector<QString> nicks = chineseNicks(3000);
+    PinyinSlots parsed;
+    int matched = 0;
+    for (const char16_t* text : kKeystrokes) {
+        const PinyinKeyword keyword(QStringView{text});
+        for (const QString& nick : nicks) {
+            const double expected = scoreByTexts(keyword, nick);
+            ASSERT_EQ(pinyinNickScore(keyword, nick, parsed), expected)
+                << nick.toStdString() << " / " << QString::fromUtf16(text).toStdString();
+            PinyinNickParse kept;
+            kept.read(nick, parsed);
+            ASSERT_EQ(pinyinSlotsScore(keyword, kept.nickSlots, kept.combinations,
+                                       expected > 0 ? expected - 1e-6 : -1),
+                      expected);
+            matched += expected > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(matched, 1000);
+}
+
+TEST(PinyinMatcher, KeepsTheBestFewAsTheyComeAmongAll) {
+    const std::vector<QString> nicks = chineseNicks(3000);
+    PinyinSlots work;
+    std::vector<PinyinNickParse> parses(nicks.size());
+    for (size_t i = 0; i < nicks.size(); ++i)
+        parses[i].read(nicks[i], work);
+    for (const char16_t* text : kKeystrokes) {
+        PinyinMatcher all(QStringView{text});
+        PinyinMatcher few(QStringView{text});
+        few.keepBest(6);
+        for (size_t i = 0; i < nicks.size(); ++i) {
+            all.add(nicks[i], i);
+            few.add(nicks[i], i, parses[i]);
+        }
+        std::vector<PinyinMatcher::Match> best = all.bestFirst();
+        best.resize(std::min<size_t>(best.size(), 6));
+        const std::vector<PinyinMatcher::Match>& kept = few.bestFirst();
+        ASSERT_EQ(kept.size(), best.size()) << QString::fromUtf16(text).toStdString();
+        for (size_t i = 0; i < best.size(); ++i) {
+            EXPECT_EQ(kept[i].uid, best[i].uid);
+            EXPECT_EQ(kept[i].score, best[i].score);
+        }
     }
 }
 

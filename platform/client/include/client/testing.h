@@ -372,12 +372,17 @@ public:
         uint64_t lumoId = 0;  // "dwLumoId"
         uint32_t role = 0;    // "dwRole"
         uint8_t sex = 0;      // "btSex"
+        uint32_t pid = 0;     // "dwPid", which the record has only when not 0
     };
     void addQuickUsers(const std::vector<QuickUser>& quick);
     size_t quickUserCount() const { return m_quickUsers.size(); }
     // The quick users in order, and one by uid (null for none).
     const std::vector<comptr<IPropBagWrapper>>& quickUsers() const { return m_quickUsers; }
     comptr<IPropBagWrapper> quickUser(uint64_t uid) const;
+    // The quick users that have every field of `ids`, in order: made once for each list
+    // of fields, until quick users are added (their fields never change).
+    using QuickRows = std::shared_ptr<const std::vector<comptr<IPropBagWrapper>>>;
+    QuickRows quickRows(const std::vector<NAME_ID>& ids);
     Calls propertyWatches;
     platform::Recorder<int> subSidFlags;
     comptr<ILumoChannelVoiceInfo> voice;  // handed out by query while set
@@ -393,6 +398,7 @@ private:
     sigslot::signal1<IPropBagList*> m_myUinfoChanged;
     std::vector<comptr<IPropBagWrapper>> m_quickUsers;
     std::unordered_map<uint64_t, size_t> m_quickIndex;
+    std::map<std::vector<NAME_ID>, QuickRows> m_quickRows;
     sigslot::signal1<IPropBagList*> m_usersPropertyChanged;
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QGraphicsWidget>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -46,7 +47,8 @@ private:
     bool m_openForLocate = true;
 };
 
-// The rows of the native tree. Ids are looked up among its rows.
+// The rows of the native tree. Ids are looked up among its rows (the first row of the id
+// and kind), through an index made when the rows are given.
 class GexHPTreeModel : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +74,8 @@ private:
     friend class gexfw::detail::NativeTreeAccess;
     std::shared_ptr<GexHPTreeCalls> m_calls;
     std::vector<std::unique_ptr<GexHPTreeItem>> m_rows;
+    QHash<quint64, GexHPTreeItem*> m_users;
+    QHash<quint64, GexHPTreeItem*> m_folders;
 };
 
 // The tree's vertical scroll bar. Partly emulated: records the position set.
