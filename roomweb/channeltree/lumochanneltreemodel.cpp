@@ -94,22 +94,34 @@ LumoChannelTreeItem* LumoChannelTreeModel::lookup(UID_T id, uint32_t flags) cons
 void LumoChannelTreeModel::placeFolder(LumoChannelTreeItem* parent,
                                        LumoChannelTreeFolderItem* folder) {
     const uint32_t order = folder->order();
+    const childlist::Key key = folderListKey(order);
     const childlist::Position gap =
-        parent->childList().findSlot([order](LumoChannelTreeItem* sibling) {
+        parent->childList().findSlot(key, [order](LumoChannelTreeItem* sibling) {
             return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) && sibling->order() < order;
         });
-    parent->insertChildAt(gap, folder);
+    parent->insertChildAt(gap, folder, key);
 }
 
 void LumoChannelTreeModel::placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user) {
     const UserSortKey& key = user->sortKey();
     const bool rankOrder = m_rankOrder;
+    const childlist::Key listKey = userListKey(key, rankOrder);
     const childlist::Position gap =
-        parent->childList().findSlot([&key, rankOrder](LumoChannelTreeItem* sibling) {
+        parent->childList().findSlot(listKey, [&key, rankOrder](LumoChannelTreeItem* sibling) {
             return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) ||
                    compareUserKeys(asUser(sibling)->sortKey(), key, rankOrder) > 0;
         });
-    parent->insertChildAt(gap, user);
+    parent->insertChildAt(gap, user, listKey);
+}
+
+void LumoChannelTreeModel::setRankOrder(bool rankOrder) {
+    if (rankOrder == m_rankOrder)
+        return;
+    m_rankOrder = rankOrder;
+    // Nobody moves, but every user's key follows the new rule, so that a placement asks
+    // the users it passes what it asked them before.
+    m_folders.forEach(
+        [rankOrder](UID_T, LumoChannelTreeItem* folder) { folder->rekeyChildren(rankOrder); });
 }
 
 void LumoChannelTreeModel::addFolders(UID_T parentSid, const Entries& entries) {
@@ -317,8 +329,11 @@ void LumoChannelTreeModel::updateUsers(const Entries& entries) {
         LumoChannelTreeNodeItem* user = asUser(m_users.value(uid));
         if (!user)
             continue;
-        if (user->bag() || entry.second)
+        if (user->bag() || entry.second) {
             user->setBag(entry.second);
+            // Placed again below only when marked; its key follows either way.
+            user->parent()->setChildKey(user, userListKey(user->sortKey(), m_rankOrder));
+        }
         // Without a new bag nothing says a key changed: the user keeps its place.
         if (entry.second && marksSortKey(entry.second.get(), m_rankOrder))
             user->setFlag(LumoChannelTreeItem::SortKeyChangedFlag);

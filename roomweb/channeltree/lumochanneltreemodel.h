@@ -82,7 +82,9 @@ public:
     void setAnchorRow(int row);
     int anchorRow();
 
-    void setRankOrder(bool rankOrder) { m_rankOrder = rankOrder; }
+    // The rule that placements follow from now on; users already placed stay where they
+    // are.
+    void setRankOrder(bool rankOrder);
     bool rankOrder() const { return m_rankOrder; }
 
     const LumoChannelTreeFolderCounter& counter() const { return *m_counter; }
