@@ -355,9 +355,13 @@ void LumoChannelTreeNodeItem::freeStorage(void* storage) {
 }
 
 void LumoChannelTreeNodeItem::release() {
+    freeStorage(destroy());
+}
+
+void* LumoChannelTreeNodeItem::destroy() {
     m_bag.reset();
     this->~LumoChannelTreeNodeItem();
-    mp_free(this);
+    return this;
 }
 
 void LumoChannelTreeNodeItem::setBag(comptr<IPropBagWrapper> bag) {

@@ -193,6 +193,8 @@ public:
     static LumoChannelTreeNodeItem* createIn(void* storage, UID_T uid, comptr<IPropBagWrapper> bag);
     static void freeStorage(void* storage);
     void release() override;
+    // Destroys the user and returns its storage, for createIn or freeStorage.
+    void* destroy();
     comptr<IPropBagWrapper> bag() const override { return m_bag; }
 
     QString text() const override { return m_key.text.toString(); }

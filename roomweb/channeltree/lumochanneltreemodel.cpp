@@ -9,6 +9,10 @@
 
 namespace {
 
+// Storage of dropped users kept: enough for a batch of users leaving before a batch
+// arriving, about 170 kB at most.
+constexpr size_t kSpareUsers = 1024;
+
 // 0 names the root and kNoTreeId nothing: neither is a folder or a user of a batch.
 bool isAbsent(UID_T id) {
     return id == 0 || id == kNoTreeId;
@@ -80,7 +84,30 @@ private:
 LumoChannelTreeModel::LumoChannelTreeModel(QObject* parent)
     : QObject(parent), m_counter(std::make_unique<LumoChannelTreeFolderCounter>()) {}
 
-LumoChannelTreeModel::~LumoChannelTreeModel() = default;
+LumoChannelTreeModel::~LumoChannelTreeModel() {
+    for (void* storage : m_spareUsers)
+        LumoChannelTreeNodeItem::freeStorage(storage);
+}
+
+void* LumoChannelTreeModel::takeUserStorage() {
+    if (m_spareUsers.empty())
+        return LumoChannelTreeNodeItem::allocateStorage();
+    void* storage = m_spareUsers.back();
+    m_spareUsers.pop_back();
+    return storage;
+}
+
+void LumoChannelTreeModel::giveUserStorage(void* storage) {
+    if (!storage)
+        return;
+    if (m_spareUsers.size() == kSpareUsers) {
+        LumoChannelTreeNodeItem::freeStorage(storage);
+        return;
+    }
+    if (m_spareUsers.capacity() == 0)
+        m_spareUsers.reserve(kSpareUsers);
+    m_spareUsers.push_back(storage);
+}
 
 LumoChannelTreeItem* LumoChannelTreeModel::parentFolder(UID_T parentSid) const {
     return isRootId(parentSid) ? m_root.get() : m_folders.value(parentSid);
@@ -180,13 +207,13 @@ LumoChannelTreeItem* LumoChannelTreeModel::addUserInScope(UID_T parentSid, UID_T
     m_users.prefetch(uid);
     LumoChannelTreeItem* folder = place ? m_folders.value(parentSid) : nullptr;
     const bool early = folder && likelyNew;
-    void* storage = early ? LumoChannelTreeNodeItem::allocateStorage() : nullptr;
+    void* storage = early ? takeUserStorage() : nullptr;
     LumoChannelTreeItem* user = folder ? m_users.value(uid) : nullptr;
     m_counter->addItem(parentSid, uid);
     if (!folder)
         return nullptr;
     if (user && user->parent() == folder) {
-        LumoChannelTreeNodeItem::freeStorage(storage);
+        giveUserStorage(storage);
         if (asUser(user)->sortKey().text.isEmpty()) {
             dropUser(user);
             ++m_changes;
@@ -204,7 +231,7 @@ LumoChannelTreeItem* LumoChannelTreeModel::addUserInScope(UID_T parentSid, UID_T
     if (user)
         removeUser(user->parent()->id(), uid);
     if (!early)
-        storage = LumoChannelTreeNodeItem::allocateStorage();
+        storage = takeUserStorage();
     return insertNewUser(folder, uid, std::move(bag), storage);
 }
 
@@ -215,7 +242,7 @@ LumoChannelTreeItem* LumoChannelTreeModel::insertNewUser(LumoChannelTreeItem* fo
     if (!user)
         return nullptr;
     if (user->sortKey().text.isEmpty()) {
-        user->release();
+        giveUserStorage(user->destroy());
         return nullptr;
     }
     m_users.insert(uid, user);
@@ -237,7 +264,7 @@ void LumoChannelTreeModel::dropUser(LumoChannelTreeItem* user) {
     LumoChannelTreeItem* folder = user->parent();
     m_users.remove(user->id());
     folder->detachChild(user);
-    user->release();
+    giveUserStorage(asUser(user)->destroy());
     if (!folder->hasChildren())
         folder->clearFlag(LumoChannelTreeItem::ExpandedFlag);
 }
