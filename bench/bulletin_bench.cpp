@@ -1,7 +1,8 @@
 // The bulletin's feed replies of 500 items: the advertisements read, stably sorted by
 // priority and made into the page's list, and the live shows read and made into theirs,
 // each next to loading the same body with the JSON reader and one walk that reads each
-// item's members. Bound: the path within 1.5 times its walk.
+// item's members (for the advertisements both the three that the page shows and all four).
+// Bound: the path within 1.5 times its walk.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -62,19 +63,32 @@ size_t walk(const QByteArray& body, const wchar_t* const (&members)[N]) {
     return total;
 }
 
+// The path: the reply read, sorted and made into the page's list.
+void adsForPage(const QByteArray& body) {
+    QVector<lumo::bulletin::AdItem> items;
+    lumo::bulletin::readAdvertisements(body, items);
+    benchmark::DoNotOptimize(lumo::bulletin::advertisementsForPage(items));
+}
+
 void BM_BulletinAds500_vsJsonWalk(benchmark::State& state) {
     const QByteArray body = adsBody();
     static const wchar_t* const kMembers[] = {L"img", L"link", L"text"};
     bench::sideBySide(
-        state, 1,
-        [&] {
-            QList<lumo::bulletin::AdItem> items;
-            lumo::bulletin::readAdvertisements(body, items);
-            benchmark::DoNotOptimize(lumo::bulletin::advertisementsForPage(items));
-        },
+        state, 1, [&] { adsForPage(body); },
         [&] { benchmark::DoNotOptimize(walk(body, kMembers)); });
 }
 BENCHMARK(BM_BulletinAds500_vsJsonWalk)->UseManualTime();
+
+// The same path next to a walk that reads every member of an advertisement, the priority
+// included, which the path needs for its sort.
+void BM_BulletinAds500_vsJsonWalkAllMembers(benchmark::State& state) {
+    const QByteArray body = adsBody();
+    static const wchar_t* const kMembers[] = {L"priority", L"img", L"link", L"text"};
+    bench::sideBySide(
+        state, 1, [&] { adsForPage(body); },
+        [&] { benchmark::DoNotOptimize(walk(body, kMembers)); });
+}
+BENCHMARK(BM_BulletinAds500_vsJsonWalkAllMembers)->UseManualTime();
 
 void BM_BulletinLive500_vsJsonWalk(benchmark::State& state) {
     const QByteArray body = liveBody();

@@ -20,20 +20,13 @@ namespace {
 constexpr size_t kDisabledBatch = 1000;
 constexpr size_t kLineBatch = 100;
 
-// The client's log object with level 1 switched off, as the module log.
-LogExport* disabledModuleLog() {
-    setModuleLog(GetLogInstance(L"lumocef.lg"));
-    kzbase::testing::setLogLevelEnabled(1, false);
-    return moduleLog();
-}
-
 // Six appends, two of them QString, written where the loop runs, as a statement sits in
 // the function that logs.
 #define DISABLED_STATEMENT \
     LUMO_LOG("cefchannel", 1) << "url=" << url << ", name=" << name << ", sid=" << 87654321u
 
 void BM_LogDisabled_vsOwnerLevelQuery(benchmark::State& state) {
-    LogExport* owner = disabledModuleLog();
+    LogExport* owner = bench::disabledModuleLog();
     const QString url = QStringLiteral("https://channel.lumo.example/room/1234");
     const QString name = QStringLiteral("Alice");
     bench::sideBySide(
@@ -43,7 +36,7 @@ void BM_LogDisabled_vsOwnerLevelQuery(benchmark::State& state) {
 BENCHMARK(BM_LogDisabled_vsOwnerLevelQuery)->UseManualTime();
 
 void BM_LogDisabled_vsPlainLevelTest(benchmark::State& state) {
-    disabledModuleLog();
+    bench::disabledModuleLog();
     const QString url = QStringLiteral("https://channel.lumo.example/room/1234");
     const QString name = QStringLiteral("Alice");
     std::atomic<uint64_t> disabledLevels{1u << 1};
@@ -59,7 +52,7 @@ BENCHMARK(BM_LogDisabled_vsPlainLevelTest)->UseManualTime();
 // The two level queries that a statement makes, at construction and at flush, alone: the
 // least that a disabled statement can cost.
 void BM_LogDisabledFloor_TwoOwnerLevelQueries_vsOwnerLevelQuery(benchmark::State& state) {
-    LogExport* owner = disabledModuleLog();
+    LogExport* owner = bench::disabledModuleLog();
     bench::sideBySide(
         state, kDisabledBatch,
         [&] {

@@ -2,6 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "kzbase/testing.h"
+#include "roomweb/core/logrecord.h"
+
 namespace {
 
 class NullLog : public LogExport {
@@ -19,5 +22,11 @@ namespace bench {
 LogExport& nullLog() {
     static NullLog log;
     return log;
+}
+
+LogExport* disabledModuleLog() {
+    setModuleLog(GetLogInstance(L"lumocef.lg"));
+    kzbase::testing::setLogLevelEnabled(1, false);
+    return moduleLog();
 }
 }  // namespace bench

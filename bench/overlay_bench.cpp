@@ -2,7 +2,8 @@
 // message, the topic lookup, the parse and the member reads; the input is of a kind that
 // is not posted) next to Json::Reader::parse of the same body alone; and building a
 // frame notice's payload (toJson, toStyledString, write) next to toStyledString of the
-// same value alone. Log lines are off.
+// same value alone. Log lines are off, with the module log set as at start-up: a dropped
+// input's line costs its level queries.
 #include <benchmark/benchmark.h>
 
 #include <json/json.h>
@@ -10,6 +11,7 @@
 
 #include <string>
 
+#include "bench/nulllog.h"
 #include "bench/qtapplication.h"
 #include "bench/sidebyside.h"
 #include "common/tinyipc/ipcserver.h"
@@ -34,7 +36,7 @@ std::string inputBody(uint32_t window) {
 
 void BM_GameInputReceive_vsParse(benchmark::State& state) {
     bench::ensureApplication();  // for the link server's windows
-    kzbase::testing::setLogLevelEnabled(1, false);
+    bench::disabledModuleLog();
     wt::setFakeProcesses(true);
     wt::PeerProcess game;
     ShowWindow(game.createWindow(L"GameFrame", L"Star Miner", nullptr), SW_SHOW);

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = QByteArray::fromStdString(rest);
     switch (reader) {
         case 0: {
-            QList<b::AdItem> items;
+            QVector<b::AdItem> items;
             const int code = b::readAdvertisements(body, items);
             if (code == 0) {
                 FUZZ_CHECK(items.size() == dataElements(body),

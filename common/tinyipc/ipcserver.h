@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tinyipc {
 
@@ -36,6 +37,8 @@ public:
 
     bool readUint32(uint32_t& value);
     bool readBytes(size_t count, std::string& out);
+    // The same bytes in place: `out` points into the reader's data and lives as long as it.
+    bool readBytes(size_t count, std::string_view& out);
     size_t remaining() const { return m_size - m_pos; }
 
 private:

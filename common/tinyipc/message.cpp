@@ -14,9 +14,17 @@ bool MessageReader::readUint32(uint32_t& value) {
 }
 
 bool MessageReader::readBytes(size_t count, std::string& out) {
+    std::string_view bytes;
+    if (!readBytes(count, bytes))
+        return false;
+    out.assign(bytes);
+    return true;
+}
+
+bool MessageReader::readBytes(size_t count, std::string_view& out) {
     if (remaining() < count)
         return false;
-    out.assign(m_data + m_pos, count);
+    out = std::string_view(m_data + m_pos, count);
     m_pos += count;
     return true;
 }

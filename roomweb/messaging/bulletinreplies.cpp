@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "kzutility/json.h"
@@ -14,8 +14,41 @@ namespace lumo::bulletin {
 
 namespace {
 
-QString member(const KZJsonObject& object, const wchar_t* key) {
-    return QString::fromStdWString(object.get(key));
+// The JSON reader's wide text as a QString. Where wchar_t holds UTF-32,
+// QString::fromStdWString goes through a general converter that costs more than reading
+// the member did: a text of BMP units alone, the usual, is copied unit by unit instead.
+QString fromWide(const std::wstring& text) {
+    if (text.empty())
+        return QString::fromStdWString(text);
+    QString out(int(text.size()), Qt::Uninitialized);
+    QChar* units = out.data();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto unit = static_cast<std::make_unsigned_t<wchar_t>>(text[i]);
+        if (unit > 0xFFFF || (unit >= 0xD800 && unit < 0xE000))
+            return QString::fromStdWString(text);
+        units[i] = QChar(ushort(unit));
+    }
+    return out;
+}
+
+QString member(const KZJsonObject& object, const std::wstring& key) {
+    return fromWide(object.get(key));
+}
+
+// The unsigned decimal digits after any spaces at the start of `n` code units (UTF-16
+// or UTF-32: the spaces are all in the BMP, a surrogate is none).
+template <typename Unit>
+quint32 leadingUnsignedOf(const Unit* text, size_t n) {
+    size_t i = 0;
+    while (i < n && QChar::isSpace(uint(text[i])))
+        ++i;
+    quint64 value = 0;
+    for (; i < n && text[i] >= Unit('0') && text[i] <= Unit('9'); ++i) {
+        value = value * 10 + quint64(text[i] - Unit('0'));
+        if (value > UINT32_MAX)
+            return UINT32_MAX;
+    }
+    return quint32(value);
 }
 
 int clampToInt(qint64 value) {
@@ -39,22 +72,32 @@ int signedNumber(const QString& text) {
     return ok ? value : 0;
 }
 
-quint32 leadingUnsigned(const QString& text) {
-    int i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    quint64 value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + quint64(text[i].unicode() - '0');
-        if (value > UINT32_MAX)
-            return UINT32_MAX;
+int signedNumber(const std::wstring& text) {
+    // The usual text, an optional minus and at most nine digits, cannot overflow and is
+    // read here; anything else (spaces, a plus, more digits) as the QString form reads it.
+    const size_t digits = text.size() - (!text.empty() && text[0] == L'-');
+    if (digits == 0 || digits > 9)
+        return signedNumber(QString::fromStdWString(text));
+    int value = 0;
+    for (size_t i = text.size() - digits; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return signedNumber(QString::fromStdWString(text));
+        value = value * 10 + int(text[i] - L'0');
     }
-    return quint32(value);
+    return text[0] == L'-' ? -value : value;
+}
+
+quint32 leadingUnsigned(const QString& text) {
+    return leadingUnsignedOf(text.utf16(), size_t(text.size()));
+}
+
+quint32 leadingUnsigned(const std::wstring& text) {
+    return leadingUnsignedOf(text.data(), text.size());
 }
 
 // ---- Advertisements ----
 
-int readAdvertisements(const QByteArray& body, QList<AdItem>& items) {
+int readAdvertisements(const QByteArray& body, QVector<AdItem>& items) {
     if (body.isEmpty())
         return -3;
     KZJsonDocument document;
@@ -63,28 +106,36 @@ int readAdvertisements(const QByteArray& body, QList<AdItem>& items) {
     const KZJsonObject root = document.rootObject();
     if (!root.isValid())
         return -5;
-    if (const int code = signedNumber(member(root, L"code")))
+    if (const int code = signedNumber(root.get(L"code")))
         return code;
+    // One walk reads every element whole; the sort then moves the items, whose texts are
+    // shared, not copied.
+    struct Ranked {
+        int priority;
+        AdItem item;
+    };
     const KZJsonObject data = root.child(L"data");
     const int count = data.childCount();
-    std::vector<int> priorities(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        priorities[size_t(i)] =
-            signedNumber(QString::fromStdWString(data.child(i).get(L"priority")));
-    std::vector<int> order(priorities.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return priorities[size_t(a)] < priorities[size_t(b)]; });
+    std::vector<Ranked> ranked;
+    ranked.reserve(size_t(std::max(count, 0)));
+    // Made once: a key of more than three units costs an allocation each time it is made.
+    static const std::wstring kPriority = L"priority", kImg = L"img", kLink = L"link",
+                              kText = L"text";
+    for (int i = 0; i < count; ++i) {
+        const KZJsonObject element = data.child(i);
+        ranked.push_back({signedNumber(element.get(kPriority)),
+                          {member(element, kImg), member(element, kLink), member(element, kText)}});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.priority < b.priority; });
     items.clear();
     items.reserve(count);
-    for (int index : order) {
-        const KZJsonObject element = data.child(index);
-        items.append({member(element, L"img"), member(element, L"link"), member(element, L"text")});
-    }
+    for (Ranked& entry : ranked)
+        items.append(std::move(entry.item));
     return 0;
 }
 
-QVariantList advertisementsForPage(const QList<AdItem>& items) {
+QVariantList advertisementsForPage(const QVector<AdItem>& items) {
     QVariantList list;
     list.reserve(items.size());
     for (const AdItem& item : items)
@@ -116,29 +167,31 @@ LiveReply readLiveShows(const QByteArray& body) {
     KZJsonObject root;
     if (!loadReply(body, document, root))
         return reply;
-    if (member(root, L"code") == QLatin1String("1")) {
+    if (root.get(L"code") == L"1") {
         reply.outcome = LiveReply::Stopped;
         return reply;
     }
     reply.outcome = LiveReply::Refresh;
-    const qint64 interval = leadingUnsigned(member(root, L"interval"));
+    const qint64 interval = leadingUnsigned(root.get(L"interval"));
     reply.periodMs = std::clamp(interval * 1000, kMinLivePeriodMs, kMaxLivePeriodMs);
     const KZJsonObject data = root.child(L"data");
     reply.hasData = data.isValid();
     const int count = data.childCount();
+    reply.items.reserve(count);
+    static const std::wstring kSid = L"sid", kSsid = L"ssid", kUsers = L"users", kThumb = L"thumb",
+                              kFrontTag = L"frontTag";
     for (int i = 0; i < count; ++i) {
         const KZJsonObject element = data.child(i);
         if (!element.isValid())
             continue;
-        reply.items.append({leadingUnsigned(member(element, L"sid")),
-                            leadingUnsigned(member(element, L"ssid")),
-                            leadingUnsigned(member(element, L"users")), member(element, L"thumb"),
-                            member(element, L"frontTag")});
+        reply.items.append({leadingUnsigned(element.get(kSid)), leadingUnsigned(element.get(kSsid)),
+                            leadingUnsigned(element.get(kUsers)), member(element, kThumb),
+                            member(element, kFrontTag)});
     }
     return reply;
 }
 
-QVariantList liveShowsForPage(const QList<LiveItem>& items) {
+QVariantList liveShowsForPage(const QVector<LiveItem>& items) {
     QVariantList list;
     list.reserve(items.size());
     for (const LiveItem& item : items)

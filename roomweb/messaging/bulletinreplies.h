@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 #include <cstdint>
 #include <string>
 
@@ -17,9 +18,12 @@ namespace lumo::bulletin {
 
 // Numbers in the feeds' replies are read from their members' texts: a signed decimal
 // number that is the whole text (0 otherwise), or the unsigned decimal digits at the start
-// of the text (0 when there are none; held at the 32-bit maximum beyond it).
+// of the text (0 when there are none; held at the 32-bit maximum beyond it). The wide
+// forms read the texts as the JSON reader gives them, with the same answers.
 int signedNumber(const QString& text);
+int signedNumber(const std::wstring& text);
 quint32 leadingUnsigned(const QString& text);
+quint32 leadingUnsigned(const std::wstring& text);
 
 // ---- Advertisements ----
 
@@ -33,9 +37,9 @@ struct AdItem {
 // reply order; missing members give empty texts and a reply without "data" no items.
 // Answers 0, or the error: -3 an empty body, -4 not JSON, -5 no object or array at the
 // root, or the reply's own non-zero "code" (then `items` is left as it was).
-int readAdvertisements(const QByteArray& body, QList<AdItem>& items);
+int readAdvertisements(const QByteArray& body, QVector<AdItem>& items);
 // {"imageUrl", "clickLink", "text"} per item, in order.
-QVariantList advertisementsForPage(const QList<AdItem>& items);
+QVariantList advertisementsForPage(const QVector<AdItem>& items);
 
 // ---- The card background ----
 
@@ -71,12 +75,12 @@ struct LiveReply {
     };
     Outcome outcome = Unreadable;
     qint64 periodMs = 0;
-    bool hasData = false;   // "data" is an object or an array
-    QList<LiveItem> items;  // its elements that are objects or arrays, in order
+    bool hasData = false;     // "data" is an object or an array
+    QVector<LiveItem> items;  // its elements that are objects or arrays, in order
 };
 LiveReply readLiveShows(const QByteArray& body);
 // {"id": sid, "sid": ssid, "users", "thumbUrl", "tag"} per item, in order.
-QVariantList liveShowsForPage(const QList<LiveItem>& items);
+QVariantList liveShowsForPage(const QVector<LiveItem>& items);
 
 // ---- The card user's avatar ----
 

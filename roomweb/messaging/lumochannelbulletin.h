@@ -166,8 +166,8 @@ private:
 
     QTimer* m_refreshTimer;  // a child of this object
     QPointer<KZHttpResponse> m_liveRequest;
-    QList<lumo::bulletin::AdItem> m_advertisements;
-    QList<lumo::bulletin::LiveItem> m_liveShows;
+    QVector<lumo::bulletin::AdItem> m_advertisements;
+    QVector<lumo::bulletin::LiveItem> m_liveShows;
     QString m_bulletinText;
     UID_T m_cardUid = 0;
     QMap<UID_T, QStringList> m_photos;

@@ -109,7 +109,7 @@ QString LumoChannelMessageUtility::pasteFromHtml(const QMimeData* mime) {
 
     QString result;
     int copied = 0;
-    const QString objectCharacter(QChar(QChar::ObjectReplacementCharacter));
+    const QString objectCharacter{QChar(QChar::ObjectReplacementCharacter)};
     QTextCursor found = document.find(objectCharacter, 0);
     while (!found.isNull()) {
         const int after = found.position();

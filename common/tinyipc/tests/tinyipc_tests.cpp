@@ -478,4 +478,18 @@ TEST(TinyIpcMessage, ReaderStopsAtTheEnd) {
     EXPECT_EQ(s, "xy");
 }
 
+TEST(TinyIpcMessage, ReaderGivesBytesInPlace) {
+    const std::string bytes = "abcde";
+    tinyipc::MessageReader in(bytes);
+    std::string_view view;
+    EXPECT_FALSE(in.readBytes(6, view));
+    EXPECT_TRUE(view.empty());
+    EXPECT_TRUE(in.readBytes(2, view));
+    EXPECT_EQ(view, "ab");
+    EXPECT_EQ(view.data(), bytes.data());
+    EXPECT_TRUE(in.readBytes(3, view));
+    EXPECT_EQ(view.data(), bytes.data() + 2);
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,8 +77,8 @@ private:
 
     LumoOverlay* m_owner;
     std::unique_ptr<tinyipc::IpcServer> m_server;
-    std::map<uint32_t, tinyipc::IpcClient*> m_clients;  // owned by the server
-    std::map<std::string, Handler> m_topicHandlers;     // null: accepted and ignored
+    std::map<uint32_t, tinyipc::IpcClient*> m_clients;            // owned by the server
+    std::map<std::string, Handler, std::less<>> m_topicHandlers;  // null: accepted and ignored
     std::map<uint32_t, std::vector<OverlayHotkey>> m_hotkeys;
     std::map<uint32_t, std::vector<OverlayWindow>> m_windows;
     std::map<uint32_t, MutexHandle> m_mutexes;

@@ -217,16 +217,19 @@ void LumoOverlayPrivate::onClientMessage(IpcClient* client, uint32_t, uint32_t,
                                          const std::string& payload) {
     // The reader throws for bodies nested beyond its depth limit.
     lumo::guarded("LumoOverlayPrivate::onClientMessage", [&] {
+        // One message per input event: the topic and the body are read in place.
         tinyipc::MessageReader in(payload);
-        OverlayMessage message;
-        if (!message.read(in) || message.kind() != OverlayMessage::kKind)
+        OverlayMessageView message;
+        if (!message.read(in) || message.kind != OverlayMessage::kKind)
             return;
-        const auto handler = m_topicHandlers.find(message.topic());
+        const auto handler = m_topicHandlers.find(message.topic);
         if (handler == m_topicHandlers.end())
             return;
         Json::Value value;
         Json::Reader reader;
-        if (!reader.parse(message.body(), value, true))
+        // Comments are skipped, not kept: nothing reads them.
+        const char* body = message.body.data();
+        if (!reader.parse(body, body + message.body.size(), value, false))
             return;
         client->setSendTimeout(true);
         if (handler->second)

@@ -13,9 +13,19 @@ Json::Value asUnsigned(int32_t value) {
     return Json::Value(Json::UInt(static_cast<uint32_t>(value)));
 }
 
+// The topic and the body, each its length and bytes; stops at the first that runs short.
+template <typename Text>
+bool readTopicAndBody(tinyipc::MessageReader& in, Text& topic, Text& body) {
+    uint32_t length = 0;
+    return in.readUint32(length) && in.readBytes(length, topic) && in.readUint32(length) &&
+           in.readBytes(length, body);
+}
+
 }  // namespace
 
 void OverlayMessage::write(std::string& out) const {
+    // One allocation for the whole payload: the kind, the two lengths and the texts.
+    out.reserve(out.size() + 12 + m_topic.size() + m_body.size());
     Message::write(out);
     tinyipc::appendUint32(out, static_cast<uint32_t>(m_topic.size()));
     out += m_topic;
@@ -24,9 +34,11 @@ void OverlayMessage::write(std::string& out) const {
 }
 
 bool OverlayMessage::read(tinyipc::MessageReader& in) {
-    uint32_t length = 0;
-    return Message::read(in) && in.readUint32(length) && in.readBytes(length, m_topic) &&
-           in.readUint32(length) && in.readBytes(length, m_body);
+    return Message::read(in) && readTopicAndBody(in, m_topic, m_body);
+}
+
+bool OverlayMessageView::read(tinyipc::MessageReader& in) {
+    return in.readUint32(kind) && readTopicAndBody(in, topic, body);
 }
 
 Json::Value OverlayWindow::toJson() const {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/tinyipc/ipcserver.h"
@@ -53,6 +54,16 @@ public:
 private:
     std::string m_topic;
     std::string m_body;
+};
+
+// A received payload read in place: the topic and the body are views into the reader's
+// bytes, valid while those are. Read by the same rules as OverlayMessage::read.
+struct OverlayMessageView {
+    uint32_t kind = 0;
+    std::string_view topic;
+    std::string_view body;
+
+    bool read(tinyipc::MessageReader& in);
 };
 
 struct OverlayRect {

@@ -40,6 +40,14 @@ TEST(OverlayMessage, ReadsBackWhatWasWritten) {
     EXPECT_EQ(message.topic(), "game.input");
     EXPECT_EQ(message.body(), std::string("{\0}", 3));
     EXPECT_EQ(in.remaining(), 0u);
+
+    tinyipc::MessageReader again(bytes);
+    OverlayMessageView view;
+    ASSERT_TRUE(view.read(again));
+    EXPECT_EQ(view.kind, 100u);
+    EXPECT_EQ(view.topic, "game.input");
+    EXPECT_EQ(view.body, std::string_view("{\0}", 3));
+    EXPECT_EQ(view.body.data(), bytes.data() + bytes.size() - 3) << "in place";
 }
 
 TEST(OverlayMessage, ShortPayloadsStopAtTheMissingField) {
@@ -69,6 +77,12 @@ TEST(OverlayMessage, ShortPayloadsStopAtTheMissingField) {
         EXPECT_EQ(message.body(), "");
         // The announced length is never reserved ahead of its bytes.
         EXPECT_LT(message.topic().capacity() + message.body().capacity(), size_t(1024));
+        // Read in place, the same fields stop at the same point.
+        tinyipc::MessageReader again(c.bytes);
+        OverlayMessageView view;
+        EXPECT_FALSE(view.read(again));
+        EXPECT_EQ(view.topic, c.topic);
+        EXPECT_EQ(view.body, "");
     }
 }
 

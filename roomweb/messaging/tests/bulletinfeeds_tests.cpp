@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QSignalSpy>
 #include <QTimer>
+#include <climits>
 
 #include "roomweb/messaging/bulletinreplies.h"
 #include "roomweb/messaging/tests/bulletinfixture.h"
@@ -67,6 +68,11 @@ TEST_F(BulletinFeeds, SendsAdvertisementsInPriorityOrderOrTellsTheError) {
          {"b", "a", "c"},
          0},
         {"MissingMembers", true, R"({"code":"0","data":[{"priority":1},7]})", {"", ""}, 0},
+        {"TextsBeyondAscii",
+         true,
+         "{\"data\":[" + ad("0", "広告 😀") + R"(,{"text":"\u5e83\ud83d\ude00"}]})",
+         {"広告 😀", "広😀"},
+         0},
         {"NoData", true, R"({"code":0})", {}, 0},
         {"ItsOwnCode", true, R"({"code":"7","data":[]})", {}, 7},
         {"Failed", false, R"({"code":0})", {}, -1},
@@ -253,11 +259,26 @@ TEST(BulletinNumbers, SignedWholeTextsAndUnsignedLeadingDigits) {
         {"ab12", 0, 0},
         {"4294967296", 0, UINT32_MAX},
         {"99999999999999999999", 0, UINT32_MAX},
+        {"007", 7, 7},
+        {"-0", 0, 0},
+        {"-", 0, 0},
+        {"+5", 5, 0},
+        {"123456789", 123456789, 123456789},
+        {"-2147483648", INT_MIN, 0},
+        {"2147483648", 0, 2147483648u},
+        {"1-2", 0, 1},
+        {"\xe3\x80\x80"
+         "8",
+         8, 8},  // an ideographic space
     };
     for (const auto& [text, signedValue, unsignedValue] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(lumo::bulletin::signedNumber(text), signedValue);
-        EXPECT_EQ(lumo::bulletin::leadingUnsigned(text), unsignedValue);
+        const QString qtext = QString::fromUtf8(text);
+        EXPECT_EQ(lumo::bulletin::signedNumber(qtext), signedValue);
+        EXPECT_EQ(lumo::bulletin::leadingUnsigned(qtext), unsignedValue);
+        // The forms that read the JSON reader's texts answer alike.
+        EXPECT_EQ(lumo::bulletin::signedNumber(qtext.toStdWString()), signedValue);
+        EXPECT_EQ(lumo::bulletin::leadingUnsigned(qtext.toStdWString()), unsignedValue);
     }
 }
 
