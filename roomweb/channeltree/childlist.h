@@ -10,8 +10,9 @@
 //
 // Beside each entry a node keeps the entry's key: 16 bytes that the owner derives from
 // the item's sort fields under the rule in force, such that an item that goes before
-// another never has the greater key. A search compares keys inside the node and reads an
-// item only where keys tie, so that it rarely leaves the node for the item's own lines.
+// another never has the greater key and items that tie have equal keys. A search compares
+// keys inside the node and reads an item only where keys tie, so that it rarely leaves the
+// node for the item's own lines.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +102,8 @@ public:
     // item the new one ties with. `key` is the new item's: an entry with a greater key
     // counts as after and one with a smaller key as not, and only an entry whose key
     // equals it is asked. Where every stored key is right for the rule that `after` asks
-    // (see Key), that is what asking every entry would answer, so the gap is the same.
+    // (see the top of this file), that is what asking every entry would answer, in any
+    // order of the entries, so the gap is the same.
     template <typename After>
     Position findSlot(const Key& key, After&& after) const;
     // The same for a list whose entries all have the zero key.
