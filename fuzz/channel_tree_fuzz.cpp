@@ -5,7 +5,8 @@
 // Input: the bytes that choose each batch (roomweb/channeltree/tests/treebatches.h).
 // Promises: after every batch rows and items answer each other, every item of the tables
 // hangs under the root with users directly in folders and before the folders, and every
-// count equals what the folders' users give; a row the anchor names answers the anchor;
+// count equals what the folders' users give; every child's key in its list is the one
+// the rule in force gives it; a row the anchor names answers the anchor;
 // once the model is gone every pool block is given back.
 #include <memory>
 
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             batches.next();
             const std::string broken = treebatches::breach(model);
             FUZZ_CHECK(broken.empty(), broken << " after batch " << batch);
+            const std::string wrongKey = treebatches::keyBreach(model);
+            FUZZ_CHECK(wrongKey.empty(), wrongKey << " after batch " << batch);
             const int anchor = model.anchorRow();
             if (const LumoChannelTreeItem* item = model.itemAtRow(anchor)) {
                 FUZZ_CHECK(model.rowOfItem(item) == anchor, "the anchor's row names another item");

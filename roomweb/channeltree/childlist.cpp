@@ -106,6 +106,17 @@ LumoChannelTreeItem* firstItem(const Node* node) {
                       : static_cast<const Inner*>(node)->firsts[0];
 }
 
+const Key& firstKey(const Node* node) {
+    return node->leaf ? static_cast<const Leaf*>(node)->keys[0]
+                      : static_cast<const Inner*>(node)->firstKeys[0];
+}
+
+// Sets the first item and key of child i from the child itself.
+void takeFirst(Inner* parent, int32_t i) {
+    parent->firsts[i] = firstItem(parent->children[i]);
+    parent->firstKeys[i] = firstKey(parent->children[i]);
+}
+
 int32_t total(const Node* node) {
     if (node->leaf)
         return node->count;
@@ -129,7 +140,7 @@ int32_t itemIndex(const Leaf* leaf, const LumoChannelTreeItem* item) {
 void refreshFirst(Node* node) {
     while (Inner* parent = node->parent) {
         const int32_t i = childIndex(parent, node);
-        parent->firsts[i] = firstItem(node);
+        takeFirst(parent, i);
         if (i != 0)
             return;
         node = parent;
@@ -142,7 +153,7 @@ void addToSizes(Node* node, int32_t delta) {
 }
 
 // Entries of a node of either kind: a leaf's items (each item's slot names its leaf) or
-// an inner node's children with their sizes and firsts (each child's parent link names
+// an inner node's children with their sizes, firsts and first keys (each child's parent link names
 // the node). The helpers below keep those back links right.
 
 // Copies n entries from `from` at fi to `to` at ti, two different nodes of one kind; the
@@ -152,6 +163,7 @@ void copyEntries(Node* from, int32_t fi, Node* to, int32_t ti, int32_t n) {
         Leaf* src = asLeaf(from);
         Leaf* dst = asLeaf(to);
         std::copy(src->items + fi, src->items + fi + n, dst->items + ti);
+        std::copy(src->keys + fi, src->keys + fi + n, dst->keys + ti);
         for (int32_t i = ti; i < ti + n; ++i)
             slotOf(dst->items[i]).leaf = dst;
         return;
@@ -161,6 +173,7 @@ void copyEntries(Node* from, int32_t fi, Node* to, int32_t ti, int32_t n) {
     std::copy(src->children + fi, src->children + fi + n, dst->children + ti);
     std::copy(src->sizes + fi, src->sizes + fi + n, dst->sizes + ti);
     std::copy(src->firsts + fi, src->firsts + fi + n, dst->firsts + ti);
+    std::copy(src->firstKeys + fi, src->firstKeys + fi + n, dst->firstKeys + ti);
     for (int32_t i = ti; i < ti + n; ++i)
         dst->children[i]->parent = dst;
 }
@@ -171,6 +184,7 @@ void openGap(Node* node, int32_t at, int32_t n) {
         Leaf* leaf = asLeaf(node);
         std::copy_backward(leaf->items + at, leaf->items + leaf->count,
                            leaf->items + leaf->count + n);
+        std::copy_backward(leaf->keys + at, leaf->keys + leaf->count, leaf->keys + leaf->count + n);
     } else {
         Inner* inner = asInner(node);
         std::copy_backward(inner->children + at, inner->children + inner->count,
@@ -179,6 +193,8 @@ void openGap(Node* node, int32_t at, int32_t n) {
                            inner->sizes + inner->count + n);
         std::copy_backward(inner->firsts + at, inner->firsts + inner->count,
                            inner->firsts + inner->count + n);
+        std::copy_backward(inner->firstKeys + at, inner->firstKeys + inner->count,
+                           inner->firstKeys + inner->count + n);
     }
     node->count += n;
 }
@@ -188,11 +204,14 @@ void closeGap(Node* node, int32_t at, int32_t n) {
     if (node->leaf) {
         Leaf* leaf = asLeaf(node);
         std::copy(leaf->items + at + n, leaf->items + leaf->count, leaf->items + at);
+        std::copy(leaf->keys + at + n, leaf->keys + leaf->count, leaf->keys + at);
     } else {
         Inner* inner = asInner(node);
         std::copy(inner->children + at + n, inner->children + inner->count, inner->children + at);
         std::copy(inner->sizes + at + n, inner->sizes + inner->count, inner->sizes + at);
         std::copy(inner->firsts + at + n, inner->firsts + inner->count, inner->firsts + at);
+        std::copy(inner->firstKeys + at + n, inner->firstKeys + inner->count,
+                  inner->firstKeys + at);
     }
     node->count -= n;
 }
@@ -214,9 +233,9 @@ void attachRight(Node*& root, Node* left, Node* right, int32_t leftSize, int32_t
         top->children[1] = right;
         top->sizes[0] = leftSize;
         top->sizes[1] = rightSize;
-        top->firsts[0] = firstItem(left);
-        top->firsts[1] = firstItem(right);
         left->parent = right->parent = top;
+        takeFirst(top, 0);
+        takeFirst(top, 1);
         root = top;
         return;
     }
@@ -228,7 +247,7 @@ void attachRight(Node*& root, Node* left, Node* right, int32_t leftSize, int32_t
     openGap(parent, i + 1, 1);
     parent->children[i + 1] = right;
     parent->sizes[i + 1] = rightSize;
-    parent->firsts[i + 1] = firstItem(right);
+    takeFirst(parent, i + 1);
     parent->sizes[i] = leftSize;
     right->parent = parent;
 }
@@ -318,7 +337,7 @@ int32_t List::indexOf(const LumoChannelTreeItem* item) const {
     return index;
 }
 
-void List::insert(Position p, LumoChannelTreeItem* item) {
+void List::insert(Position p, LumoChannelTreeItem* item, const Key& key) {
     if (!m_root) {
         Leaf* leaf = newLeaf();
         m_root = leaf;
@@ -335,11 +354,29 @@ void List::insert(Position p, LumoChannelTreeItem* item) {
     }
     openGap(leaf, at, 1);
     leaf->items[at] = item;
+    leaf->keys[at] = key;
     slotOf(item).leaf = leaf;
     addToSizes(leaf, +1);
     if (at == 0)
         refreshFirst(leaf);
     ++m_size;
+}
+
+void List::setKey(LumoChannelTreeItem* item, const Key& key) {
+    Leaf* leaf = slotOf(item).leaf;
+    const int32_t at = itemIndex(leaf, item);
+    leaf->keys[at] = key;
+    if (at == 0)
+        refreshFirst(leaf);
+}
+
+Key List::refreshFirstKeys(Node* node) {
+    if (!node->leaf) {
+        Inner* inner = asInner(node);
+        for (int32_t i = 0; i < inner->count; ++i)
+            inner->firstKeys[i] = refreshFirstKeys(inner->children[i]);
+    }
+    return firstKey(node);
 }
 
 void List::erase(LumoChannelTreeItem* item) {
@@ -432,7 +469,7 @@ int32_t checkNode(const Node* node, const Inner* parent, bool isRoot, const Leaf
         const Node* child = inner->children[i];
         const int32_t d = checkNode(child, inner, false, chain);
         if (d < 0 || (depth && d != depth) || inner->sizes[i] != total(child) ||
-            inner->firsts[i] != firstItem(child))
+            inner->firsts[i] != firstItem(child) || inner->firstKeys[i] != firstKey(child))
             return -1;
         depth = d;
     }

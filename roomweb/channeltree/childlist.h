@@ -7,6 +7,12 @@
 // Every item in a list knows its leaf (ChildSlot), so that its index is found without a
 // search. Nodes that empty out are kept for the next split, a few per thread, so that a
 // warm list allocates nothing per operation.
+//
+// Beside each entry a node keeps the entry's key: 16 bytes that the owner derives from
+// the item's sort fields under the rule in force, such that an item that goes before
+// another never has the greater key and items that tie have equal keys. A search compares
+// keys inside the node and reads an item only where keys tie, so that it rarely leaves the
+// node for the item's own lines.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,17 @@ class LumoChannelTreeItem;
 namespace childlist {
 
 constexpr int32_t kFanout = 64;
+
+// An entry's key, compared as one unsigned 128-bit number, `hi` first.
+struct Key {
+    uint64_t hi = 0;
+    uint64_t lo = 0;
+
+    bool operator==(const Key& o) const { return hi == o.hi && lo == o.lo; }
+    bool operator!=(const Key& o) const { return !(*this == o); }
+    bool operator<(const Key& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+    bool operator>(const Key& o) const { return o < *this; }
+};
 
 struct Inner;
 
@@ -28,12 +45,14 @@ struct Node {
 struct Leaf : Node {
     Leaf* next = nullptr;  // the leaf after this one in the list, null for the last
     LumoChannelTreeItem* items[kFanout];
+    Key keys[kFanout];  // each item's key
 };
 
 struct Inner : Node {
     int32_t sizes[kFanout];  // items below each child
     Node* children[kFanout];
     LumoChannelTreeItem* firsts[kFanout];  // the first item below each child
+    Key firstKeys[kFanout];                // and its key
 };
 
 // A place in a list: the item at `index` of `leaf`, or the gap before it. Valid until the
@@ -44,6 +63,7 @@ struct Position {
 
     bool atItem() const { return leaf && index < leaf->count; }
     LumoChannelTreeItem* item() const { return leaf->items[index]; }
+    const Key& key() const { return leaf->keys[index]; }
 };
 
 // What an item keeps of the list it is in: its leaf, null when detached.
@@ -79,12 +99,26 @@ public:
 
     // The gap in front of the first item for which after(item) holds, descending once
     // from the root: on a list ordered by the rule that `after` asks, that is after every
-    // item the new one ties with.
+    // item the new one ties with. `key` is the new item's: an entry with a greater key
+    // counts as after and one with a smaller key as not, and only an entry whose key
+    // equals it is asked. Where every stored key is right for the rule that `after` asks
+    // (see the top of this file), that is what asking every entry would answer, in any
+    // order of the entries, so the gap is the same.
     template <typename After>
-    Position findSlot(After&& after) const;
+    Position findSlot(const Key& key, After&& after) const;
+    // The same for a list whose entries all have the zero key.
+    template <typename After>
+    Position findSlot(After&& after) const {
+        return findSlot(Key{}, after);
+    }
 
-    // Puts a detached item into the gap p of this list.
-    void insert(Position p, LumoChannelTreeItem* item);
+    // Puts a detached item with its key into the gap p of this list.
+    void insert(Position p, LumoChannelTreeItem* item, const Key& key = Key{});
+    // Gives an item of this list a new key, where it stands.
+    void setKey(LumoChannelTreeItem* item, const Key& key);
+    // Gives every item the key keyOf(item) returns, where it stands.
+    template <typename KeyOf>
+    void rekey(KeyOf&& keyOf);
     // Takes an item out of this list; it comes back detached.
     void erase(LumoChannelTreeItem* item);
 
@@ -93,7 +127,7 @@ public:
     template <typename F>
     void takeAll(F&& f);
 
-    // For the tests: checks every count, size, first item, parent and leaf link; false
+    // For the tests: checks every count, size, first item and key, parent and leaf link; false
     // when one is wrong.
     bool isConsistent() const;
     int32_t height() const;
@@ -101,26 +135,25 @@ public:
 private:
     Leaf* firstLeaf() const;
     void freeNodes(Node* node);
+    // After the leaves' keys changed: every inner node's first keys follow.
+    static Key refreshFirstKeys(Node* node);
 
     Node* m_root = nullptr;
     int32_t m_size = 0;
 };
 
-// Asks for the lines an item's sort fields lie on.
-inline void prefetchItem(const LumoChannelTreeItem* item) {
-    __builtin_prefetch(item);
-    __builtin_prefetch(reinterpret_cast<const char*>(item) + 64);
-}
-
-// The first index in [lo, hi) of `items` for which after(item) holds, hi when none does.
-// Both items the next step may read are asked for while this one's comparison waits.
+// The first index in [lo, hi) for which the entry counts as after the new item (see
+// List::findSlot), hi when none does. The key lines the next step may read are asked for
+// while this one's comparison waits.
 template <typename After>
-int32_t firstAfter(LumoChannelTreeItem* const* items, int32_t lo, int32_t hi, After& after) {
+int32_t firstAfter(LumoChannelTreeItem* const* items, const Key* keys, int32_t lo, int32_t hi,
+                   const Key& key, After& after) {
     while (lo < hi) {
         const int32_t mid = (lo + hi) / 2;
-        prefetchItem(items[(lo + mid) / 2]);
-        prefetchItem(items[(mid + 1 + hi) / 2 < hi ? (mid + 1 + hi) / 2 : mid]);
-        if (after(items[mid]))
+        __builtin_prefetch(&keys[(lo + mid) / 2]);
+        __builtin_prefetch(&keys[(mid + 1 + hi) / 2 < hi ? (mid + 1 + hi) / 2 : mid]);
+        const Key& k = keys[mid];
+        if (k > key || (k == key && after(items[mid])))
             hi = mid;
         else
             lo = mid + 1;
@@ -129,7 +162,7 @@ int32_t firstAfter(LumoChannelTreeItem* const* items, int32_t lo, int32_t hi, Af
 }
 
 template <typename After>
-Position List::findSlot(After&& after) const {
+Position List::findSlot(const Key& key, After&& after) const {
     Node* node = m_root;
     if (!node)
         return {};
@@ -137,10 +170,22 @@ Position List::findSlot(After&& after) const {
         const Inner* inner = static_cast<const Inner*>(node);
         // The last child whose first item stands before the gap; the first child when
         // none does.
-        node = inner->children[firstAfter(inner->firsts, 1, inner->count, after) - 1];
+        node = inner->children[firstAfter(inner->firsts, inner->firstKeys, 1, inner->count, key,
+                                          after) -
+                               1];
     }
     Leaf* leaf = static_cast<Leaf*>(node);
-    return {leaf, firstAfter(leaf->items, 0, leaf->count, after)};
+    return {leaf, firstAfter(leaf->items, leaf->keys, 0, leaf->count, key, after)};
+}
+
+template <typename KeyOf>
+void List::rekey(KeyOf&& keyOf) {
+    for (Leaf* leaf = firstLeaf(); leaf; leaf = leaf->next) {
+        for (int32_t i = 0; i < leaf->count; ++i)
+            leaf->keys[i] = keyOf(leaf->items[i]);
+    }
+    if (m_root)
+        refreshFirstKeys(m_root);
 }
 
 template <typename F>

@@ -1,6 +1,7 @@
 #include "roomweb/channeltree/lumochanneltreeitem.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -106,9 +107,9 @@ void LumoChannelTreeItem::insertChild(int index, LumoChannelTreeItem* child) {
     insertChildAt(m_children.positionAt(index >= 0 && index < count ? index : count), child);
 }
 
-void LumoChannelTreeItem::insertChildAt(const childlist::Position& gap,
-                                        LumoChannelTreeItem* child) {
-    m_children.insert(gap, child);
+void LumoChannelTreeItem::insertChildAt(const childlist::Position& gap, LumoChannelTreeItem* child,
+                                        const childlist::Key& key) {
+    m_children.insert(gap, child, key);
     child->m_parent = this;
     if (child->hasFlag(FolderFlag))
         ++m_folderChildren;
@@ -119,6 +120,15 @@ LumoChannelTreeItem* LumoChannelTreeItem::takeChild(int index) {
     if (child)
         detachChild(child);
     return child;
+}
+
+void LumoChannelTreeItem::rekeyChildren(bool rankOrder) {
+    m_children.rekey([rankOrder](LumoChannelTreeItem* child) {
+        return child->hasFlag(FolderFlag)
+                   ? folderListKey(child->order())
+                   : userListKey(static_cast<LumoChannelTreeNodeItem*>(child)->sortKey(),
+                                 rankOrder);
+    });
 }
 
 void LumoChannelTreeItem::detachChild(LumoChannelTreeItem* child) {
@@ -237,6 +247,91 @@ int compareUserKeys(const UserSortKey& a, const UserSortKey& b, bool rankOrder) 
     return c == 0 ? 0 : (c > 0 ? 1 : -1);
 }
 
+namespace {
+
+// Writes bits into a key from its most significant bit on; what does not fit is dropped.
+// A prefix of a key's bits keeps the order of the whole, so dropping the end only makes
+// more keys equal.
+class KeyWriter {
+public:
+    // The low `bits` (1 to 64) of value.
+    void put(uint64_t value, int bits) {
+        if (bits < 64)
+            value &= (uint64_t(1) << bits) - 1;
+        const int room = 128 - m_used;
+        if (bits > room) {
+            value >>= bits - room;
+            bits = room;
+        }
+        if (bits == 0)
+            return;
+        if (m_used >= 64) {
+            m_key.lo |= value << (128 - m_used - bits);
+        } else if (bits <= 64 - m_used) {
+            m_key.hi |= value << (64 - m_used - bits);
+        } else {
+            const int spill = bits - (64 - m_used);
+            m_key.hi |= value >> spill;
+            m_key.lo |= value << (64 - spill);
+        }
+        m_used += bits;
+    }
+    // Every bit left set: above all that could follow.
+    void fill() {
+        while (m_used < 128)
+            put(~uint64_t(0), std::min(64, 128 - m_used));
+    }
+    bool full() const { return m_used == 128; }
+    const childlist::Key& key() const { return m_key; }
+
+private:
+    childlist::Key m_key;
+    int m_used = 0;
+};
+
+}  // namespace
+
+// Users' keys keep the top bit clear. The fields go in the order compareUserKeys asks
+// them, each written so that the one that goes first has the smaller bits. A text's units
+// take a code that keeps their order and in which no unit's code begins another's, so
+// that a text that begins another is below it and the first unit that differs decides;
+// the empty text, which goes after every other, fills the rest.
+childlist::Key userListKey(const UserSortKey& key, bool rankOrder) {
+    KeyWriter w;
+    w.put(0, 1);
+    if (rankOrder) {
+        w.put(key.rank, 32);
+        return w.key();
+    }
+    const bool top = key.vipChannelTop != 0;
+    w.put(top ? 0 : 1, 1);
+    if (top) {
+        w.put(~key.sortValue, 32);
+        w.put(~key.vipJifen, 32);
+    }
+    w.put(key.low ? 1 : 0, 1);
+    if (key.text.isEmpty()) {
+        w.fill();
+        return w.key();
+    }
+    for (const QChar c : key.text) {
+        if (w.full())
+            break;
+        const uint16_t unit = c.unicode();
+        if (unit < 0x80)
+            w.put(unit, 8);
+        else
+            w.put(0x10000u | unit, 17);
+    }
+    return w.key();
+}
+
+childlist::Key folderListKey(uint32_t order) {
+    childlist::Key key;
+    key.hi = (uint64_t(1) << 63) | ~order;
+    return key;
+}
+
 LumoChannelTreeNodeItem::LumoChannelTreeNodeItem(UID_T uid, comptr<IPropBagWrapper> bag)
     : LumoChannelTreeItem(uid, 0) {
     setBag(std::move(bag));
@@ -260,9 +355,13 @@ void LumoChannelTreeNodeItem::freeStorage(void* storage) {
 }
 
 void LumoChannelTreeNodeItem::release() {
+    freeStorage(destroy());
+}
+
+void* LumoChannelTreeNodeItem::destroy() {
     m_bag.reset();
     this->~LumoChannelTreeNodeItem();
-    mp_free(this);
+    return this;
 }
 
 void LumoChannelTreeNodeItem::setBag(comptr<IPropBagWrapper> bag) {

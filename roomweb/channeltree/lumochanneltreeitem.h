@@ -69,10 +69,17 @@ public:
     // Takes the child at index and releases it.
     void removeChild(int index);
 
-    // For the model: the child list, insertion into a gap found by a descent, and
-    // detaching a known child without looking its index up.
+    // For the model: the child list, insertion into a gap found by a descent (with the
+    // child's key in the list), a child's new key, and detaching a known child without
+    // looking its index up.
     const childlist::List& childList() const { return m_children; }
-    void insertChildAt(const childlist::Position& gap, LumoChannelTreeItem* child);
+    void insertChildAt(const childlist::Position& gap, LumoChannelTreeItem* child,
+                       const childlist::Key& key = childlist::Key{});
+    void setChildKey(LumoChannelTreeItem* child, const childlist::Key& key) {
+        m_children.setKey(child, key);
+    }
+    // Gives every child its key under the rule (userListKey, folderListKey).
+    void rekeyChildren(bool rankOrder);
     void detachChild(LumoChannelTreeItem* child);
 
 protected:
@@ -167,6 +174,14 @@ struct UserSortKey {
 // VIP points), then users who are not low, then by display text in UTF-16 code units.
 int compareUserKeys(const UserSortKey& a, const UserSortKey& b, bool rankOrder);
 
+// A user's key in its folder's child list: users that compareUserKeys puts in order
+// never have keys in the other order, and users that tie have equal keys. It holds the
+// numbers that rule compares and as much of the text as fits, 8 bits a unit below 0x80
+// and 17 bits for others, so that most names differ inside it.
+childlist::Key userListKey(const UserSortKey& key, bool rankOrder);
+// A folder's key: above every user's, greater for a lower order.
+childlist::Key folderListKey(uint32_t order);
+
 class LumoChannelTreeNodeItem final : public LumoChannelTreeItem {
 public:
     // A user from the pool; null when the pool gives no room.
@@ -178,6 +193,8 @@ public:
     static LumoChannelTreeNodeItem* createIn(void* storage, UID_T uid, comptr<IPropBagWrapper> bag);
     static void freeStorage(void* storage);
     void release() override;
+    // Destroys the user and returns its storage, for createIn or freeStorage.
+    void* destroy();
     comptr<IPropBagWrapper> bag() const override { return m_bag; }
 
     QString text() const override { return m_key.text.toString(); }

@@ -9,6 +9,10 @@
 
 namespace {
 
+// Storage of dropped users kept: enough for a batch of users leaving before a batch
+// arriving, about 170 kB at most.
+constexpr size_t kSpareUsers = 1024;
+
 // 0 names the root and kNoTreeId nothing: neither is a folder or a user of a batch.
 bool isAbsent(UID_T id) {
     return id == 0 || id == kNoTreeId;
@@ -80,7 +84,30 @@ private:
 LumoChannelTreeModel::LumoChannelTreeModel(QObject* parent)
     : QObject(parent), m_counter(std::make_unique<LumoChannelTreeFolderCounter>()) {}
 
-LumoChannelTreeModel::~LumoChannelTreeModel() = default;
+LumoChannelTreeModel::~LumoChannelTreeModel() {
+    for (void* storage : m_spareUsers)
+        LumoChannelTreeNodeItem::freeStorage(storage);
+}
+
+void* LumoChannelTreeModel::takeUserStorage() {
+    if (m_spareUsers.empty())
+        return LumoChannelTreeNodeItem::allocateStorage();
+    void* storage = m_spareUsers.back();
+    m_spareUsers.pop_back();
+    return storage;
+}
+
+void LumoChannelTreeModel::giveUserStorage(void* storage) {
+    if (!storage)
+        return;
+    if (m_spareUsers.size() == kSpareUsers) {
+        LumoChannelTreeNodeItem::freeStorage(storage);
+        return;
+    }
+    if (m_spareUsers.capacity() == 0)
+        m_spareUsers.reserve(kSpareUsers);
+    m_spareUsers.push_back(storage);
+}
 
 LumoChannelTreeItem* LumoChannelTreeModel::parentFolder(UID_T parentSid) const {
     return isRootId(parentSid) ? m_root.get() : m_folders.value(parentSid);
@@ -94,22 +121,34 @@ LumoChannelTreeItem* LumoChannelTreeModel::lookup(UID_T id, uint32_t flags) cons
 void LumoChannelTreeModel::placeFolder(LumoChannelTreeItem* parent,
                                        LumoChannelTreeFolderItem* folder) {
     const uint32_t order = folder->order();
+    const childlist::Key key = folderListKey(order);
     const childlist::Position gap =
-        parent->childList().findSlot([order](LumoChannelTreeItem* sibling) {
+        parent->childList().findSlot(key, [order](LumoChannelTreeItem* sibling) {
             return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) && sibling->order() < order;
         });
-    parent->insertChildAt(gap, folder);
+    parent->insertChildAt(gap, folder, key);
 }
 
 void LumoChannelTreeModel::placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user) {
     const UserSortKey& key = user->sortKey();
     const bool rankOrder = m_rankOrder;
+    const childlist::Key listKey = userListKey(key, rankOrder);
     const childlist::Position gap =
-        parent->childList().findSlot([&key, rankOrder](LumoChannelTreeItem* sibling) {
+        parent->childList().findSlot(listKey, [&key, rankOrder](LumoChannelTreeItem* sibling) {
             return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) ||
                    compareUserKeys(asUser(sibling)->sortKey(), key, rankOrder) > 0;
         });
-    parent->insertChildAt(gap, user);
+    parent->insertChildAt(gap, user, listKey);
+}
+
+void LumoChannelTreeModel::setRankOrder(bool rankOrder) {
+    if (rankOrder == m_rankOrder)
+        return;
+    m_rankOrder = rankOrder;
+    // Nobody moves, but every user's key follows the new rule, so that a placement asks
+    // the users it passes what it asked them before.
+    m_folders.forEach(
+        [rankOrder](UID_T, LumoChannelTreeItem* folder) { folder->rekeyChildren(rankOrder); });
 }
 
 void LumoChannelTreeModel::addFolders(UID_T parentSid, const Entries& entries) {
@@ -168,13 +207,13 @@ LumoChannelTreeItem* LumoChannelTreeModel::addUserInScope(UID_T parentSid, UID_T
     m_users.prefetch(uid);
     LumoChannelTreeItem* folder = place ? m_folders.value(parentSid) : nullptr;
     const bool early = folder && likelyNew;
-    void* storage = early ? LumoChannelTreeNodeItem::allocateStorage() : nullptr;
+    void* storage = early ? takeUserStorage() : nullptr;
     LumoChannelTreeItem* user = folder ? m_users.value(uid) : nullptr;
     m_counter->addItem(parentSid, uid);
     if (!folder)
         return nullptr;
     if (user && user->parent() == folder) {
-        LumoChannelTreeNodeItem::freeStorage(storage);
+        giveUserStorage(storage);
         if (asUser(user)->sortKey().text.isEmpty()) {
             dropUser(user);
             ++m_changes;
@@ -192,7 +231,7 @@ LumoChannelTreeItem* LumoChannelTreeModel::addUserInScope(UID_T parentSid, UID_T
     if (user)
         removeUser(user->parent()->id(), uid);
     if (!early)
-        storage = LumoChannelTreeNodeItem::allocateStorage();
+        storage = takeUserStorage();
     return insertNewUser(folder, uid, std::move(bag), storage);
 }
 
@@ -203,7 +242,7 @@ LumoChannelTreeItem* LumoChannelTreeModel::insertNewUser(LumoChannelTreeItem* fo
     if (!user)
         return nullptr;
     if (user->sortKey().text.isEmpty()) {
-        user->release();
+        giveUserStorage(user->destroy());
         return nullptr;
     }
     m_users.insert(uid, user);
@@ -225,7 +264,7 @@ void LumoChannelTreeModel::dropUser(LumoChannelTreeItem* user) {
     LumoChannelTreeItem* folder = user->parent();
     m_users.remove(user->id());
     folder->detachChild(user);
-    user->release();
+    giveUserStorage(asUser(user)->destroy());
     if (!folder->hasChildren())
         folder->clearFlag(LumoChannelTreeItem::ExpandedFlag);
 }
@@ -317,8 +356,11 @@ void LumoChannelTreeModel::updateUsers(const Entries& entries) {
         LumoChannelTreeNodeItem* user = asUser(m_users.value(uid));
         if (!user)
             continue;
-        if (user->bag() || entry.second)
+        if (user->bag() || entry.second) {
             user->setBag(entry.second);
+            // Placed again below only when marked; its key follows either way.
+            user->parent()->setChildKey(user, userListKey(user->sortKey(), m_rankOrder));
+        }
         // Without a new bag nothing says a key changed: the user keeps its place.
         if (entry.second && marksSortKey(entry.second.get(), m_rankOrder))
             user->setFlag(LumoChannelTreeItem::SortKeyChangedFlag);

@@ -84,7 +84,9 @@ public:
     void setAnchorRow(int row);
     int anchorRow();
 
-    void setRankOrder(bool rankOrder) { m_rankOrder = rankOrder; }
+    // The rule that placements follow from now on; users already placed stay where they
+    // are.
+    void setRankOrder(bool rankOrder);
     bool rankOrder() const { return m_rankOrder; }
 
     const LumoChannelTreeFolderCounter& counter() const { return *m_counter; }
@@ -109,8 +111,13 @@ private:
     // Makes the user in `storage` (skipped when it is null) and places it.
     LumoChannelTreeItem* insertNewUser(LumoChannelTreeItem* folder, UID_T uid,
                                        comptr<IPropBagWrapper> bag, void* storage);
-    // Takes the user out of its folder and the tables and releases it.
+    // Takes the user out of its folder and the tables and destroys it, keeping its storage
+    // for the next user while there is room.
     void dropUser(LumoChannelTreeItem* user);
+    // A user's storage: a dropped user's if one is kept, else the pool's (null when the
+    // pool gives no room). Storage given back is kept while there is room.
+    void* takeUserStorage();
+    void giveUserStorage(void* storage);
     bool removeUser(UID_T parentSid, UID_T uid);
     bool removeFolder(UID_T parentSid, UID_T sid);
     // `likelyNew`: the user is probably new to the folder (an add or a move, not an update).
@@ -136,6 +143,9 @@ private:
     };
     std::vector<RangeFrame> m_rangeFrames;
     std::unique_ptr<LumoChannelTreeFolderCounter> m_counter;
+    // Storage of dropped users, for the next ones: users leaving and arriving (a move is
+    // both) reuse it instead of going to the pool and back.
+    std::vector<void*> m_spareUsers;
     Anchor m_anchor;
     int m_currentRow = -1;
     bool m_allExpanded = false;

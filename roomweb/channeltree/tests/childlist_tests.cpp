@@ -1,7 +1,8 @@
 // The child list as a sequence: random insertions and takes against a std::vector, with
 // every node's links, counts and sizes and every child index checked after each step;
-// and as an ordered list: placing, removing, moving, ranking and indexing against a
-// plain sorted vector.
+// as an ordered list: placing, removing, moving, ranking and indexing against a plain
+// sorted vector; a search by keys against the same search asking every entry, on lists in
+// no order; and the users' keys against the users' order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +146,94 @@ TEST(ChildListTest, OrderedOperationsMatchASortedVector) {
         }
     }
     EXPECT_LE(lists[0].owner.childCount(), 100);
+}
+
+// Where a gap stands, counted in children before it.
+int gapIndex(const Item& owner, const childlist::Position& p) {
+    if (p.atItem())
+        return p.item()->indexInParent();
+    return p.index > 0 ? p.leaf->items[p.index - 1]->indexInParent() + 1 : owner.childCount();
+}
+
+// A search that compares keys must find the gap that asking every entry finds, also on a
+// list in no order (as after the rule changed) and with many keys tied: two lists of the
+// same shape, one with keys and one without, searched for the same orders.
+TEST(ChildListTest, KeyedSearchFindsTheGapOfAskingEveryEntry) {
+    Item keyed(QStringLiteral("keyed"), 0, LumoChannelTreeItem::FolderFlag, 0);
+    Item plain(QStringLiteral("plain"), 0, LumoChannelTreeItem::FolderFlag, 0);
+    std::mt19937 rng(99);
+    for (UID_T id = 1; id <= 6000; ++id) {
+        const uint32_t order = rng() % 400;
+        const int index = int(rng() % uint32_t(keyed.childCount() + 1));
+        keyed.insertChildAt(keyed.childList().positionAt(index), new Item(QString(), id, 0, order),
+                            id % 2 ? childlistops::orderKey(order) : childlist::Key{});
+        plain.insertChild(index, new Item(QString(), id, 0, order));
+    }
+    // Half the keys were left out: they come now, some as first children of their nodes.
+    for (int i = 0; i < keyed.childCount(); ++i) {
+        Item* child = keyed.child(i);
+        keyed.setChildKey(child, childlistops::orderKey(child->order()));
+    }
+    ASSERT_TRUE(keyed.childList().isConsistent());
+    ASSERT_EQ(keyed.childList().height(), 3);
+    for (int probe = 0; probe < 4000; ++probe) {
+        const uint32_t order = rng() % 420;
+        const auto after = [order](LumoChannelTreeItem* sibling) {
+            return sibling->order() > order;
+        };
+        const int withKeys =
+            gapIndex(keyed, keyed.childList().findSlot(childlistops::orderKey(order), after));
+        ASSERT_EQ(withKeys, gapIndex(plain, plain.childList().findSlot(after))) << order;
+    }
+}
+
+UserSortKey randomUserKey(std::mt19937& rng, std::u16string& text) {
+    static const char16_t units[] = {u'a',  u'b',   u'z',   0x01,   0x7f,   0x80,  0xff,
+                                     0x100, 0x4e2d, 0xd800, 0xdfff, 0xfffe, 0xffff};
+    UserSortKey key;
+    key.low = rng() % 2;
+    key.vipChannelTop = rng() % 3 == 0 ? rng() % 3 : 0;
+    key.sortValue = rng() % 3 ? rng() % 3 : ~uint32_t(0) - rng() % 2;
+    key.vipJifen = rng() % 3 ? rng() % 3 : ~uint32_t(0) - rng() % 2;
+    key.rank = rng() % 4 ? rng() % 4 : ~uint32_t(0);
+    // Long texts share long beginnings, so that some differ past the key's end.
+    const size_t length = rng() % 4 == 0 ? 14 + rng() % 10 : rng() % 4;
+    text.clear();
+    for (size_t i = 0; i < length; ++i)
+        text += i < 12 && length > 13 ? u'a' : units[rng() % (sizeof(units) / 2)];
+    key.text = QStringView(text.data(), qsizetype(text.size()));
+    return key;
+}
+
+// Under both rules: users in order have keys in order, tied users equal keys; folders
+// stand above every user, a lower order higher.
+TEST(ChildListTest, UserKeysKeepTheUsersOrder) {
+    std::mt19937 rng(7);
+    std::u16string textA, textB;
+    int decided = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const UserSortKey a = randomUserKey(rng, textA);
+        const UserSortKey b = randomUserKey(rng, textB);
+        for (const bool rankOrder : {false, true}) {
+            const int c = compareUserKeys(a, b, rankOrder);
+            const childlist::Key ka = userListKey(a, rankOrder);
+            const childlist::Key kb = userListKey(b, rankOrder);
+            ASSERT_FALSE(c < 0 && kb < ka) << i << " " << rankOrder;
+            ASSERT_FALSE(c > 0 && ka < kb) << i << " " << rankOrder;
+            ASSERT_FALSE(c == 0 && ka != kb) << i << " " << rankOrder;
+            decided += c != 0 && ka != kb;
+            ASSERT_LT(ka, folderListKey(0));
+        }
+    }
+    // Most pairs in order are told apart by their keys alone.
+    EXPECT_GT(decided, 200000);
+    EXPECT_LT(folderListKey(5), folderListKey(4));
+    // Names that differ in their last digit differ in their keys.
+    std::u16string x = u"user12345678", y = u"user12345679";
+    UserSortKey kx, ky;
+    kx.text = QStringView(x.data(), qsizetype(x.size()));
+    ky.text = QStringView(y.data(), qsizetype(y.size()));
+    EXPECT_LT(userListKey(kx, false), userListKey(ky, false));
 }
 
 }  // namespace

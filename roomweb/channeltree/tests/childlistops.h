@@ -14,6 +14,12 @@ namespace childlistops {
 
 using Item = LumoChannelTreeItem;
 
+// A child's key in the list: its order's upper bits, so that many children that differ
+// tie on their keys and the search asks them.
+inline childlist::Key orderKey(uint32_t order) {
+    return {order >> 3, 0};
+}
+
 // A list ordered by each child's order, ascending, a new child after those it ties with.
 // The owner releases what is left.
 struct OrderedList {
@@ -22,10 +28,11 @@ struct OrderedList {
 
     void place(Item* item) {
         const uint32_t key = item->order();
-        owner.insertChildAt(owner.childList().findSlot([key](LumoChannelTreeItem* sibling) {
-            return sibling->order() > key;
-        }),
-                            item);
+        owner.insertChildAt(owner.childList().findSlot(orderKey(key),
+                                                       [key](LumoChannelTreeItem* sibling) {
+                                                           return sibling->order() > key;
+                                                       }),
+                            item, orderKey(key));
         expected.insert(std::upper_bound(expected.begin(), expected.end(), key,
                                          [](uint32_t k, const Item* e) { return k < e->order(); }),
                         item);
@@ -35,8 +42,8 @@ struct OrderedList {
         expected.erase(std::find(expected.begin(), expected.end(), item));
     }
 
-    // Walks the whole list: the nodes' links, counts, sizes and firsts, then the items in
-    // order. Empty when all holds.
+    // Walks the whole list: the nodes' links, counts, sizes, firsts and first keys, then
+    // the items in order with their keys. Empty when all holds.
     std::string breach() const {
         if (!owner.childList().isConsistent())
             return "a node's links or counts are wrong";
@@ -49,6 +56,8 @@ struct OrderedList {
              p = childlist::List::next(p), ++i) {
             if (i >= expected.size() || p.item() != expected[i] || p.item()->parent() != &owner)
                 return "another child at " + std::to_string(i);
+            if (p.key() != orderKey(p.item()->order()))
+                return "another key at " + std::to_string(i);
         }
         return i == expected.size() ? std::string() : "the walk ended at " + std::to_string(i);
     }

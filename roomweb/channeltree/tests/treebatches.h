@@ -203,4 +203,35 @@ inline std::string breach(const LumoChannelTreeModel& model) {
     return {};
 }
 
+// Every child's key in its list is the one the model's rule in force gives it now, so that
+// a placement that compares keys asks each user it passes what asking the user would.
+// Empty when all hold.
+inline std::string keyBreach(const LumoChannelTreeModel& model) {
+    if (!model.root())
+        return {};
+    std::vector<const LumoChannelTreeItem*> pending{model.root()};
+    while (!pending.empty()) {
+        const LumoChannelTreeItem* item = pending.back();
+        pending.pop_back();
+        int i = 0;
+        for (childlist::Position p = item->childList().first(); p.atItem();
+             p = childlist::List::next(p), ++i) {
+            const LumoChannelTreeItem* child = p.item();
+            childlist::Key expected;
+            if (child->hasFlag(LumoChannelTreeItem::FolderFlag)) {
+                expected = folderListKey(child->order());
+                pending.push_back(child);
+            } else {
+                expected =
+                    userListKey(static_cast<const LumoChannelTreeNodeItem*>(child)->sortKey(),
+                                model.rankOrder());
+            }
+            if (p.key() != expected)
+                return "child " + std::to_string(i) + " of " + std::to_string(item->id()) +
+                       " keeps another key";
+        }
+    }
+    return {};
+}
+
 }  // namespace treebatches

@@ -265,4 +265,23 @@ TEST(TreeModelPoolTest, EveryPoolBlockIsGivenBack) {
     EXPECT_EQ(kzbase::testing::poolLiveBlocks(), before);
 }
 
+// A user who leaves leaves its storage for the next one: users coming and going, moves
+// among them, take nothing more from the pool once the first have gone.
+TEST(TreeModelPoolTest, UsersLeavingMakeRoomForUsersArriving) {
+    LumoChannelTreeModel model;
+    model.addFolders(0, {{1, {}}, {2, {}}});
+    for (UID_T uid = 10; uid < 20; ++uid)
+        model.addUsers(1, {{uid, {}}}, true);
+    model.removeUsers(1, {{10, {}}, {11, {}}, {12, {}}});
+    const long blocks = kzbase::testing::poolLiveBlocks();
+    model.addUsers(2, {{30, {}}, {31, {}}}, true);
+    model.moveUsers(1, {{13, {}}}, 2);
+    model.addUsers(1, {{32, {}}}, true);
+    EXPECT_EQ(kzbase::testing::poolLiveBlocks(), blocks);
+    EXPECT_EQ(model.userCount(2, false), 3);
+    EXPECT_EQ(model.userCount(1, false), 7);
+    model.addUsers(1, {{33, {}}}, true);
+    EXPECT_EQ(kzbase::testing::poolLiveBlocks(), blocks + 1);
+}
+
 }  // namespace

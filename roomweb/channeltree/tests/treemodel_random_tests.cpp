@@ -1,7 +1,8 @@
 // Random batches over a small channel (tests/treebatches.h), with what must always hold
 // checked after each: rows and items answer each other, every item hangs under the
 // root, users stand before folders, every count equals what the folders' users give;
-// and every pool block is given back at the end.
+// and every pool block is given back at the end. Apart, every child's key in its list
+// follows the rule in force.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,6 +33,18 @@ TEST_F(TreeModelRandomTest, InvariantsHoldThroughRandomBatches) {
     }
     model.reset();
     EXPECT_EQ(kzbase::testing::poolLiveBlocks(), blocks);
+}
+
+// The rule changes now and then without re-placing anyone, and users change their sort
+// fields with and without being marked: every key stays the one the rule in force gives.
+TEST_F(TreeModelRandomTest, KeysFollowTheRuleInForce) {
+    LumoChannelTreeModel model;
+    std::mt19937 rng(47);
+    auto batches = treebatches::batches(model, [&rng](uint32_t n) { return n ? rng() % n : 0u; });
+    for (int batch = 0; batch < 3000; ++batch) {
+        batches.next();
+        ASSERT_EQ(treebatches::keyBreach(model), "") << "after batch " << batch;
+    }
 }
 
 }  // namespace
