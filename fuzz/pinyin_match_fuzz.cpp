@@ -5,9 +5,11 @@
 // Promises: every score is finite and not negative; a keyword with a Chinese character
 // or a digit scores nothing; a nick's slots are at most its units, its combinations
 // at most 17 and its runs at most 16 in the 256-unit buffer; matchPinyin hands back
-// exactly the candidates of positive score, each with its own uid, best first.
+// exactly the candidates of positive score, each with its own uid, best first; the best
+// three kept from the nicks' parses are its first three with their scores.
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -60,6 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "a match names no candidate");
         FUZZ_CHECK(scores[index] > 0 && scores[index] <= previous, "matches out of order");
         previous = scores[index];
+    }
+
+    // Keeping the best few from the kept parses passes over nicks unscored, never
+    // changing which are kept or their scores.
+    PinyinMatcher few(keyword);
+    few.keepBest(3);
+    PinyinNickParse parse;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        parse.read(candidates[i].nick, parsed);
+        few.add(candidates[i].nick, i, parse);
+    }
+    const std::vector<PinyinMatcher::Match>& kept = few.bestFirst();
+    FUZZ_CHECK(kept.size() == std::min<size_t>(out.size(), 3), kept.size() << " kept");
+    for (size_t i = 0; i < kept.size(); ++i) {
+        FUZZ_CHECK(
+            candidates[kept[i].uid].uid == out[i].uid && kept[i].score == scores[kept[i].uid],
+            "kept " << i << " differs");
     }
     return 0;
 }

@@ -332,8 +332,35 @@ const std::vector<uint32_t>& PinyinKeyword::syllableStarts() const {
                     m_starts[size_t(number)] |= 1u << j;
             }
         }
+        // The shortest syllable each segment begins, summed as pinyinSlotsScore sums
+        // the shortest options it meets: no nick's slots offer a shorter one.
+        double sum = 0;
+        for (size_t j = 0; j < std::min<size_t>(segments.size(), 32); ++j) {
+            int shortest = 0;
+            for (int number = 1; number < kPinyinSyllableCount; ++number) {
+                const int length = int(syllables.texts[size_t(number)].size());
+                if ((m_starts[size_t(number)] >> j) & 1u)
+                    shortest = shortest == 0 ? length : std::min(shortest, length);
+            }
+            if (shortest == 0) {
+                sum = -std::numeric_limits<double>::infinity();
+                break;
+            }
+            sum += double(segments[j].size()) / double(shortest);
+        }
+        m_ceiling = 40.0 * sum + 40.0 - 1.0;
     }
     return m_starts;
+}
+
+double PinyinKeyword::slotsScoreCeiling(size_t slotCount) const {
+    const size_t n = pinyinSegments().size();
+    if (m_excluded || n == 0 || n > slotCount)
+        return -std::numeric_limits<double>::infinity();
+    if (n > 32)
+        return std::numeric_limits<double>::infinity();
+    syllableStarts();
+    return m_ceiling + double(n) / double(slotCount);
 }
 
 bool PinyinKeyword::lettersIn(const std::vector<QStringView>& texts) const {
@@ -477,6 +504,8 @@ void PinyinMatcher::add(QStringView nick, quint64 uid, const PinyinNickParse& pa
         keep(0, uid);
     else if (parse.runs)
         add(nick, uid);
+    else if (m_keyword.slotsScoreCeiling(parse.nickSlots.size()) <= floor())
+        keep(0, uid);
     else
         keep(pinyinSlotsScore(m_keyword, parse.nickSlots, parse.combinations, floor()), uid);
 }

@@ -131,6 +131,10 @@ public:
     // For each syllable number, the segments of pinyinSegments() that are prefixes of the
     // syllable: bit j for segment j (of the first 32); made on first need.
     const std::vector<uint32_t>& syllableStarts() const;
+    // No less than pinyinSlotsScore gives any nick of `slotCount` slots: -infinity when
+    // none can match, +infinity past 32 segments; made from the shortest syllable each
+    // segment begins, so that a nick is passed over before its slots are read.
+    double slotsScoreCeiling(size_t slotCount) const;
 
 private:
     bool m_excluded = false;
@@ -141,6 +145,7 @@ private:
     mutable std::vector<QStringView> m_segments;
     mutable bool m_split = false;
     mutable std::vector<uint32_t> m_starts;
+    mutable double m_ceiling = 0;  // 40 x the segments' best shares + 39; made with m_starts
 };
 
 // The best score of the nick over its first 16 combinations; 0 when it does not match.
