@@ -51,6 +51,13 @@ bool sameText(const QString& stored, const wchar_t* text) {
     return i == size && text[i] == 0;
 }
 
+// Whether some unit of the text is ASCII once its case is folded, as a case-insensitive
+// comparison folds it.
+bool foldsToAscii(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return QChar::toCaseFolded(c.unicode()) < 0x80; });
+}
+
 bool allDigits(const QString& text) {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
@@ -108,6 +115,7 @@ const LumoChannelUserSearchData::Member& LumoChannelUserSearchData::member(size_
     m.nick = lumoutils::toHalfWidth(m_nick);
     m.nick.detach();  // m_nick's storage is reused for the next member
     m.raw = m.nick == m_nick ? QString() : QString(m_nick);
+    m.ascii = foldsToAscii(m.nick);
     m.parse.read(m.nick, m_slots);
     return m;
 }
@@ -130,6 +138,7 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
     // A full-width keyword finds what its ASCII form finds.
     const QString key = lumoutils::toHalfWidth(keyword);
     const bool byNumber = allDigits(key);
+    const bool asciiKey = foldsToAscii(key);
     PinyinMatcher pinyin(key);
     // No more pinyin matches are taken than the result has places (the table holds each
     // member once).
@@ -142,7 +151,7 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
             continue;
         const quint64 uid = bag->getUInt64(nameid::dwUid);
         const Member& m = member(i, uid, bag->getString(nameid::strNickname));
-        if (m.nick.contains(key, Qt::CaseInsensitive))
+        if ((m.ascii || !asciiKey) && m.nick.contains(key, Qt::CaseInsensitive))
             matches.push_back({uid, m.nick.size() == key.size() ? EqualNick : NickHolds});
         else if (!m.nick.isEmpty() && !pinyin.matchesNothing())
             pinyin.add(m.nick, uid, m.parse);

@@ -54,6 +54,9 @@ private:
         quint64 uid = 0;
         QString nick;
         QString raw;  // the client's nick where it differs from `nick`, else null
+        // Whether some unit of `nick` is ASCII with case ignored: one without holds no
+        // keyword that has such a unit.
+        bool ascii = false;
         PinyinNickParse parse;
     };
 
