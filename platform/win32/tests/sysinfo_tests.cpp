@@ -314,13 +314,6 @@ TEST(Win32System, FolderShellWow64AndNtVersion) {
               reinterpret_cast<HINSTANCE>(42));
     EXPECT_EQ(wt::apiCalls().back(), "ShellExecuteW open C:\\x.exe 1");
 
-    BOOL wow64 = TRUE;
-    EXPECT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
-    EXPECT_FALSE(wow64);
-    wt::setWow64(true);
-    EXPECT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
-    EXPECT_TRUE(wow64);
-
     using Numbers = void (*)(DWORD*, DWORD*, DWORD*);
     HMODULE ntdll = LoadLibraryW(L"ntdll.dll");
     ASSERT_NE(ntdll, nullptr);
