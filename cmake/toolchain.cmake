@@ -26,6 +26,17 @@ if(ROOMWEB_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# LLVM's linker, where the compiler can use it: the test build links about a hundred
+# programs, each carrying the sanitizers and the debug information of every library, and
+# GNU ld takes three times as long over each.
+if(NOT WIN32)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld ROOMWEB_HAVE_LLD)
+    if(ROOMWEB_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 set(CMAKE_AUTOMOC ON)
 
 # roomweb_add_pch(<name> [LIBS <item>...] HEADERS <header>...)

@@ -8,7 +8,7 @@ packages=(
     libprotobuf-dev protobuf-compiler rapidjson-dev libjsoncpp-dev libsqlite3-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     mingw-w64 wine wine64
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     python3 unicode-data
 )
 
