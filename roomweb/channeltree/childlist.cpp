@@ -136,6 +136,15 @@ int32_t itemIndex(const Leaf* leaf, const LumoChannelTreeItem* item) {
     return int32_t(std::find(leaf->items, leaf->items + leaf->count, item) - leaf->items);
 }
 
+// Asks for what finding an item in its leaf and walking up from there read: the leaf's
+// items (and keys, where entries will shift) and its parent's sizes and children. The
+// parent link is read from the leaf's first line, which the first request brings.
+void prefetchUp(const Leaf* leaf, bool withKeys) {
+    prefetchLines(leaf, withKeys ? static_cast<const void*>(leaf + 1) : leaf->keys);
+    if (const Inner* parent = leaf->parent)
+        prefetchLines(parent, parent->firsts);
+}
+
 // After the first item below `node` changed: the firsts above it follow.
 void refreshFirst(Node* node) {
     while (Inner* parent = node->parent) {
@@ -228,6 +237,7 @@ void attachRight(Node*& root, Node* left, Node* right, int32_t leftSize, int32_t
     Inner* parent = left->parent;
     if (!parent) {
         Inner* top = newInner();
+        top->leafChildren = left->leaf;
         top->count = 2;
         top->children[0] = left;
         top->children[1] = right;
@@ -255,6 +265,8 @@ void attachRight(Node*& root, Node* left, Node* right, int32_t leftSize, int32_t
 // Moves the upper half of a full node to a new node after it.
 void splitNode(Node*& root, Node* node) {
     Node* right = newNodeLike(node);
+    if (!node->leaf)
+        asInner(right)->leafChildren = asInner(node)->leafChildren;
     const int32_t half = node->count / 2;
     const int32_t moved = node->count - half;
     copyEntries(node, half, right, 0, moved);
@@ -313,6 +325,9 @@ Position List::positionAt(int32_t k) const {
             ++i;
         }
         node = inner->children[i];
+        // An inner child's sizes and children, all at once; a leaf is read at one index.
+        if (!inner->leafChildren)
+            prefetchLines(node, asInner(node)->firsts);
     }
     return {asLeaf(node), k};
 }
@@ -327,6 +342,7 @@ int32_t List::indexOf(const LumoChannelTreeItem* item) const {
     const Leaf* leaf = slotOf(const_cast<LumoChannelTreeItem*>(item)).leaf;
     if (!leaf)
         return -1;
+    prefetchUp(leaf, false);
     int32_t index = itemIndex(leaf, item);
     for (const Node* node = leaf; node->parent; node = node->parent) {
         const Inner* parent = node->parent;
@@ -381,6 +397,7 @@ Key List::refreshFirstKeys(Node* node) {
 
 void List::erase(LumoChannelTreeItem* item) {
     Leaf* leaf = slotOf(item).leaf;
+    prefetchUp(leaf, true);
     const int32_t at = itemIndex(leaf, item);
     closeGap(leaf, at, 1);
     slotOf(item).leaf = nullptr;
@@ -468,8 +485,9 @@ int32_t checkNode(const Node* node, const Inner* parent, bool isRoot, const Leaf
     for (int32_t i = 0; i < inner->count; ++i) {
         const Node* child = inner->children[i];
         const int32_t d = checkNode(child, inner, false, chain);
-        if (d < 0 || (depth && d != depth) || inner->sizes[i] != total(child) ||
-            inner->firsts[i] != firstItem(child) || inner->firstKeys[i] != firstKey(child))
+        if (d < 0 || (depth && d != depth) || child->leaf != inner->leafChildren ||
+            inner->sizes[i] != total(child) || inner->firsts[i] != firstItem(child) ||
+            inner->firstKeys[i] != firstKey(child))
             return -1;
         depth = d;
     }

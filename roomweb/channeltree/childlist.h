@@ -49,7 +49,8 @@ struct Leaf : Node {
 };
 
 struct Inner : Node {
-    int32_t sizes[kFanout];  // items below each child
+    bool leafChildren = false;  // its children are leaves (all of them or none are)
+    int32_t sizes[kFanout];     // items below each child
     Node* children[kFanout];
     LumoChannelTreeItem* firsts[kFanout];  // the first item below each child
     Key firstKeys[kFanout];                // and its key
@@ -142,16 +143,34 @@ private:
     int32_t m_size = 0;
 };
 
+// Asks for the lines of a node that a search, an insertion or a removal reads: a leaf's
+// items and keys, an inner node's sizes, children and first keys (its first items only
+// matter on ties). All are requested at once, so that a node far in memory costs about
+// one wait instead of one per step of a binary search or a scan.
+inline void prefetchLines(const void* begin, const void* end) {
+    for (const char* p = static_cast<const char*>(begin); p < end; p += 64)
+        __builtin_prefetch(p);
+}
+// The child's kind is read from its parent, which is at hand, not from the child.
+inline void prefetchChild(const Inner* parent, const Node* child) {
+    if (parent->leafChildren) {
+        const Leaf* leaf = static_cast<const Leaf*>(child);
+        prefetchLines(leaf, leaf + 1);
+        return;
+    }
+    const Inner* inner = static_cast<const Inner*>(child);
+    prefetchLines(inner, inner->firsts);
+    prefetchLines(inner->firstKeys, inner->firstKeys + kFanout);
+}
+
 // The first index in [lo, hi) for which the entry counts as after the new item (see
-// List::findSlot), hi when none does. The key lines the next step may read are asked for
-// while this one's comparison waits.
+// List::findSlot), hi when none does. The node's lines were asked for as a whole when the
+// descent chose it.
 template <typename After>
 int32_t firstAfter(LumoChannelTreeItem* const* items, const Key* keys, int32_t lo, int32_t hi,
                    const Key& key, After& after) {
     while (lo < hi) {
         const int32_t mid = (lo + hi) / 2;
-        __builtin_prefetch(&keys[(lo + mid) / 2]);
-        __builtin_prefetch(&keys[(mid + 1 + hi) / 2 < hi ? (mid + 1 + hi) / 2 : mid]);
         const Key& k = keys[mid];
         if (k > key || (k == key && after(items[mid])))
             hi = mid;
@@ -173,6 +192,7 @@ Position List::findSlot(const Key& key, After&& after) const {
         node = inner->children[firstAfter(inner->firsts, inner->firstKeys, 1, inner->count, key,
                                           after) -
                                1];
+        prefetchChild(inner, node);
     }
     Leaf* leaf = static_cast<Leaf*>(node);
     return {leaf, firstAfter(leaf->items, leaf->keys, 0, leaf->count, key, after)};

@@ -17,11 +17,15 @@ public:
     size_t size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
 
-    // Asks for the line where id's probe run starts, so that a lookup or insertion soon
-    // after does not wait on memory.
+    // Asks for the line where id's probe run starts and the line after it, so that a
+    // lookup, insertion or removal soon after does not wait on memory: a run, and the
+    // shift after a removal, often reaches past the first line.
     void prefetch(UID_T id) const {
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[home(id)]);
+        if (m_slots.empty())
+            return;
+        const size_t h = home(id);
+        __builtin_prefetch(&m_slots[h]);
+        __builtin_prefetch(&m_slots[(h + kSlotsPerLine) & m_mask]);
     }
 
     V* find(UID_T id) {
@@ -113,6 +117,7 @@ private:
         UID_T id = kNoTreeId;
         V value = V();
     };
+    static constexpr size_t kSlotsPerLine = 64 / sizeof(Slot) > 0 ? 64 / sizeof(Slot) : 1;
 
     // Fibonacci hashing: the high bits of the product spread consecutive ids apart.
     size_t home(UID_T id) const {

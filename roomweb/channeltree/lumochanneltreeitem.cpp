@@ -332,9 +332,10 @@ childlist::Key folderListKey(uint32_t order) {
     return key;
 }
 
-LumoChannelTreeNodeItem::LumoChannelTreeNodeItem(UID_T uid, comptr<IPropBagWrapper> bag)
+LumoChannelTreeNodeItem::LumoChannelTreeNodeItem(UID_T uid, comptr<IPropBagWrapper> bag,
+                                                 bool* emptyNickname)
     : LumoChannelTreeItem(uid, 0) {
-    setBag(std::move(bag));
+    setBag(std::move(bag), emptyNickname);
 }
 
 LumoChannelTreeNodeItem* LumoChannelTreeNodeItem::create(UID_T uid, comptr<IPropBagWrapper> bag) {
@@ -346,8 +347,10 @@ void* LumoChannelTreeNodeItem::allocateStorage() {
 }
 
 LumoChannelTreeNodeItem* LumoChannelTreeNodeItem::createIn(void* storage, UID_T uid,
-                                                           comptr<IPropBagWrapper> bag) {
-    return storage ? new (storage) LumoChannelTreeNodeItem(uid, std::move(bag)) : nullptr;
+                                                           comptr<IPropBagWrapper> bag,
+                                                           bool* emptyNickname) {
+    return storage ? new (storage) LumoChannelTreeNodeItem(uid, std::move(bag), emptyNickname)
+                   : nullptr;
 }
 
 void LumoChannelTreeNodeItem::freeStorage(void* storage) {
@@ -364,10 +367,10 @@ void* LumoChannelTreeNodeItem::destroy() {
     return this;
 }
 
-void LumoChannelTreeNodeItem::setBag(comptr<IPropBagWrapper> bag) {
+void LumoChannelTreeNodeItem::setBag(comptr<IPropBagWrapper> bag, bool* emptyNickname) {
     m_bag = std::move(bag);
     TextBuffer units;
-    text(m_bag.get(), units);
+    text(m_bag.get(), units, emptyNickname);
     m_key = UserSortKey::read(m_bag.get());
     const int length = units.size();
     if (length <= kShortTextUnits) {
@@ -386,7 +389,15 @@ QString LumoChannelTreeNodeItem::text(IPropBagWrapper* bag) {
     return QString(reinterpret_cast<const QChar*>(units.constData()), units.size());
 }
 
-void LumoChannelTreeNodeItem::text(IPropBagWrapper* bag, TextBuffer& out) {
+// The line is the one text() logs where nobody holds it back: it names that function.
+void LumoChannelTreeNodeItem::logEmptyNickname() {
+    LogRecord(kTag, 1, __FILE__, __LINE__,
+              "static void LumoChannelTreeNodeItem::text(IPropBagWrapper*, TextBuffer&, bool*)",
+              moduleLog())
+        << "nickname empty: " << L"";
+}
+
+void LumoChannelTreeNodeItem::text(IPropBagWrapper* bag, TextBuffer& out, bool* emptyNickname) {
     out.clear();
     if (!bag || !bag->has(nameid::strNickname)) {
         appendText(out, u"Lumo-loading..");
@@ -410,7 +421,11 @@ void LumoChannelTreeNodeItem::text(IPropBagWrapper* bag, TextBuffer& out) {
         }
     }
     if (out.isEmpty()) {
-        LUMO_LOG(kTag, 1) << "nickname empty: " << (raw ? raw : L"");
+        // The nickname was absent or "": the line names no text either way.
+        if (emptyNickname)
+            *emptyNickname = true;
+        else
+            logEmptyNickname();
         const QString fallback =
             QCoreApplication::translate("LumoChannelTreeNodeItem", "Lumo_User");
         out.append(reinterpret_cast<const char16_t*>(fallback.utf16()), fallback.size());

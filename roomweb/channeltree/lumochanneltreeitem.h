@@ -190,7 +190,10 @@ public:
     // room), then the user made in it (null for null storage). Storage not used goes back
     // through freeStorage.
     static void* allocateStorage();
-    static LumoChannelTreeNodeItem* createIn(void* storage, UID_T uid, comptr<IPropBagWrapper> bag);
+    // With `emptyNickname`, a bag without a nickname sets it instead of logging: the maker
+    // logs (logEmptyNickname) once it keeps the user.
+    static LumoChannelTreeNodeItem* createIn(void* storage, UID_T uid, comptr<IPropBagWrapper> bag,
+                                             bool* emptyNickname = nullptr);
     static void freeStorage(void* storage);
     void release() override;
     // Destroys the user and returns its storage, for createIn or freeStorage.
@@ -199,13 +202,15 @@ public:
 
     QString text() const override { return m_key.text.toString(); }
     // A new bag (null allowed); the text and sort keys are read again.
-    void setBag(comptr<IPropBagWrapper> bag);
+    void setBag(comptr<IPropBagWrapper> bag, bool* emptyNickname = nullptr);
     const UserSortKey& sortKey() const { return m_key; }
 
     // The display text a user shows for a bag.
     static QString text(IPropBagWrapper* bag);
     using TextBuffer = QVarLengthArray<char16_t, 64>;
-    static void text(IPropBagWrapper* bag, TextBuffer& out);
+    static void text(IPropBagWrapper* bag, TextBuffer& out, bool* emptyNickname = nullptr);
+    // The line a bag with an absent or empty nickname logs.
+    static void logEmptyNickname();
 
 private:
     // Units of a display text kept in the item itself: most names fit, so that making a
@@ -213,7 +218,7 @@ private:
     // item's other sort fields. Longer texts are held in m_longText.
     static constexpr int kShortTextUnits = 16;
 
-    LumoChannelTreeNodeItem(UID_T uid, comptr<IPropBagWrapper> bag);
+    LumoChannelTreeNodeItem(UID_T uid, comptr<IPropBagWrapper> bag, bool* emptyNickname);
     ~LumoChannelTreeNodeItem() override = default;
 
     UserSortKey m_key;  // its text views m_shortText or m_longText

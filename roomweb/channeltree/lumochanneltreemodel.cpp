@@ -45,9 +45,9 @@ LumoChannelTreeFolderItem* asFolder(LumoChannelTreeItem* item) {
 }  // namespace
 
 // Opened by every batch, expand and collapse; scopes nest, the outermost one counts.
-// Opening remembers the item at the current row by id; closing after a change rebuilds
-// the row ranges, puts the current row back on that item and re-anchors when the anchor
-// user went.
+// Opening remembers the item at the current row by id; closing after a change marks the
+// row ranges out of date, puts the current row back on that item and re-anchors when the
+// anchor user went (both rebuild the ranges first, where there is such an item or anchor).
 class LumoChannelTreeModel::ChangeScope {
 public:
     explicit ChangeScope(LumoChannelTreeModel* model) : m_model(model) {
@@ -63,7 +63,7 @@ public:
     ~ChangeScope() {
         if (--m_model->m_scopeDepth > 0 || m_model->m_changes == 0)
             return;
-        m_model->rebuildRanges();
+        m_model->m_rangesStale = true;
         const LumoChannelTreeItem* item = m_remembered ? m_model->lookup(m_id, m_flags) : nullptr;
         m_model->m_currentRow = m_model->rowOfItem(item);
         if (m_model->m_reanchor) {
@@ -129,16 +129,20 @@ void LumoChannelTreeModel::placeFolder(LumoChannelTreeItem* parent,
     parent->insertChildAt(gap, folder, key);
 }
 
-void LumoChannelTreeModel::placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user) {
+childlist::Position LumoChannelTreeModel::findUserGap(const LumoChannelTreeItem* parent,
+                                                      const LumoChannelTreeNodeItem* user,
+                                                      const childlist::Key& listKey) const {
     const UserSortKey& key = user->sortKey();
     const bool rankOrder = m_rankOrder;
-    const childlist::Key listKey = userListKey(key, rankOrder);
-    const childlist::Position gap =
-        parent->childList().findSlot(listKey, [&key, rankOrder](LumoChannelTreeItem* sibling) {
-            return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) ||
-                   compareUserKeys(asUser(sibling)->sortKey(), key, rankOrder) > 0;
-        });
-    parent->insertChildAt(gap, user, listKey);
+    return parent->childList().findSlot(listKey, [&key, rankOrder](LumoChannelTreeItem* sibling) {
+        return sibling->hasFlag(LumoChannelTreeItem::FolderFlag) ||
+               compareUserKeys(asUser(sibling)->sortKey(), key, rankOrder) > 0;
+    });
+}
+
+void LumoChannelTreeModel::placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user) {
+    const childlist::Key listKey = userListKey(user->sortKey(), m_rankOrder);
+    parent->insertChildAt(findUserGap(parent, user, listKey), user, listKey);
 }
 
 void LumoChannelTreeModel::setRankOrder(bool rankOrder) {
@@ -197,23 +201,29 @@ LumoChannelTreeItem* LumoChannelTreeModel::addUser(UID_T parentSid, UID_T uid,
 
 LumoChannelTreeItem* LumoChannelTreeModel::addUserInScope(UID_T parentSid, UID_T uid,
                                                           comptr<IPropBagWrapper> bag, bool place,
-                                                          bool likelyNew) {
+                                                          bool likelyNew, PreparedUser* prepared) {
     if (isAbsent(uid) || isAbsent(parentSid))
         return nullptr;
-    // Both tables are large: their lines load side by side, while a user that is
-    // probably new takes its storage, instead of one after the other. Storage that turns
-    // out not to be needed goes back.
+    // Both tables are large: their lines load while a user that is probably new is made
+    // and its gap found, instead of one after the other. A user made for nothing goes back.
     m_counter->prefetchItem(parentSid, uid);
     m_users.prefetch(uid);
     LumoChannelTreeItem* folder = place ? m_folders.value(parentSid) : nullptr;
-    const bool early = folder && likelyNew;
-    void* storage = early ? takeUserStorage() : nullptr;
+    PreparedUser early;
+    if (!prepared && folder && likelyNew) {
+        early = prepareUser(folder, uid, bag);
+        prepared = &early;
+    }
     LumoChannelTreeItem* user = folder ? m_users.value(uid) : nullptr;
     m_counter->addItem(parentSid, uid);
-    if (!folder)
+    if (!folder) {
+        if (prepared)
+            discardPrepared(*prepared);
         return nullptr;
+    }
     if (user && user->parent() == folder) {
-        giveUserStorage(storage);
+        if (prepared)
+            discardPrepared(*prepared);
         if (asUser(user)->sortKey().text.isEmpty()) {
             dropUser(user);
             ++m_changes;
@@ -227,28 +237,55 @@ LumoChannelTreeItem* LumoChannelTreeModel::addUserInScope(UID_T parentSid, UID_T
         return user;
     }
     // New, or a move: the user leaves the old folder, its count included, and comes back
-    // as a new item.
+    // as a new item. The old folder's list is another than this one's: the gap holds.
     if (user)
         removeUser(user->parent()->id(), uid);
-    if (!early)
-        storage = takeUserStorage();
-    return insertNewUser(folder, uid, std::move(bag), storage);
+    if (!prepared) {
+        early = prepareUser(folder, uid, std::move(bag));
+        prepared = &early;
+    }
+    return placePrepared(folder, uid, *prepared);
 }
 
-LumoChannelTreeItem* LumoChannelTreeModel::insertNewUser(LumoChannelTreeItem* folder, UID_T uid,
-                                                         comptr<IPropBagWrapper> bag,
-                                                         void* storage) {
-    LumoChannelTreeNodeItem* user = LumoChannelTreeNodeItem::createIn(storage, uid, std::move(bag));
+LumoChannelTreeModel::PreparedUser LumoChannelTreeModel::prepareUser(LumoChannelTreeItem* folder,
+                                                                     UID_T uid,
+                                                                     comptr<IPropBagWrapper> bag) {
+    PreparedUser prepared;
+    prepared.tried = true;
+    void* storage = takeUserStorage();
+    if (!storage)
+        return prepared;
+    prepared.user =
+        LumoChannelTreeNodeItem::createIn(storage, uid, std::move(bag), &prepared.emptyNickname);
+    if (!prepared.user->sortKey().text.isEmpty()) {
+        prepared.key = userListKey(prepared.user->sortKey(), m_rankOrder);
+        prepared.gap = findUserGap(folder, prepared.user, prepared.key);
+    }
+    return prepared;
+}
+
+void LumoChannelTreeModel::discardPrepared(PreparedUser& prepared) {
+    if (prepared.user)
+        giveUserStorage(prepared.user->destroy());
+    prepared = PreparedUser();
+}
+
+LumoChannelTreeItem* LumoChannelTreeModel::placePrepared(LumoChannelTreeItem* folder, UID_T uid,
+                                                         PreparedUser& prepared) {
+    LumoChannelTreeNodeItem* user = prepared.user;
     if (!user)
         return nullptr;
+    if (prepared.emptyNickname)
+        LumoChannelTreeNodeItem::logEmptyNickname();
     if (user->sortKey().text.isEmpty()) {
-        giveUserStorage(user->destroy());
+        discardPrepared(prepared);
         return nullptr;
     }
     m_users.insert(uid, user);
     if (!folder->hasChildren() && m_allExpanded && folder->canExpand())
         folder->setFlag(LumoChannelTreeItem::ExpandedFlag);
-    placeUser(folder, user);
+    folder->insertChildAt(prepared.gap, user, prepared.key);
+    prepared = PreparedUser();
     ++m_changes;
     return user;
 }
@@ -274,9 +311,13 @@ bool LumoChannelTreeModel::removeUser(UID_T parentSid, UID_T uid) {
         return false;
     m_counter->prefetchItem(parentSid, uid);
     m_users.prefetch(uid);
+    // The user's lines are asked for as soon as the table names it, to load while the
+    // counter counts.
+    LumoChannelTreeItem* user = m_users.value(uid);
+    if (user)
+        childlist::prefetchLines(user, asUser(user) + 1);
     m_counter->removeItem(parentSid, uid);
     LumoChannelTreeItem* folder = m_folders.value(parentSid);
-    LumoChannelTreeItem* user = m_users.value(uid);
     if (!folder || !user || user->parent() != folder)
         return false;
     dropUser(user);
@@ -312,9 +353,20 @@ bool LumoChannelTreeModel::removeFolder(UID_T parentSid, UID_T sid) {
 
 void LumoChannelTreeModel::moveUsers(UID_T fromSid, const Entries& entries, UID_T toSid) {
     ChangeScope scope(this);
+    LumoChannelTreeItem* to = isAbsent(toSid) ? nullptr : m_folders.value(toSid);
     for (const Entry& entry : entries) {
-        removeUser(fromSid, entry.first);
-        addUserInScope(toSid, entry.first, entry.second, true, true);
+        const UID_T uid = entry.first;
+        // Between two folders the user is made for the target ahead of the removal, while
+        // the lines the removal reads load: the removal leaves the target's list as it is.
+        // Only in kept storage: the pool is asked only where the removal gives none back.
+        PreparedUser prepared;
+        if (to && fromSid != toSid && !isAbsent(uid) && !m_spareUsers.empty()) {
+            m_users.prefetch(uid);
+            m_counter->prefetchItem(fromSid, uid);
+            prepared = prepareUser(to, uid, entry.second);
+        }
+        removeUser(fromSid, uid);
+        addUserInScope(toSid, uid, entry.second, true, true, prepared.tried ? &prepared : nullptr);
     }
 }
 

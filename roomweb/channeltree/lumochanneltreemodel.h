@@ -5,7 +5,8 @@
 // The new tree view owns one model and feeds it from the client's channel events in
 // batches; it asks for the item at a row, the row of an item, the visible row count and
 // the user counts. Each batch, expand and collapse runs in a change scope: at its end
-// the row ranges are rebuilt once and the current row follows its item.
+// the current row follows its item, and the row ranges are rebuilt once, when rows are
+// next asked for (a run of batches that nobody reads in between rebuilds them once).
 //
 // Owns the root (and so every item), the lookup tables and the folder counter. GUI
 // thread only; no signals.
@@ -62,7 +63,10 @@ public:
     LumoChannelTreeItem* itemAtRow(int row) const;
     // -1 for null, for the root, and for an item under a collapsed folder.
     int rowOfItem(const LumoChannelTreeItem* item) const;
-    const QVector<RowRange>& ranges() const { return m_ranges; }
+    const QVector<RowRange>& ranges() const {
+        updateRanges();
+        return m_ranges;
+    }
 
     LumoChannelTreeItem* root() const { return m_root.get(); }
     LumoChannelTreeItem* folderItem(UID_T sid) const { return m_folders.value(sid); }
@@ -104,13 +108,32 @@ private:
         uint32_t flags = 0;
     };
 
+    // A new user made and its gap in the folder found ahead of the lookups that decide
+    // whether it is kept, so that the tables' lines load meanwhile. Its log line waits
+    // until it is kept. `tried` without `user`: the pool gave no room.
+    struct PreparedUser {
+        bool tried = false;
+        bool emptyNickname = false;
+        LumoChannelTreeNodeItem* user = nullptr;
+        childlist::Key key;  // the user's key in the folder's list
+        childlist::Position gap;
+    };
+
     LumoChannelTreeItem* parentFolder(UID_T parentSid) const;
     LumoChannelTreeItem* lookup(UID_T id, uint32_t flags) const;
     void placeFolder(LumoChannelTreeItem* parent, LumoChannelTreeFolderItem* folder);
     void placeUser(LumoChannelTreeItem* parent, LumoChannelTreeNodeItem* user);
-    // Makes the user in `storage` (skipped when it is null) and places it.
-    LumoChannelTreeItem* insertNewUser(LumoChannelTreeItem* folder, UID_T uid,
-                                       comptr<IPropBagWrapper> bag, void* storage);
+    // Where the user goes among the parent's children under the rule in force.
+    childlist::Position findUserGap(const LumoChannelTreeItem* parent,
+                                    const LumoChannelTreeNodeItem* user,
+                                    const childlist::Key& listKey) const;
+    // Makes the user in storage of its own and finds its gap; nothing is logged or shown
+    // yet. The folder's list must not change before the user is placed or given back.
+    PreparedUser prepareUser(LumoChannelTreeItem* folder, UID_T uid, comptr<IPropBagWrapper> bag);
+    // Logs and shows the prepared user (the item or null), or gives its storage back.
+    LumoChannelTreeItem* placePrepared(LumoChannelTreeItem* folder, UID_T uid,
+                                       PreparedUser& prepared);
+    void discardPrepared(PreparedUser& prepared);
     // Takes the user out of its folder and the tables and destroys it, keeping its storage
     // for the next user while there is room.
     void dropUser(LumoChannelTreeItem* user);
@@ -121,9 +144,16 @@ private:
     bool removeUser(UID_T parentSid, UID_T uid);
     bool removeFolder(UID_T parentSid, UID_T sid);
     // `likelyNew`: the user is probably new to the folder (an add or a move, not an update).
+    // `prepared`: the user made ahead for this folder (prepareUser), or null.
     LumoChannelTreeItem* addUserInScope(UID_T parentSid, UID_T uid, comptr<IPropBagWrapper> bag,
-                                        bool place, bool likelyNew);
-    void rebuildRanges();
+                                        bool place, bool likelyNew,
+                                        PreparedUser* prepared = nullptr);
+    // Rebuilds the ranges when a change left them out of date.
+    void updateRanges() const {
+        if (m_rangesStale)
+            rebuildRanges();
+    }
+    void rebuildRanges() const;
     // The index of the folder's record in the ranges; -1 without one (and for the root).
     int rangeIndexOf(const LumoChannelTreeItem* folder) const;
 
@@ -131,17 +161,20 @@ private:
     std::unique_ptr<LumoChannelTreeItem, ItemDeleter> m_root;
     IdTable<LumoChannelTreeItem*> m_folders;
     IdTable<LumoChannelTreeItem*> m_users;
-    QVector<RowRange> m_ranges;
+    // The ranges follow the tree lazily (updateRanges), so the readers' const functions
+    // may rebuild them.
+    mutable QVector<RowRange> m_ranges;
+    mutable bool m_rangesStale = false;
     // Each rebuild numbers its ranges anew; a folder's record index is valid only when
     // it carries the current number (so a rebuild touches no folder left behind).
-    uint64_t m_rangeGeneration = 0;
+    mutable uint64_t m_rangeGeneration = 0;
     // The rebuild's walk: expanded folders whose sub-folders are being walked. Kept to
     // reuse its storage.
     struct RangeFrame {
         int range;
         childlist::Position nextFolder;
     };
-    std::vector<RangeFrame> m_rangeFrames;
+    mutable std::vector<RangeFrame> m_rangeFrames;
     std::unique_ptr<LumoChannelTreeFolderCounter> m_counter;
     // Storage of dropped users, for the next ones: users leaving and arriving (a move is
     // both) reuse it instead of going to the pool and back.

@@ -19,7 +19,8 @@ int depthBelowRoot(const LumoChannelTreeItem* item, const LumoChannelTreeItem* r
 
 }  // namespace
 
-void LumoChannelTreeModel::rebuildRanges() {
+void LumoChannelTreeModel::rebuildRanges() const {
+    m_rangesStale = false;
     m_ranges.clear();
     m_ranges.reserve(kReservedRanges);
     ++m_rangeGeneration;
@@ -65,6 +66,7 @@ void LumoChannelTreeModel::rebuildRanges() {
 }
 
 int LumoChannelTreeModel::rowCount() const {
+    updateRanges();
     return m_ranges.isEmpty() ? 0 : m_ranges.first().lastPos;
 }
 
@@ -86,7 +88,10 @@ LumoChannelTreeItem* LumoChannelTreeModel::itemAtRow(int row) const {
 }
 
 int LumoChannelTreeModel::rowOfItem(const LumoChannelTreeItem* item) const {
-    if (!item || m_ranges.isEmpty())
+    if (!item)
+        return -1;
+    updateRanges();
+    if (m_ranges.isEmpty())
         return -1;
     if (item->hasFlag(LumoChannelTreeItem::FolderFlag)) {
         const int index = rangeIndexOf(item);

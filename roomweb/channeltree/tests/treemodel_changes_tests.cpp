@@ -179,6 +179,53 @@ TEST_F(TreeChangesTest, MovesKeepOneItemAndOneCount) {
     EXPECT_EQ(model.userCount(kNoTreeId, true), 6);
 }
 
+// A user without a nickname logs once for each item made for it, and not when it is
+// already where a batch puts it.
+TEST_F(TreeChangesTest, AnEmptyNicknameIsLoggedOnceForEachItemMade) {
+    enum Step { Add, Move };
+    const struct {
+        const char* name;
+        Step step;
+        UID_T from, to;
+        size_t lines;
+        UID_T parent;
+    } cases[] = {
+        {"again where it is", Add, 0, F, 0, F},
+        {"added elsewhere", Add, 0, G, 1, G},
+        {"moved", Move, F, G, 1, G},
+        {"moved within its folder", Move, F, F, 1, F},
+        {"moved from where it is not", Move, G, F, 0, F},
+        {"moved to an unknown folder", Move, F, 777, 0, 0},
+    };
+    // A nickname that is no text reads as none.
+    const auto noText = [] {
+        comptr<PropBag> bag = client::testing::make<PropBag>();
+        bag->setUInt32(L"strNickname", 5);
+        return one(60, bag);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UID_T uid = 60;
+        model.addUsers(F, noText(), true);
+        const size_t before = log.find("nickname empty: ").size();
+        if (c.step == Add)
+            model.addUsers(c.to, noText(), true);
+        else
+            model.moveUsers(c.from, noText(), c.to);
+        const auto lines = log.find("nickname empty: ");
+        ASSERT_EQ(lines.size() - before, c.lines);
+        if (c.lines) {
+            EXPECT_EQ(lines.back().function, "LumoChannelTreeNodeItem::text");
+        }
+        const Item* user = model.userItem(uid);
+        EXPECT_EQ(user ? user->parent()->id() : 0, c.parent);
+        if (user) {
+            EXPECT_EQ(user->text(), "Lumo_User");
+        }
+        model.removeUsers(user ? c.parent : F, one(uid, {}));
+    }
+}
+
 TEST_F(TreeChangesTest, UsersNotPlacedAreCountedOnly) {
     model.addUsers(F, one(40, userBag(L"hidden")), false);
     EXPECT_EQ(model.userItem(40), nullptr);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "roomweb/channeltree/tests/treebatches.h"
+#include "roomweb/channeltree/tests/treefixture.h"
 #include "tests/support/clientfixture.h"
 
 namespace {
@@ -33,6 +34,28 @@ TEST_F(TreeModelRandomTest, InvariantsHoldThroughRandomBatches) {
     }
     model.reset();
     EXPECT_EQ(kzbase::testing::poolLiveBlocks(), blocks);
+}
+
+// The row ranges are rebuilt when rows are next asked for: a model read only after every
+// few batches answers as one read after each, the same batches fed to both.
+TEST_F(TreeModelRandomTest, RowsReadAfterManyBatchesAreRowsReadAfterEach) {
+    LumoChannelTreeModel eager, lazy;
+    std::mt19937 eagerRng(1215), lazyRng(1215);
+    auto eagerBatches =
+        treebatches::batches(eager, [&eagerRng](uint32_t n) { return n ? eagerRng() % n : 0u; });
+    auto lazyBatches =
+        treebatches::batches(lazy, [&lazyRng](uint32_t n) { return n ? lazyRng() % n : 0u; });
+    for (int batch = 0; batch < 3000; ++batch) {
+        eagerBatches.next();
+        const QString eagerRows = treeRowsText(eager);
+        lazyBatches.next();
+        if (batch % 7 != 6)
+            continue;
+        ASSERT_EQ(treeRowsText(lazy), eagerRows) << "after batch " << batch;
+        ASSERT_EQ(lazy.ranges().size(), eager.ranges().size()) << "after batch " << batch;
+        ASSERT_EQ(lazy.currentRow(), eager.currentRow()) << "after batch " << batch;
+        ASSERT_EQ(lazy.anchorRow(), eager.anchorRow()) << "after batch " << batch;
+    }
 }
 
 // The rule changes now and then without re-placing anyone, and users change their sort
