@@ -105,8 +105,12 @@ QList<quint64> LumoChannelTreeNewView::_rowsToSend(QList<quint64> rows, bool mov
 
 QVariantList LumoChannelTreeNewView::_userInfos() {
     using Row = LumoChannelTreeNewViewUserInfo;
+    UserRowSources sources;
+    const auto fill = [&](UID_T uid, Row& row, const Row* before) {
+        return Row::fill(uid, row, before, sources);
+    };
     QVariantList maps = treewindow::refreshRows(m_windowUsers, m_userRecords[0], m_userRecords[1],
-                                                &Row::fill, &Row::VariantConvertor::toVariantMap);
+                                                fill, &Row::VariantConvertor::toVariantMap);
     std::swap(m_userRecords[0], m_userRecords[1]);
     return maps;
 }
