@@ -226,14 +226,15 @@ comptr<ILumoChannelUserList> rulerUserList() {
 }
 
 uint32_t userSpeakerVolume(const comptr<IPropBagWrapper>& bag) {
-    // The member's volume is kept beside the ignore-voice flag, under the same name id.
-    if (bag->hasSideValue(nameid::bIsIgnoreVoice))
-        return bag->getSideValue(nameid::bIsIgnoreVoice);
-    return userSpeakerVolume(
-        getComService<IChannelAudioLogic>(lumo::service::kChannelService).get(), bag);
+    // The audio settings are looked up only for a member without a volume of its own.
+    comptr<IChannelAudioLogic> audio;
+    if (!bag->hasSideValue(nameid::bIsIgnoreVoice))
+        audio = getComService<IChannelAudioLogic>(lumo::service::kChannelService);
+    return userSpeakerVolume(audio.get(), bag);
 }
 
 uint32_t userSpeakerVolume(IChannelAudioLogic* audio, const comptr<IPropBagWrapper>& bag) {
+    // The member's volume is kept beside the ignore-voice flag, under the same name id.
     if (bag->hasSideValue(nameid::bIsIgnoreVoice))
         return bag->getSideValue(nameid::bIsIgnoreVoice);
     if (!audio)
