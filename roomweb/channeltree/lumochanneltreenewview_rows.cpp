@@ -40,8 +40,9 @@ QByteArray LumoChannelTreeNewView::idAndInfos(const QList<quint64>& rows, int di
     if (rows.isEmpty())
         return QByteArrayLiteral("0");
     static const char kHex[] = "0123456789abcdef";
-    QByteArray out;
-    out.reserve(rows.size() * digits);
+    // Written in place: a value takes at most 16 digits, or `digits` when that is more.
+    QByteArray out(rows.size() * std::max(16, digits), Qt::Uninitialized);
+    char* at = out.data();
     char buffer[16];
     for (quint64 value : rows) {
         int n = 0;
@@ -50,10 +51,11 @@ QByteArray LumoChannelTreeNewView::idAndInfos(const QList<quint64>& rows, int di
             value >>= 4;
         } while (value != 0);
         for (int pad = n; pad < digits; ++pad)
-            out.append('0');
+            *at++ = '0';
         while (n > 0)
-            out.append(buffer[--n]);
+            *at++ = buffer[--n];
     }
+    out.truncate(int(at - out.data()));
     return out;
 }
 
@@ -105,8 +107,12 @@ QList<quint64> LumoChannelTreeNewView::_rowsToSend(QList<quint64> rows, bool mov
 
 QVariantList LumoChannelTreeNewView::_userInfos() {
     using Row = LumoChannelTreeNewViewUserInfo;
+    UserRowSources sources;
+    const auto fill = [&](UID_T uid, Row& row, const Row* before) {
+        return Row::fill(uid, row, before, sources);
+    };
     QVariantList maps = treewindow::refreshRows(m_windowUsers, m_userRecords[0], m_userRecords[1],
-                                                &Row::fill, &Row::VariantConvertor::toVariantMap);
+                                                fill, &Row::VariantConvertor::toVariantMap);
     std::swap(m_userRecords[0], m_userRecords[1]);
     return maps;
 }

@@ -1,5 +1,6 @@
 #include "roomweb/channeltree/lumochanneltreeviewuserinfo.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <algorithm>
 
@@ -17,6 +18,24 @@ namespace {
 constexpr int kTreeNickColour = 2;
 // VIP levels above this are shown as this.
 constexpr uint32_t kTopVipLevel = 9;
+
+// `text` as a QString: `known` (may be null) when it holds the same text, so that a text
+// read again unchanged is neither converted nor allocated again.
+QString textOf(const wchar_t* text, const QString* known) {
+    if (known) {
+        const QChar* unit = known->constData();
+        const int size = known->size();
+        int i = 0;
+        const wchar_t* c = text;
+        // Units above 16 bits are never taken as equal: they are converted instead.
+        for (; *c != 0 && i < size && uint32_t(*c) <= 0xFFFFu && unit[i].unicode() == *c;
+             ++c, ++i) {
+        }
+        if (*c == 0 && i == size)
+            return *known;
+    }
+    return QString::fromWCharArray(text);
+}
 
 }  // namespace
 
@@ -170,6 +189,28 @@ bool LumoChannelTreeUserFields::settled() const {
     return m_row.settled;
 }
 
+UserRowSources::UserRowSources()
+    : users(channelUserList()),
+      window(getServiceInterface<ILumoChannelWindow>(com_service::getComRoot(),
+                                                     lumo::service::kChannelService)),
+      nickColours(window.get(), kTreeNickColour),
+      official(officialUserService()),
+      voice(getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService)),
+      audio(getComService<IChannelAudioLogic>(lumo::service::kChannelService)),
+      font(QApplication::font()),
+      fallbackNick(QCoreApplication::translate("LumoChannelTreeViewUserInfo", "Lumo_User")),
+      m_channel(getComService<ILumoChannelInfomation>(lumo::service::kChannelService)) {}
+
+const PropBagReader::SubChannelRules& UserRowSources::subChannelRules(uint32_t sid) {
+    for (const auto& known : m_subChannels)
+        if (known.first == sid)
+            return known.second;
+    m_subChannels.emplace_back(
+        sid, PropBagReader::SubChannelRules::of(m_channel ? m_channel->getSubChannelInfo(sid).get()
+                                                          : nullptr));
+    return m_subChannels.back().second;
+}
+
 std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapper* bag) {
     if (!bag)
         return nullptr;
@@ -179,26 +220,36 @@ std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapp
 }
 
 void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row) {
+    UserRowSources sources;
+    readTreeViewUserInfo(bag, row, sources, nullptr);
+}
+
+void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row,
+                          UserRowSources& sources, const LumoChannelTreeViewUserInfo* before) {
     comptr<IPropBagWrapper> held(bag);
     PropBagReader user(bag);
+    ILumoCheckOfficialUser* official = sources.official.get();
+    const auto rules = [&](uint32_t sid) -> const auto& {
+        return sources.subChannelRules(sid);
+    };
     row.uid = user.getUInt64(nameid::dwUid);
     row.pid = user.getUInt32(nameid::dwPid);
-    row.nickname = QString::fromWCharArray(user.nickname());
+    row.nickname = textOf(user.nickname(), before ? &before->nickname : nullptr);
     row.gender = user.getByte(nameid::btSex);
-    row.signature = QString::fromWCharArray(user.signature());
+    row.signature = textOf(user.signature(), before ? &before->signature : nullptr);
     row.bindedPhone = user.getBool(nameid::bIsBindMobile);
     row.vip = user.getBool(nameid::bIsVip);
     row.vipLevel = std::min<uint32_t>(user.getByte(nameid::btVipLevel), kTopVipLevel);
     row.vipFace = user.getBool(nameid::bVipFace);
     row.superVip = user.getBool(nameid::bSuperVipName);
     row.annualVip = isAnnualVip(held);
-    row.officialuid = isOfficialUid(row.uid, held);
-    row.officiallumono = isOfficialLumoNumber(held);
+    row.officialuid = isOfficialUid(official, row.uid);
+    row.officiallumono = isOfficialLumoNumber(official, held);
     row.svip = isSvip(held);
     row.svipLevel = svipLevel(held);
     row.superVipName2 = isSuperVipName2(held);
     row.sortTipsType = sortTipsType(held);
-    row.canHandle = userCanHandle(row.uid, held);
+    row.canHandle = userCanHandle(official, row.uid, held);
     row.purpleDiamond = user.getBool(nameid::bPurpleDiamond);
     row.lumoNumber = user.getUInt64(nameid::dwLumoId);
     row.level = static_cast<uint32_t>(user.userLevel());
@@ -206,16 +257,23 @@ void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row
     row.activity = user.getUInt32(nameid::dwActive);
     row.role = static_cast<int>(user.getUInt32(nameid::dwRole));
     row.rewardsPonitInChannel = user.getUInt32(nameid::dwSmemberJifen);
-    row.enableVoice = user.isEnableVoiceInChannel();
-    row.enableText = user.isEnableTextInChannel();
+    row.enableVoice = user.isEnableVoiceInChannel(rules);
+    row.enableText = user.isEnableTextInChannel(rules);
     row.displaySignature = ::displaySignature(user.signature());
-    row.displayNickname = ::displayNickname(
-        user.nickname(), QCoreApplication::translate("LumoChannelTreeViewUserInfo", "Lumo_User"));
-    row.speaking = isUserSpeaking(row.uid);
-    row.speakVolume = userSpeakerVolume(held);
+    if (before && before->nickname == row.nickname && before->nickFont == sources.font &&
+        before->nickFallback == sources.fallbackNick) {
+        row.displayNickname = before->displayNickname;
+    } else {
+        row.displayNickname =
+            ::displayNickname(user.nickname(), sources.fallbackNick, sources.font);
+    }
+    row.nickFont = sources.font;
+    row.nickFallback = sources.fallbackNick;
+    row.speaking = isUserSpeaking(sources.voice.get(), row.uid);
+    row.speakVolume = userSpeakerVolume(sources.audio.get(), held);
     row.ignoreVoice = user.getBool(nameid::bIsIgnoreVoice);
     row.ignoreText = user.getBool(nameid::bIsIgnoreText);
-    row.nickColor = userNickColor(row.uid, kTreeNickColour);
+    row.nickColor = sources.nickColours.of(row.uid);
     row.strPluginExtent = userPluginExtentMap(bag);
     row.settled = user.getBool(nameid::bIsSettle);
     row.bag = held;
@@ -243,7 +301,14 @@ bool sameShownFields(const LumoChannelTreeViewUserInfo& a, const LumoChannelTree
 
 bool LumoChannelTreeNewViewUserInfo::fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
                                           const LumoChannelTreeNewViewUserInfo* previous) {
-    comptr<ILumoChannelUserList> users = channelUserList();
+    UserRowSources sources;
+    return fill(uid, row, previous, sources);
+}
+
+bool LumoChannelTreeNewViewUserInfo::fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
+                                          const LumoChannelTreeNewViewUserInfo* previous,
+                                          UserRowSources& sources) {
+    ILumoChannelUserList* users = sources.users.get();
     comptr<IPropBagWrapper> bag = users ? users->getUserInfo(uid) : comptr<IPropBagWrapper>();
     if (!bag) {
         // Empty but for its uid, so that a list of rows keeps its order by uid.
@@ -251,6 +316,6 @@ bool LumoChannelTreeNewViewUserInfo::fill(UID_T uid, LumoChannelTreeNewViewUserI
         row.uid = uid;
         return false;
     }
-    readTreeViewUserInfo(bag.get(), row);
+    readTreeViewUserInfo(bag.get(), row, sources, previous);
     return !previous || !sameShownFields(row, *previous);
 }

@@ -4,15 +4,23 @@
 // answers a page's question about a member with this row too. GUI thread only.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "client/channelservice.h"
+#include "client/channelwindow.h"
+#include "client/commonservice.h"
 #include "client/propbag.h"
 #include "client/uid.h"
 #include "kzbase/unk.h"
+#include "roomweb/channel/base/userdisplay.h"
+#include "roomweb/host/propbagreader.h"
 
 class LumoChannelTreeViewUserInfoConvertor;
 
@@ -57,6 +65,9 @@ struct LumoChannelTreeViewUserInfo {
     QVariantMap strPluginExtent;
     bool settled = false;
     comptr<IPropBagWrapper> bag;  // the record the row was read from; not a map key
+    // What displayNickname was made from besides the nick; not map keys.
+    QFont nickFont;
+    QString nickFallback;
 };
 
 // What the converters of user rows read: one getter per field, over a row that
@@ -205,10 +216,42 @@ public:
     qreal pid() const { return qreal(m_row.pid); }
 };
 
+// What user rows are read from besides the member's record: the client's services, the
+// sub-channels' records, the application's font and the fallback nick. A run of reads
+// (one window's rows) looks them up once rather than once per row and field; the next run
+// looks them up again, so that a service that came or went, or a new font, is seen then.
+// GUI thread only; lives for one run.
+class UserRowSources {
+public:
+    UserRowSources();
+
+    // What the sub-channel's record says about typing and speaking, read once per
+    // sub-channel.
+    const PropBagReader::SubChannelRules& subChannelRules(uint32_t sid);
+
+    const comptr<ILumoChannelUserList> users;
+    const comptr<ILumoChannelWindow> window;
+    NickColours nickColours;  // the tree's, from `window`
+    const comptr<ILumoCheckOfficialUser> official;
+    const comptr<ILumoChannelVoiceInfo> voice;
+    const comptr<IChannelAudioLogic> audio;
+    const QFont font;
+    const QString fallbackNick;
+
+private:
+    const comptr<ILumoChannelInfomation> m_channel;
+    std::vector<std::pair<uint32_t, PropBagReader::SubChannelRules>> m_subChannels;
+};
+
 // The row of the member whose record `bag` is; null for a null record. The caller owns it.
 std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapper* bag);
 // Reads every field of `row` from the member's record `bag` (not null), which the row keeps.
 void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row);
+// The same with the run's sources. The display nick of `before` (a row read earlier, or
+// null) is taken over when it was made from the same nick, font and fallback: it is a
+// function of those alone, and measuring the nick's width is the dearest part of a row.
+void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row,
+                          UserRowSources& sources, const LumoChannelTreeViewUserInfo* before);
 
 // A user row of the new tree view, kept to be compared with the row sent before it.
 struct LumoChannelTreeNewViewUserInfo : LumoChannelTreeViewUserInfo {
@@ -221,4 +264,7 @@ struct LumoChannelTreeNewViewUserInfo : LumoChannelTreeViewUserInfo {
     // list or the user's record the row is left empty but for its uid, unreported.
     static bool fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
                      const LumoChannelTreeNewViewUserInfo* previous);
+    // The same with the run's sources.
+    static bool fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
+                     const LumoChannelTreeNewViewUserInfo* previous, UserRowSources& sources);
 };

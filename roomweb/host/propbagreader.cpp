@@ -49,37 +49,50 @@ bool PropBagReader::isAnonymousUid() const {
     return has(nameid::bAnnoyUid) && getBool(nameid::bAnnoyUid);
 }
 
-comptr<IPropBagWrapper> PropBagReader::subChannelBag() const {
+PropBagReader::SubChannelRules PropBagReader::SubChannelRules::of(IPropBagWrapper* subChannel) {
+    SubChannelRules rules;
+    if (!subChannel)
+        return rules;
+    const PropBagReader sub(subChannel);
+    rules.known = true;
+    rules.allTextDisabled = sub.getBool(nameid::bIsAllTextDisable);
+    rules.guestTextDisabled = sub.getBool(nameid::bIsGuestTextDisable);
+    rules.styled = sub.getByte(nameid::btStyle) != 0;
+    rules.guestVoice = sub.getBool(nameid::bGuestVoice);
+    return rules;
+}
+
+PropBagReader::SubChannelRules PropBagReader::subChannelRules(uint32_t sid) {
     comptr<ILumoChannelInfomation> info =
         getComService<ILumoChannelInfomation>(lumo::service::kChannelService);
-    if (!info)
-        return {};
-    return info->getSubChannelInfo(getUInt32(nameid::dwPid));
+    return SubChannelRules::of(info ? info->getSubChannelInfo(sid).get() : nullptr);
 }
 
 bool PropBagReader::isEnableTextInChannel() const {
-    if (getBool(nameid::bIsIgnoreText) || getBool(nameid::bIsTextDisable))
-        return false;
-    PropBagReader sub(subChannelBag().get());
-    if (!sub.m_bag)
+    return isEnableTextInChannel(&PropBagReader::subChannelRules);
+}
+
+bool PropBagReader::isEnableVoiceInChannel() const {
+    return isEnableVoiceInChannel(&PropBagReader::subChannelRules);
+}
+
+bool PropBagReader::textAllowedBy(const SubChannelRules& rules) const {
+    if (!rules.known)
         return true;
-    int32_t role = roleOf(*this);
-    if (sub.getBool(nameid::bIsAllTextDisable) && role < kAllTextDisableExemptRole)
+    const int32_t role = roleOf(*this);
+    if (rules.allTextDisabled && role < kAllTextDisableExemptRole)
         return false;
-    if (sub.getBool(nameid::bIsGuestTextDisable) && role <= kGuestRoleMax)
+    if (rules.guestTextDisabled && role <= kGuestRoleMax)
         return false;
     return true;
 }
 
-bool PropBagReader::isEnableVoiceInChannel() const {
-    if (getBool(nameid::bIsIgnoreVoice) || getBool(nameid::bIsVoiceDisable))
-        return false;
-    PropBagReader sub(subChannelBag().get());
-    if (!sub.m_bag)
+bool PropBagReader::voiceAllowedBy(const SubChannelRules& rules) const {
+    if (!rules.known)
         return true;
     if (roleOf(*this) > kGuestRoleMax)
         return true;
-    if (sub.getByte(nameid::btStyle) != 0)
+    if (rules.styled)
         return true;
-    return !sub.getBool(nameid::bGuestVoice);
+    return !rules.guestVoice;
 }

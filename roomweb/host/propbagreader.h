@@ -8,6 +8,7 @@
 
 #include "client/propbag.h"
 #include "kzbase/unk.h"
+#include "roomweb/host/nameids.h"
 
 class PropBagReader {
 public:
@@ -37,10 +38,38 @@ public:
     // user's own ignore or disable flag says otherwise.
     bool isEnableTextInChannel() const;
     bool isEnableVoiceInChannel() const;
+    // What a sub-channel's record says about typing and speaking in it.
+    struct SubChannelRules {
+        bool known = false;  // there is a record; without one everything is allowed
+        bool allTextDisabled = false;
+        bool guestTextDisabled = false;
+        bool styled = false;  // "btStyle" is not 0
+        bool guestVoice = false;
+        // The rules of the record (null: unknown).
+        static SubChannelRules of(IPropBagWrapper* subChannel);
+    };
+    // The two questions above with the rules of the bag's sub-channel at hand, as
+    // `rulesOf(sid)` gives them for the bag's "dwPid" (asked only when the user's own
+    // flags leave the answer open).
+    template <typename RulesOf>
+    bool isEnableTextInChannel(RulesOf&& rulesOf) const {
+        if (getBool(nameid::bIsIgnoreText) || getBool(nameid::bIsTextDisable))
+            return false;
+        return textAllowedBy(rulesOf(getUInt32(nameid::dwPid)));
+    }
+    template <typename RulesOf>
+    bool isEnableVoiceInChannel(RulesOf&& rulesOf) const {
+        if (getBool(nameid::bIsIgnoreVoice) || getBool(nameid::bIsVoiceDisable))
+            return false;
+        return voiceAllowedBy(rulesOf(getUInt32(nameid::dwPid)));
+    }
+    // The sub-channel's rules as the channel service gives them; unknown without either.
+    static SubChannelRules subChannelRules(uint32_t sid);
 
 private:
     const wchar_t* textOrEmpty(const NAME_ID& id) const;
-    comptr<IPropBagWrapper> subChannelBag() const;
+    bool textAllowedBy(const SubChannelRules& rules) const;
+    bool voiceAllowedBy(const SubChannelRules& rules) const;
 
     comptr<IPropBagWrapper> m_bag;
 };

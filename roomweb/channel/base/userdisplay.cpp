@@ -46,11 +46,15 @@ void withMemberRecord(uint64_t uid, Act act) {
 // ---- Names ----
 
 QString displayNickname(const wchar_t* nick, const QString& fallback) {
+    return displayNickname(nick, fallback, QApplication::font());
+}
+
+QString displayNickname(const wchar_t* nick, const QString& fallback, const QFont& font) {
     QString text = QString::fromWCharArray(nick ? nick : L"");
     const DisplayNameFilter& filter = DisplayNameFilter::instance();
     if (filter.needsFiltering(text))
         filter.filter(text);
-    if (!fallback.isEmpty() && (text.isEmpty() || textWidth(text, QApplication::font()) == 0.0))
+    if (!fallback.isEmpty() && (text.isEmpty() || textWidth(text, font) == 0.0))
         return fallback;
     return text;
 }
@@ -59,6 +63,9 @@ QString displaySignature(const wchar_t* signature) {
     QString text = QString::fromWCharArray(signature ? signature : L"");
     if (!text.isEmpty())
         text = gextextutils::formatName(text);
+    // Without a bracket there is no tag: the text is the result (an empty one as null).
+    if (!text.contains(QLatin1Char('[')))
+        return text.isEmpty() ? QString() : text;
     QRegExp tag(QStringLiteral("\\[\\w{1,3}\\]"), Qt::CaseSensitive, QRegExp::RegExp);
     tag.setMinimal(true);
     QString result;
@@ -85,12 +92,17 @@ double textWidth(const QString& text, const QFont& font) {
 // ---- Marks of member rows ----
 
 bool userCanHandle(uint64_t uid, const comptr<IPropBagWrapper>& bag) {
+    return userCanHandle(officialUserService().get(), uid, bag);
+}
+
+bool userCanHandle(ILumoCheckOfficialUser* official, uint64_t uid,
+                   const comptr<IPropBagWrapper>& bag) {
     PropBagReader user(bag.get());
-    if (isOfficialUid(uid, bag) || user.getBool(nameid::bIsVip) ||
+    if (isOfficialUid(official, uid) || user.getBool(nameid::bIsVip) ||
         user.getBool(nameid::bSuperVipName))
         return true;
     const uint8_t tips = sortTipsType(bag);
-    return (tips >= 2 && tips <= 5) || isSvip(bag) || isOfficialLumoNumber(bag);
+    return (tips >= 2 && tips <= 5) || isSvip(bag) || isOfficialLumoNumber(official, bag);
 }
 
 uint8_t sortTipsType(const comptr<IPropBagWrapper>& bag) {
@@ -120,12 +132,18 @@ uint32_t svipLevel(const comptr<IPropBagWrapper>& bag) {
 }
 
 bool isOfficialUid(uint64_t uid, const comptr<IPropBagWrapper>&) {
-    comptr<ILumoCheckOfficialUser> official = officialUserService();
+    return isOfficialUid(officialUserService().get(), uid);
+}
+
+bool isOfficialUid(ILumoCheckOfficialUser* official, uint64_t uid) {
     return official && official->isOfficialUid(uid);
 }
 
 bool isOfficialLumoNumber(const comptr<IPropBagWrapper>& bag) {
-    comptr<ILumoCheckOfficialUser> official = officialUserService();
+    return isOfficialLumoNumber(officialUserService().get(), bag);
+}
+
+bool isOfficialLumoNumber(ILumoCheckOfficialUser* official, const comptr<IPropBagWrapper>& bag) {
     if (!official)
         return false;
     PropBagReader user(bag.get());
@@ -160,20 +178,44 @@ uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose
 }
 
 QString userNickColor(uint64_t uid, int purpose) {
-    uint32_t colour = kDefaultNickColour;
     comptr<ILumoChannelWindow> window = getServiceInterface<ILumoChannelWindow>(
         com_service::getComRoot(), lumo::service::kChannelService);
-    if (window)
-        colour = requestNickColour(window.get(), uid, purpose, colour);
-    return QString::asprintf("#%02x%02x%02x", (colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu,
-                             colour & 0xFFu);
+    return userNickColor(window.get(), uid, purpose);
+}
+
+QString userNickColor(ILumoChannelWindow* window, uint64_t uid, int purpose) {
+    return NickColours(window, purpose).of(uid);
+}
+
+NickColours::NickColours(ILumoChannelWindow* window, int purpose)
+    : m_window(window),
+      m_args{purpose, QVariant::fromValue<quint64>(0),
+             QVariant::fromValue(static_cast<void*>(&m_colour))} {}
+
+QString NickColours::of(uint64_t uid) {
+    m_colour = kDefaultNickColour;
+    if (m_window) {
+        // The window writes the colour through the address during the call.
+        m_args[1] = QVariant::fromValue<quint64>(uid);
+        m_window->request(kNickColourRequest, m_args);
+    }
+    // "#rrggbb" in lower case.
+    static const char kHex[] = "0123456789abcdef";
+    uint32_t colour = m_colour;
+    QChar text[7] = {QLatin1Char('#')};
+    for (int i = 6; i > 0; --i, colour >>= 4)
+        text[i] = QLatin1Char(kHex[colour & 0xFu]);
+    return QString(text, 7);
 }
 
 // ---- Voice ----
 
 bool isUserSpeaking(uint64_t uid) {
-    comptr<ILumoChannelVoiceInfo> voice =
-        getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService);
+    return isUserSpeaking(
+        getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService).get(), uid);
+}
+
+bool isUserSpeaking(ILumoChannelVoiceInfo* voice, uint64_t uid) {
     return voice && voice->isUserSpeaking(uid);
 }
 
@@ -184,11 +226,17 @@ comptr<ILumoChannelUserList> rulerUserList() {
 }
 
 uint32_t userSpeakerVolume(const comptr<IPropBagWrapper>& bag) {
+    // The audio settings are looked up only for a member without a volume of its own.
+    comptr<IChannelAudioLogic> audio;
+    if (!bag->hasSideValue(nameid::bIsIgnoreVoice))
+        audio = getComService<IChannelAudioLogic>(lumo::service::kChannelService);
+    return userSpeakerVolume(audio.get(), bag);
+}
+
+uint32_t userSpeakerVolume(IChannelAudioLogic* audio, const comptr<IPropBagWrapper>& bag) {
     // The member's volume is kept beside the ignore-voice flag, under the same name id.
     if (bag->hasSideValue(nameid::bIsIgnoreVoice))
         return bag->getSideValue(nameid::bIsIgnoreVoice);
-    comptr<IChannelAudioLogic> audio =
-        getComService<IChannelAudioLogic>(lumo::service::kChannelService);
     if (!audio)
         return 0;
     // A fraction such as 0.29 is a little less than itself in binary, so times 100 it

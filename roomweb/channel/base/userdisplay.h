@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 
 #include "client/channelservice.h"
@@ -24,6 +25,8 @@
 // fallback when that leaves nothing visible (empty, or of width 0 in the application's
 // font). An empty fallback never replaces the nick. A null nick counts as empty.
 QString displayNickname(const wchar_t* nick, const QString& fallback);
+// The same, measured in `font` (the application's font, looked up once by the caller).
+QString displayNickname(const wchar_t* nick, const QString& fallback, const QFont& font);
 // The signature as pages show it: formatted as the UI framework formats names, with each
 // tag of one to three word characters in square brackets ("[ab]") dropped where the
 // client has a VIP signature picture for it and kept otherwise.
@@ -36,6 +39,9 @@ double textWidth(const QString& text, const QFont& font);
 // Whether the member gets the marks that let it handle others: an official uid, VIP,
 // the super-VIP name, a sort-tips type from 2 to 5, SVIP or an official number.
 bool userCanHandle(uint64_t uid, const comptr<IPropBagWrapper>& bag);
+// The same with the official-account check at hand (null: no check).
+bool userCanHandle(ILumoCheckOfficialUser* official, uint64_t uid,
+                   const comptr<IPropBagWrapper>& bag);
 // 7 from VIP level 9 on, 6 at VIP level 8, else the low byte of "dwSortTipsType".
 uint8_t sortTipsType(const comptr<IPropBagWrapper>& bag);
 bool isAnnualVip(const comptr<IPropBagWrapper>& bag);
@@ -48,6 +54,9 @@ bool isOfficialUid(uint64_t uid, const comptr<IPropBagWrapper>& bag);
 // The client's official-number test of the member's pretty number ("dwVipLiangNumber")
 // when it has a non-zero one, else of its public number ("dwLumoId").
 bool isOfficialLumoNumber(const comptr<IPropBagWrapper>& bag);
+// The two tests above with the official-account check at hand (null: false).
+bool isOfficialUid(ILumoCheckOfficialUser* official, uint64_t uid);
+bool isOfficialLumoNumber(ILumoCheckOfficialUser* official, const comptr<IPropBagWrapper>& bag);
 // The client's official-account check, from the common service of the component root;
 // null without the root or the service.
 comptr<ILumoCheckOfficialUser> officialUserService();
@@ -62,6 +71,23 @@ int levelIconIndex(uint32_t level);
 // queue, 1 the manager list, 2 the channel tree), as "#rrggbb"; "#000000" when the window
 // gives none.
 QString userNickColor(uint64_t uid, int purpose);
+// The same with the channel window at hand (null: "#000000").
+QString userNickColor(ILumoChannelWindow* window, uint64_t uid, int purpose);
+// userNickColor for many members, from one channel window (null: none) for one purpose,
+// the request's arguments made once.
+class NickColours {
+public:
+    NickColours(ILumoChannelWindow* window, int purpose);
+    NickColours(const NickColours&) = delete;
+    NickColours& operator=(const NickColours&) = delete;
+
+    QString of(uint64_t uid);
+
+private:
+    ILumoChannelWindow* const m_window;
+    uint32_t m_colour = 0;  // what the window writes through the request's address
+    QVariantList m_args;
+};
 // The channel window's answer to a nick-colour request about the member for `purpose`:
 // `colour` as the window leaves it (it may write another).
 uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose, uint32_t colour);
@@ -70,6 +96,8 @@ uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose
 
 // Whether the member speaks now, as the channel's voice information says; false without it.
 bool isUserSpeaking(uint64_t uid);
+// The same with the voice information at hand (null: false).
+bool isUserSpeaking(ILumoChannelVoiceInfo* voice, uint64_t uid);
 // The channel's user list, as the channel service's permission checker hands it out.
 comptr<ILumoChannelUserList> rulerUserList();
 
@@ -77,6 +105,8 @@ comptr<ILumoChannelUserList> rulerUserList();
 // (a fraction) times 100, rounded down (0.29 gives 29); 0 without the channel's audio
 // settings.
 uint32_t userSpeakerVolume(const comptr<IPropBagWrapper>& bag);
+// The same with the channel's audio settings at hand (null: none).
+uint32_t userSpeakerVolume(IChannelAudioLogic* audio, const comptr<IPropBagWrapper>& bag);
 // userSpeakerVolume of the member's record; 100 when there is no record.
 uint32_t userSpeakerVolumeByUid(uint64_t uid);
 // Keeps the volume in the member's record and tells the client; nothing without a record.

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "gexfw/framewindow.h"
@@ -192,6 +193,114 @@ TEST_F(TreeNewViewRows, AChangedUserIsSentAlone) {
     const QVariantList users = changed[0][4].toList();
     ASSERT_EQ(users.size(), 1);
     EXPECT_EQ(users[0].toMap().value("uid"), 1005.0);
+}
+
+// One change in the client between two runs over the same window, and what the map of
+// user 1005 then says; the run after it sends nothing again.
+class TreeNewViewShownChange;
+struct ShownChange {
+    const char* name;
+    std::function<void(TreeNewViewShownChange&)> change;
+    const char* key;
+    QVariant value;
+    int maps;  // users sent by the run
+};
+
+class TreeNewViewShownChange : public TreeNewViewRows,
+                               public ::testing::WithParamInterface<ShownChange> {
+public:
+    using TreeFeedTest::channel;
+    using TreeFeedTest::client;
+    using TreeFeedTest::user;
+    ct::UserServices services = ct::installUserServices();
+};
+
+TEST_P(TreeNewViewShownChange, TheChangedUserIsSentWithItsNewValueOnce) {
+    // A run before the change, so that the rows compared are the ones read last.
+    QSignalSpy changed(&tree(), &LumoChannelTreeNewView::viewChanged);
+    tree().fetchItems(5000);
+    changed.clear();
+    GetParam().change(*this);
+    tree().fetchItems(5000);
+    ASSERT_EQ(changed.size(), 1);
+    const QVariantList users = changed[0][4].toList();
+    EXPECT_EQ(users.size(), GetParam().maps);
+    QVariantMap owl;
+    for (const QVariant& map : users)
+        if (map.toMap().value("uid") == 1005.0)
+            owl = map.toMap();
+    ASSERT_FALSE(owl.isEmpty());
+    EXPECT_EQ(owl.value(GetParam().key), GetParam().value);
+    tree().fetchItems(5000);
+    EXPECT_EQ(changed.size(), 1) << "the rows kept follow the change";
+}
+
+// Every user, all guests, is in the window's display rows.
+constexpr int kGuests = 63;
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TreeNewViewShownChange,
+    ::testing::Values(
+        ShownChange{"Nick", [](auto& t) { t.user(1005)->setString(L"strNickname", L"Wren"); },
+                    "displayNickname", "Wren", 1},
+        ShownChange{"NickGone", [](auto& t) { t.user(1005)->remove(L"strNickname"); },
+                    "displayNickname", "Lumo_User", 1},
+        ShownChange{"NickOfAnotherUser",
+                    [](auto& t) { t.user(1005)->setString(L"strNickname", L"user1006"); },
+                    "displayNickname", "user1006", 1},
+        ShownChange{"Signature", [](auto& t) { t.user(1005)->setString(L"strSign", L"sky"); },
+                    "displaySignature", "sky", 1},
+        ShownChange{"Role", [](auto& t) { t.user(1005)->setUInt32(L"dwRole", 100); }, "role", 100,
+                    1},
+        ShownChange{"TextDisabled", [](auto& t) { t.user(1005)->setBool(L"bIsTextDisable", true); },
+                    "enableText", false, 1},
+        ShownChange{"GuestsMutedInTheRoom",
+                    [](auto& t) { t.channel(kRoom)->setBool(L"bIsGuestTextDisable", true); },
+                    "enableText", false, kGuests},
+        ShownChange{"Speaking", [](auto& t) { t.client.voice->speaking = {1005}; }, "speaking",
+                    true, 1},
+        ShownChange{"NickColour",
+                    [](auto& t) {
+                        t.services.channelWindow->nickColours[{2, 1005}] = 0x123456u;
+                    },
+                    "nickColor", "#123456", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The display nicks sent for user 1005 by an emission of viewChanged2.
+QStringList nicksOf1005(const QSignalSpy& spy, int i) {
+    QStringList nicks;
+    for (const QVariant& map : spy[i][4].toList())
+        if (map.toMap().value("uid") == 1005.0)
+            nicks << map.toMap().value("displayNickname").toString();
+    return nicks;
+}
+
+TEST_F(TreeNewViewRows, AUserWhoLeftAndCameBackIsSentAsHeIsNow) {
+    // The display rows (5 around the 10 shown) hold user 1005 at the top only.
+    tree().setViewCount(10);
+    QSignalSpy changed(&tree(), &LumoChannelTreeNewView::viewChanged2);
+    tree().updateTreeView(5);
+    tree().setScrollInfo(40, 0, false);
+    tree().updateTreeView(5);
+    user(1005)->setString(L"strNickname", L"Wren");
+    tree().setScrollInfo(-40, 0, false);
+    tree().updateTreeView(5);
+    ASSERT_EQ(changed.size(), 3);
+    const LumoChannelTreeModel& model = priv().model();
+    ASSERT_LT(model.rowOfItem(model.userItem(1005)), 15);
+    EXPECT_EQ(nicksOf1005(changed, 1), QStringList());
+    EXPECT_EQ(nicksOf1005(changed, 2), QStringList{"Wren"}) << "out of the window and back";
+
+    const comptr<PropBag> gone = user(1005);
+    users(1, {gone});
+    client.users->users.erase(1005);
+    tree().updateTreeView(5);
+    users(0, {comptr<PropBag>(&userRow(1005, kRoom, L"Kite"))});
+    tree().updateTreeView(5);
+    ASSERT_EQ(changed.size(), 5);
+    EXPECT_EQ(nicksOf1005(changed, 4), QStringList{"Kite"}) << "out of the channel and back";
+    tree().updateTreeView(5);
+    EXPECT_EQ(changed.size(), 5);
 }
 
 // 300 closed sub-channels below Lobby and Room, and a window of 260 rows.

@@ -175,6 +175,28 @@ TEST_F(TreeView, TheWindowsRowsAndTheirDataAreSentOnce) {
     EXPECT_EQ(full[0][6].toList().size(), 2);
 }
 
+// The rows kept between collects follow a renamed user and a sub-channel's new rule.
+TEST_F(TreeView, ACollectSendsTheUserAsHeIsNow) {
+    QSharedPointer<LumoChannelTreeView> view = create();
+    QSignalSpy changed(view.data(), &LumoChannelTreeView::viewChanged);
+    client.users->users.at(kOtherUid)->setString(L"strNickname", L"Wren");
+    collect(*view);
+    ASSERT_EQ(changed.size(), 1);
+    QVariantList users = changed[0][5].toList();
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users[0].toMap().value("displayNickname"), "Wren");
+
+    channel(kRoom)->setBool(L"bIsGuestTextDisable", true);
+    collect(*view);
+    ASSERT_EQ(changed.size(), 2);
+    users = changed[1][5].toList();
+    ASSERT_EQ(users.size(), 3) << "the three are guests in Room";
+    for (const QVariant& user : users)
+        EXPECT_EQ(user.toMap().value("enableText"), false);
+    collect(*view);
+    EXPECT_EQ(changed.size(), 2);
+}
+
 struct CollectCase {
     const char* name;
     int rows;

@@ -196,6 +196,42 @@ INSTANTIATE_TEST_SUITE_P(
         UserChange{"OfficialUid", [](auto& t) { t.services.official->uids = {kOwl}; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The display nick of an earlier row is taken over only when it was made from the same
+// nick, font and fallback; the earlier row here carries a display nick no measure gives.
+struct NickReuse {
+    const char* name;
+    std::function<void(LumoChannelTreeViewUserInfo&)> differ;
+    bool reused;
+};
+
+class TreeNewViewNickReuse : public TreeNewViewUserInfo,
+                             public ::testing::WithParamInterface<NickReuse> {};
+
+TEST_P(TreeNewViewNickReuse, TheDisplayNickIsKeptOnlyForTheSameInputs) {
+    owl().setString(L"strNickname", L"Owl");
+    Row before;
+    ASSERT_TRUE(Row::fill(kOtherUid, before, nullptr));
+    ASSERT_EQ(before.displayNickname, "Owl");
+    before.displayNickname = "kept";
+    GetParam().differ(before);
+    Row row;
+    Row::fill(kOtherUid, row, &before);
+    EXPECT_EQ(row.displayNickname, GetParam().reused ? "kept" : "Owl");
+    EXPECT_EQ(row.nickname, "Owl");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TreeNewViewNickReuse,
+    ::testing::Values(NickReuse{"Same", [](auto&) {}, true},
+                      NickReuse{"Nick", [](auto& row) { row.nickname = "Owlet"; }, false},
+                      NickReuse{"Font",
+                                [](auto& row) {
+                                    row.nickFont.setPointSize(row.nickFont.pointSize() + 7);
+                                },
+                                false},
+                      NickReuse{"Fallback", [](auto& row) { row.nickFallback = "Guest"; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TreeNewViewUserInfo, ARowComparedWithAnotherUsersRowIsChanged) {
     Row lark;
     ASSERT_TRUE(Row::fill(kMyUid, lark, nullptr));

@@ -107,9 +107,13 @@ void LumoChannelTreeViewPrivate::collect() {
     }
 
     using UserRow = LumoChannelTreeNewViewUserInfo;
-    const QVariantList userInfos =
-        treewindow::refreshRows(userIds, userRecords[0], userRecords[1], &UserRow::fill,
-                                &LumoChannelTreeViewUserInfo::VariantConvertor::toVariantMap);
+    UserRowSources userSources;
+    const QVariantList userInfos = treewindow::refreshRows(
+        userIds, userRecords[0], userRecords[1],
+        [&](UID_T uid, UserRow& row, const UserRow* before) {
+            return UserRow::fill(uid, row, before, userSources);
+        },
+        &LumoChannelTreeViewUserInfo::VariantConvertor::toVariantMap);
     std::swap(userRecords[0], userRecords[1]);
     using ChannelRow = LumoChannelTreeNewViewChannelInfo;
     const NativeChannelRowSources sources(nativeTree, nativeModel);
