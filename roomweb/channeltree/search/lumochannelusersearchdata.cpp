@@ -92,6 +92,7 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
     // No more pinyin matches are taken than the result has places (the table holds each
     // member once).
     pinyin.keepBest(m_maxResultCount);
+    const bool byPinyin = !pinyin.matchesNothing();
     std::vector<Match> matches;
     // The table's rows are the members' records.
     for (uint32_t i = 0; i < rowCount; ++i) {
@@ -105,8 +106,12 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
         if ((keyUnits & ~row.units) == 0 && row.length >= keyLength &&
             nick.contains(key, Qt::CaseInsensitive))
             matches.push_back({uid, row.length == keyLength ? EqualNick : NickHolds});
-        else if (row.length != 0 && !pinyin.matchesNothing())
-            pinyin.add(nick, uid, m_rows.parse(row));
+        else if (row.length != 0 && byPinyin) {
+            if (pinyin.mayMatch(row.letters, row.initials, row.runs))
+                pinyin.add(nick, uid, m_rows.parse(row));
+            else
+                pinyin.passOver();
+        }
         if (byNumber) {
             const quint64 number = bag->getUInt64(nameid::dwLumoId);
             if (number && numberHolds(number, key))

@@ -528,15 +528,16 @@ PinyinMatcher::PinyinMatcher(QStringView keyword) : m_keyword(keyword) {
 }
 
 void PinyinMatcher::addParsed(QStringView nick, quint64 uid, const PinyinParseView& parse) {
-    if (m_keyword.matchesNothing())
-        keep(0, uid);
-    else if (parse.runs)
+    if (m_keyword.matchesNothing() || parse.runs) {
         add(nick, uid);
-    else if (m_keyword.slotsScoreCeiling(parse.slotCount) <= floor())
+        return;
+    }
+    const double least = floor();
+    if (m_keyword.slotsScoreCeiling(parse.slotCount) <= least)
         keep(0, uid);
     else
         keep(pinyinSlotsScore(m_keyword, parse.nickSlots, parse.slotCount, parse.combinations,
-                              floor()),
+                              least),
              uid);
 }
 

@@ -45,10 +45,11 @@ public:
         if (row.uid == uid && text) {
             // Most texts are of units below U+10000 only, each kept as it is.
             const char16_t* kept = m_text.data() + row.text + (row.raw ? row.length : 0);
-            uint32_t i = 0;
-            while (i < row.length && uint32_t(text[i]) == kept[i])
+            const size_t length = row.length;
+            size_t i = 0;
+            while (i < length && uint32_t(text[i]) == kept[i])
                 ++i;
-            if (i == row.length && text[i] == 0)
+            if (i == length && text[i] == 0)
                 return row;
         }
         return refreshFrom(row, uid, text);
