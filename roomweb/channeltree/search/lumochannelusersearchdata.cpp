@@ -106,12 +106,8 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
         if ((keyUnits & ~row.units) == 0 && row.length >= keyLength &&
             nick.contains(key, Qt::CaseInsensitive))
             matches.push_back({uid, row.length == keyLength ? EqualNick : NickHolds});
-        else if (row.length != 0 && byPinyin) {
-            if (pinyin.mayMatch(row.letters, row.initials, row.runs))
-                pinyin.add(nick, uid, m_rows.parse(row));
-            else
-                pinyin.passOver();
-        }
+        else if (row.length != 0 && byPinyin)
+            pinyin.add(nick, uid, m_rows.parse(row));
         if (byNumber) {
             const quint64 number = bag->getUInt64(nameid::dwLumoId);
             if (number && numberHolds(number, key))

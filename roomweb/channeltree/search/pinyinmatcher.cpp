@@ -435,11 +435,10 @@ double pinyinSlotsScore(const PinyinKeyword& keyword, const PinyinSlots::Slot* n
     if (n == 0 || n > m)
         return 0;
     const Syllables& syllables = Syllables::instance();
-    // Of the first 32 segments, those a slot's options could match, and the shortest
-    // option each could match anywhere: no combination does better.
-    const size_t bounded = std::min<size_t>(n, 32);
+    // Of up to 32 segments, those a slot's options could match, and the shortest option
+    // each could match anywhere: no combination does better.
     const std::vector<uint32_t>& starts = keyword.syllableStarts();
-    if (bounded == n) {
+    if (n <= 32) {
         // Whether some n slots in a row could match the segments: most nicks fail here,
         // before the lengths are looked at.
         uint32_t chainEnds = 0;  // bit j: segments 0..j could match the slots ending here

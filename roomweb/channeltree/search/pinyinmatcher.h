@@ -209,21 +209,17 @@ public:
     bool matchesNothing() const { return m_keyword.matchesNothing(); }
     // Scores the nick (normalised as candidates are) and keeps it when it matches.
     void add(QStringView nick, quint64 uid);
-    // The same for a nick read before: one that lacks a letter of the keyword is passed
-    // over, and one without runs is scored from its slots.
+    // The same for a nick read before: one without runs is scored from its slots.
     void add(QStringView nick, quint64 uid, const PinyinParseView& parse) {
-        if (mayMatch(parse.letters, parse.initials, parse.runs))
+        // Most nicks lack a letter of the keyword or, without runs, the first letter of a
+        // segment among the first letters of their options: passed over here unread, yet
+        // counted as added.
+        if (m_keyword.lettersWithin(parse.letters) &&
+            (parse.runs || (m_initials & ~parse.initials) == 0))
             addParsed(nick, uid, parse);
         else
-            passOver();
+            ++m_added;
     }
-    // Whether a nick of that parse may match at all: most lack a letter of the keyword
-    // or, without runs, the first letter of a segment among the first letters of their
-    // options. One that may not is passed over unread, yet counted as added.
-    bool mayMatch(uint32_t letters, uint32_t initials, bool runs) const {
-        return m_keyword.lettersWithin(letters) && (runs || (m_initials & ~initials) == 0);
-    }
-    void passOver() { ++m_added; }
     void add(QStringView nick, quint64 uid, const PinyinNickParse& parse) {
         add(nick, uid, parse.view());
     }

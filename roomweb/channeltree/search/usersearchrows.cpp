@@ -73,7 +73,7 @@ uint64_t UserSearchRows::unitBits(QStringView text) {
 
 void UserSearchRows::resize(size_t count) {
     for (size_t i = count; i < m_rows.size(); ++i) {
-        m_deadText += m_rows[i].length * (m_rows[i].raw ? 2u : 1u);
+        m_deadText += textUnits(m_rows[i]);
         m_deadSlots += m_rows[i].slotCount;
     }
     m_rows.resize(count);
@@ -90,7 +90,7 @@ UserSearchRows::Row& UserSearchRows::refreshFrom(Row& row, quint64 uid, const wc
 }
 
 void UserSearchRows::read(Row& row, quint64 uid, const wchar_t* text) {
-    m_deadText += row.length * (row.raw ? 2u : 1u);
+    m_deadText += textUnits(row);
     m_deadSlots += row.slotCount;
     assignWide(m_wide, text);
     const QString nick = lumoutils::toHalfWidth(m_wide);
@@ -124,7 +124,7 @@ void UserSearchRows::compact() {
     for (Row& row : m_rows) {
         const auto units = m_text.begin() + row.text;
         row.text = uint32_t(text.size());
-        text.insert(text.end(), units, units + row.length * (row.raw ? 2 : 1));
+        text.insert(text.end(), units, units + textUnits(row));
         const auto first = m_slots.begin() + row.firstSlot;
         row.firstSlot = uint32_t(keptSlots.size());
         keptSlots.insert(keptSlots.end(), first, first + row.slotCount);

@@ -16,6 +16,9 @@
 
 class UserSearchRows {
 public:
+    // Offsets and lengths are 32-bit: the buffers hold at most twice the members' nicks
+    // (twice again where the client's text differs), far below 4G units, as the client
+    // runs as a 32-bit process.
     struct Row {
         quint64 uid = 0;
         uint64_t units = 0;      // unitBits of the nick
@@ -35,9 +38,8 @@ public:
     // Keeps `count` rows: those past it are dropped, new ones hold uid 0 with an empty
     // nick. Texts and slots no row uses any more are let go of here, never during a pass.
     void resize(size_t count);
-    size_t size() const { return m_rows.size(); }
 
-    // The row `index` (< size()) as of the member `uid` with the client's nick `text`
+    // The row `index` (< the count kept) as of the member `uid` with the client's nick `text`
     // (null for none), read again unless it is that already. Inline: it runs for every
     // member of every search.
     const Row& refresh(size_t index, quint64 uid, const wchar_t* text) {
@@ -73,6 +75,8 @@ private:
     Row& refreshFrom(Row& row, quint64 uid, const wchar_t* text);
     void read(Row& row, quint64 uid, const wchar_t* text);
     void compact();
+    // The units a row holds in the text buffer.
+    static size_t textUnits(const Row& row) { return size_t(row.length) * (row.raw ? 2 : 1); }
 
     std::vector<Row> m_rows;
     std::vector<char16_t> m_text;

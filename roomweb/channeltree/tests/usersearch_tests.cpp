@@ -178,6 +178,16 @@ TEST_F(UserSearchTest, AnswersAfterChangesAsASearchThatNeverRan) {
     member(50, L"张大");
     answers(*kept);
 
+    // A code point beyond U+FFFF as the client's wide text holds it.
+    const auto wide = [](char32_t point) {
+        if (sizeof(wchar_t) == 4)
+            return std::wstring(1, wchar_t(point));
+        return std::wstring{wchar_t(QChar::highSurrogate(point)),
+                            wchar_t(QChar::lowSurrogate(point))};
+    };
+    const auto setNick = [this](uint64_t uid, const std::wstring& nick) {
+        return [this, uid, nick] { client.users->addUser(uid).setString(L"strNickname", nick); };
+    };
     // Each change stays for the cases after it; `keyword` finds `uids` once it is made.
     const struct {
         const char* what;
@@ -185,24 +195,15 @@ TEST_F(UserSearchTest, AnswersAfterChangesAsASearchThatNeverRan) {
         QString keyword;
         QList<quint64> uids;
     } cases[] = {
-        {"a nick of the same length changed in place",
-         [&] { client.users->addUser(50).setString(L"strNickname", L"李大"); },
-         "li",
-         {30, 50}},
-        {"a nick grown at its end",
-         [&] { client.users->addUser(30).setString(L"strNickname", L"李四x"); },
-         "x",
-         {30, 40}},
-        {"a nick cut short",
-         [&] { client.users->addUser(30).setString(L"strNickname", L"李"); },
-         "x",
-         {40}},
+        {"a nick of the same length changed in place", setNick(50, L"李大"), "li", {30, 50}},
+        {"a nick grown at its end", setNick(30, L"李四x"), "x", {30, 40}},
+        {"a nick cut short", setNick(30, L"李"), "x", {40}},
         {"a nick changed to its full-width form",
-         [&] { client.users->addUser(20).setString(L"strNickname", L"\xFF41\xFF42\xFF11\xFF12"); },
+         setNick(20, L"\xFF41\xFF42\xFF11\xFF12"),
          "ab",
          {20, 40}},
         {"the full-width form changed in place",
-         [&] { client.users->addUser(20).setString(L"strNickname", L"\xFF41\xFF43\xFF11\xFF12"); },
+         setNick(20, L"\xFF41\xFF43\xFF11\xFF12"),
          "ab",
          {40}},
         {"a member gone, the rows after it moved up",
@@ -219,13 +220,10 @@ TEST_F(UserSearchTest, AnswersAfterChangesAsASearchThatNeverRan) {
          {6}},
         {"a nick gone", [&] { client.users->addUser(6).remove(L"strNickname"); }, "zs", {}},
         {"a nick with a unit beyond U+FFFF",
-         [&] { member(7, std::wstring(L"xab") + wchar_t(0x1F600)); },
+         [&] { member(7, L"xab" + wide(0x1F600)); },
          "ab",
          {7, 40}},
-        {"that unit changed",
-         [&] { member(7, std::wstring(L"x") + wchar_t(0x1F601) + L"b"); },
-         "ab",
-         {40}},
+        {"that unit changed", [&] { member(7, L"x" + wide(0x1F601) + L"b"); }, "ab", {40}},
         {"every nick changed, many times over",
          [&] {
              for (int round = 0; round < 4; ++round) {
