@@ -19,12 +19,19 @@
 
 # The precompiled header of the system's code, made once and reused by every subsystem.
 # It takes only QtCore's settings, so that any target using QtCore may reuse it.
-roomweb_add_pch(roomweb_syspch
-    LIBS Qt5::Core
-    HEADERS
-        <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QPointer>
-        <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QVariantMap>
-        <cstdint> <cstring> <map> <memory> <string> <vector>)
+set(ROOMWEB_QTCORE_PCH_HEADERS
+    <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QPointer>
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QVariantMap>
+    <cstdint> <cstring> <map> <memory> <string> <vector>)
+roomweb_add_pch(roomweb_syspch LIBS Qt5::Core HEADERS ${ROOMWEB_QTCORE_PCH_HEADERS})
+# The same header for the stand-ins, compiled with their options where those differ.
+if(ROOMWEB_SUPPORT_COMPILE_OPTIONS)
+    roomweb_add_pch(roomweb_supportpch LIBS Qt5::Core HEADERS ${ROOMWEB_QTCORE_PCH_HEADERS})
+    target_compile_options(roomweb_supportpch PRIVATE ${ROOMWEB_SUPPORT_COMPILE_OPTIONS})
+    set(ROOMWEB_SUPPORT_PCH roomweb_supportpch)
+else()
+    set(ROOMWEB_SUPPORT_PCH roomweb_syspch)
+endif()
 
 function(roomweb_add_subsystem target)
     cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})

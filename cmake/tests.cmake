@@ -24,8 +24,10 @@ set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_def
 
 # Test code is compiled without optimisation: optimising it under the sanitizers made it
 # take two to three times as long to compile and bought nothing, since the tests spend
-# their time in the system's code, which keeps the build's optimisation level.
-set(ROOMWEB_TEST_COMPILE_OPTIONS -O0)
+# their time in the system's code, which keeps the build's optimisation level. In a
+# sanitizer build it is support code (toolchain.cmake).
+set(ROOMWEB_TEST_COMPILE_OPTIONS -O0 ${ROOMWEB_SUPPORT_COMPILE_OPTIONS})
+list(REMOVE_DUPLICATES ROOMWEB_TEST_COMPILE_OPTIONS)
 # In a unity file the test sources are included files, where GCC takes a fixture class in
 # an anonymous namespace for one in a header.
 set(ROOMWEB_TEST_UNITY_OPTIONS -Wno-subobject-linkage)

@@ -26,6 +26,17 @@ if(ROOMWEB_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The code that only drives the system or stands in for its surroundings (the stand-ins,
+# the tests, the corpus replays, the benchmarks) is compiled without optimisation and
+# with AddressSanitizer alone in a sanitizer build, where most of the cold build's time
+# would otherwise go to optimising and instrumenting it. The system's own code keeps the
+# build's optimisation and both sanitizers, and the test run spends its time there. Other
+# builds (the benchmarks' Release build above all) compile it as they compile the system.
+set(ROOMWEB_SUPPORT_COMPILE_OPTIONS "")
+if(ROOMWEB_SANITIZE)
+    set(ROOMWEB_SUPPORT_COMPILE_OPTIONS -O0 -fno-sanitize=undefined)
+endif()
+
 # LLVM's linker, where the compiler can use it: the test build links about a hundred
 # programs, each carrying the sanitizers and the debug information of every library, and
 # GNU ld takes three times as long over each.
