@@ -22,42 +22,6 @@ struct Match {
     int rank;
 };
 
-// The client's text into `out`, whose storage is reused: no allocation per member.
-void assignWide(QString& out, const wchar_t* text) {
-    out.resize(0);
-    for (; text && *text; ++text) {
-        const uint32_t unit = uint32_t(*text);
-        if (unit <= 0xFFFF) {
-            out.append(QChar(ushort(unit)));
-        } else if (unit <= 0x10FFFF) {  // only where wchar_t holds whole code points
-            out.append(QChar(QChar::highSurrogate(unit)));
-            out.append(QChar(QChar::lowSurrogate(unit)));
-        } else {
-            out.append(QChar(QChar::ReplacementCharacter));
-        }
-    }
-}
-
-// Whether the client's text is `stored` unit for unit; a code point above U+FFFF never
-// is (it was stored as two units), so such a nick is read again each time.
-bool sameText(const QString& stored, const wchar_t* text) {
-    const QChar* units = stored.constData();
-    const int size = stored.size();
-    int i = 0;
-    for (; i < size && text[i]; ++i) {
-        if (uint32_t(text[i]) != units[i].unicode())
-            return false;
-    }
-    return i == size && text[i] == 0;
-}
-
-// Whether some unit of the text is ASCII once its case is folded, as a case-insensitive
-// comparison folds it.
-bool foldsToAscii(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return QChar::toCaseFolded(c.unicode()) < 0x80; });
-}
-
 bool allDigits(const QString& text) {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
@@ -103,23 +67,6 @@ LumoChannelUserSearchData::LumoChannelUserSearchData(IKZComRoot* comRoot, QObjec
 
 LumoChannelUserSearchData::~LumoChannelUserSearchData() = default;
 
-const LumoChannelUserSearchData::Member& LumoChannelUserSearchData::member(size_t index,
-                                                                           quint64 uid,
-                                                                           const wchar_t* text) {
-    Member& m = m_members[index];
-    text = text ? text : L"";
-    if (m.uid == uid && sameText(m.raw.isNull() ? m.nick : m.raw, text))
-        return m;
-    m.uid = uid;
-    assignWide(m_nick, text);
-    m.nick = lumoutils::toHalfWidth(m_nick);
-    m.nick.detach();  // m_nick's storage is reused for the next member
-    m.raw = m.nick == m_nick ? QString() : QString(m_nick);
-    m.ascii = foldsToAscii(m.nick);
-    m.parse.read(m.nick, m_slots);
-    return m;
-}
-
 void LumoChannelUserSearchData::search(const QString& keyword) {
     m_keyword = keyword;
     m_resultUids.clear();
@@ -128,7 +75,7 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
     comptr<Data::IRowSet> rows =
         table ? table->query(Data::CFilterAND().notNull(nameid::dwUid)) : comptr<Data::IRowSet>();
     const uint32_t rowCount = rows ? rows->count() : 0;
-    m_members.resize(rowCount);
+    m_rows.resize(rowCount);
     if (rowCount == 0) {
         m_result.clear();
         emit searchFinished(m_result);
@@ -138,11 +85,14 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
     // A full-width keyword finds what its ASCII form finds.
     const QString key = lumoutils::toHalfWidth(keyword);
     const bool byNumber = allDigits(key);
-    const bool asciiKey = foldsToAscii(key);
+    // A nick holds the keyword only where it has each of the keyword's units.
+    const uint64_t keyUnits = UserSearchRows::unitBits(key);
+    const uint32_t keyLength = uint32_t(key.size());
     PinyinMatcher pinyin(key);
     // No more pinyin matches are taken than the result has places (the table holds each
     // member once).
     pinyin.keepBest(m_maxResultCount);
+    const bool byPinyin = !pinyin.matchesNothing();
     std::vector<Match> matches;
     // The table's rows are the members' records.
     for (uint32_t i = 0; i < rowCount; ++i) {
@@ -150,11 +100,14 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
         if (!bag)
             continue;
         const quint64 uid = bag->getUInt64(nameid::dwUid);
-        const Member& m = member(i, uid, bag->getString(nameid::strNickname));
-        if ((m.ascii || !asciiKey) && m.nick.contains(key, Qt::CaseInsensitive))
-            matches.push_back({uid, m.nick.size() == key.size() ? EqualNick : NickHolds});
-        else if (!m.nick.isEmpty() && !pinyin.matchesNothing())
-            pinyin.add(m.nick, uid, m.parse);
+        const UserSearchRows::Row& row =
+            m_rows.refresh(i, uid, bag->getString(nameid::strNickname));
+        const QStringView nick = m_rows.nick(row);
+        if ((keyUnits & ~row.units) == 0 && row.length >= keyLength &&
+            nick.contains(key, Qt::CaseInsensitive))
+            matches.push_back({uid, row.length == keyLength ? EqualNick : NickHolds});
+        else if (row.length != 0 && byPinyin)
+            pinyin.add(nick, uid, m_rows.parse(row));
         if (byNumber) {
             const quint64 number = bag->getUInt64(nameid::dwLumoId);
             if (number && numberHolds(number, key))

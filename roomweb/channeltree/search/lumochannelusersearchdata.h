@@ -11,7 +11,7 @@
 
 #include "kzbase/commgr.h"
 #include "kzbase/unk.h"
-#include "roomweb/channeltree/search/pinyinmatcher.h"
+#include "roomweb/channeltree/search/usersearchrows.h"
 
 // One member found by the local search.
 struct LumoSearchResultInfoData {
@@ -48,21 +48,6 @@ signals:
     void searchFinished(QList<LumoSearchResultInfoData> result);
 
 private:
-    // A member as a search last read it, kept for the next keystroke while the client's
-    // nick stays the same: the nick's half-width form and its pinyin parse.
-    struct Member {
-        quint64 uid = 0;
-        QString nick;
-        QString raw;  // the client's nick where it differs from `nick`, else null
-        // Whether some unit of `nick` is ASCII with case ignored: one without holds no
-        // keyword that has such a unit.
-        bool ascii = false;
-        PinyinNickParse parse;
-    };
-
-    // The member kept for the table's row `index`, read again unless it is `uid` with the
-    // nick `text`.
-    const Member& member(size_t index, quint64 uid, const wchar_t* text);
     // The records of the first uids of m_resultUids, as pages are shown them.
     void collectResult();
 
@@ -70,11 +55,8 @@ private:
     QString m_keyword;
     QList<LumoSearchResultInfoData> m_result;
     // By the table's rows, as the last search read them.
-    std::vector<Member> m_members;
-    PinyinSlots m_slots;
+    UserSearchRows m_rows;
     // The matches in rank order, each once: as many as the result may take.
     std::vector<quint64> m_resultUids;
     quint32 m_maxResultCount = 0;
-    // The nick being read, its storage kept between members and searches.
-    QString m_nick;
 };

@@ -93,6 +93,7 @@ void PinyinSlots::endRun() {
         slot.count = 1;
         m_slots.push_back(slot);
         m_letterMask |= m_runMask;
+        m_initialMask |= 1u << (m_runs[m_runCount * kRunCell] - u'a');
         ++m_runCount;
     }
     m_runLength = 0;
@@ -105,6 +106,7 @@ uint32_t PinyinSlots::parseNick(QStringView nick) {
     m_runLength = 0;
     m_runMask = 0;
     m_letterMask = 0;
+    m_initialMask = 0;
     m_combinations = 1;
     const Syllables& syllables = Syllables::instance();
     for (QChar c : nick) {
@@ -132,6 +134,7 @@ uint32_t PinyinSlots::parseNick(QStringView nick) {
                         break;
                     slot.options[slot.count++] = number;
                     m_letterMask |= syllables.masks[number];
+                    m_initialMask |= 1u << (syllables.texts[number].front().unicode() - u'a');
                 }
                 if (slot.count == 0)
                     break;
@@ -321,6 +324,15 @@ const std::vector<QStringView>& PinyinKeyword::pinyinSegments() const {
     return m_segments;
 }
 
+uint32_t PinyinKeyword::initials() const {
+    uint32_t mask = 0;
+    for (QStringView segment : pinyinSegments()) {
+        if (!segment.isEmpty())
+            mask |= 1u << (segment.front().unicode() - u'a');
+    }
+    return mask;
+}
+
 const std::vector<uint32_t>& PinyinKeyword::syllableStarts() const {
     if (m_starts.empty()) {
         const std::vector<QStringView>& segments = pinyinSegments();
@@ -410,41 +422,50 @@ double pinyinNickScore(const PinyinKeyword& keyword, QStringView nick, PinyinSlo
 double pinyinSlotsScore(const PinyinKeyword& keyword,
                         const std::vector<PinyinSlots::Slot>& nickSlots, uint32_t combinations,
                         double floor) {
+    return pinyinSlotsScore(keyword, nickSlots.data(), nickSlots.size(), combinations, floor);
+}
+
+double pinyinSlotsScore(const PinyinKeyword& keyword, const PinyinSlots::Slot* nickSlots,
+                        size_t slotCount, uint32_t combinations, double floor) {
     if (keyword.matchesNothing())
         return 0;
     const std::vector<QStringView>& segments = keyword.pinyinSegments();
     const size_t n = segments.size();
-    const size_t m = nickSlots.size();
+    const size_t m = slotCount;
     if (n == 0 || n > m)
         return 0;
     const Syllables& syllables = Syllables::instance();
-    // Of the first 32 segments, those a slot's options could match, and the shortest
-    // option each could match anywhere: no combination does better.
-    const size_t bounded = std::min<size_t>(n, 32);
+    // Of up to 32 segments, those a slot's options could match, and the shortest option
+    // each could match anywhere: no combination does better.
     const std::vector<uint32_t>& starts = keyword.syllableStarts();
-    int shortest[32];
-    std::fill(shortest, shortest + bounded, 0);
-    uint32_t chainEnds = 0;  // bit j: segments 0..j could match the slots ending here
-    size_t firstChain = m;   // the first slot from which all segments could match
-    for (size_t k = 0; k < m; ++k) {
-        const PinyinSlots::Slot& slot = nickSlots[k];
-        uint32_t could = 0;
-        for (int o = 0; o < slot.count; ++o) {
-            const uint32_t bits = starts[slot.options[o]];
-            could |= bits;
-            const int length = int(syllables.texts[slot.options[o]].size());
-            for (size_t j = 0; j < bounded; ++j) {
-                if ((bits >> j) & 1u)
-                    shortest[j] = shortest[j] == 0 ? length : std::min(shortest[j], length);
-            }
+    if (n <= 32) {
+        // Whether some n slots in a row could match the segments: most nicks fail here,
+        // before the lengths are looked at.
+        uint32_t chainEnds = 0;  // bit j: segments 0..j could match the slots ending here
+        size_t firstChain = m;   // the first slot from which all segments could match
+        for (size_t k = 0; k < m && firstChain == m; ++k) {
+            const PinyinSlots::Slot& slot = nickSlots[k];
+            uint32_t could = 0;
+            for (int o = 0; o < slot.count; ++o)
+                could |= starts[slot.options[o]];
+            chainEnds = ((chainEnds << 1) | 1u) & could;
+            if ((chainEnds >> (n - 1)) & 1u)
+                firstChain = k + 1 - n;
         }
-        chainEnds = ((chainEnds << 1) | 1u) & could;
-        if (firstChain == m && bounded == n && (chainEnds >> (n - 1)) & 1u)
-            firstChain = k + 1 - n;
-    }
-    if (bounded == n) {
         if (firstChain == m)
             return 0;
+        int shortest[32] = {};
+        for (size_t k = 0; k < m; ++k) {
+            const PinyinSlots::Slot& slot = nickSlots[k];
+            for (int o = 0; o < slot.count; ++o) {
+                const uint32_t bits = starts[slot.options[o]];
+                const int length = int(syllables.texts[slot.options[o]].size());
+                for (size_t j = 0; j < n; ++j) {
+                    if ((bits >> j) & 1u)
+                        shortest[j] = shortest[j] == 0 ? length : std::min(shortest[j], length);
+                }
+            }
+        }
         // The most a chain from firstChain could score, summed as the walk sums.
         double sum = 0;
         for (size_t j = 0; j < n; ++j)
@@ -488,6 +509,7 @@ double pinyinSlotsScore(const PinyinKeyword& keyword,
 void PinyinNickParse::read(QStringView nick, PinyinSlots& work) {
     combinations = work.parseNick(nick);
     letters = work.letterMask();
+    initials = work.initialMask();
     runs = work.runCount() > 0;
     if (runs)
         nickSlots.clear();
@@ -499,15 +521,23 @@ void PinyinMatcher::add(QStringView nick, quint64 uid) {
     keep(pinyinNickScore(m_keyword, nick, m_slots), uid);
 }
 
-void PinyinMatcher::add(QStringView nick, quint64 uid, const PinyinNickParse& parse) {
-    if (!m_keyword.lettersWithin(parse.letters) || m_keyword.matchesNothing())
-        keep(0, uid);
-    else if (parse.runs)
+PinyinMatcher::PinyinMatcher(QStringView keyword) : m_keyword(keyword) {
+    if (!m_keyword.matchesNothing())
+        m_initials = m_keyword.initials();
+}
+
+void PinyinMatcher::addParsed(QStringView nick, quint64 uid, const PinyinParseView& parse) {
+    if (m_keyword.matchesNothing() || parse.runs) {
         add(nick, uid);
-    else if (m_keyword.slotsScoreCeiling(parse.nickSlots.size()) <= floor())
+        return;
+    }
+    const double least = floor();
+    if (m_keyword.slotsScoreCeiling(parse.slotCount) <= least)
         keep(0, uid);
     else
-        keep(pinyinSlotsScore(m_keyword, parse.nickSlots, parse.combinations, floor()), uid);
+        keep(pinyinSlotsScore(m_keyword, parse.nickSlots, parse.slotCount, parse.combinations,
+                              least),
+             uid);
 }
 
 double PinyinMatcher::floor() const {

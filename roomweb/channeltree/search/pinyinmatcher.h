@@ -77,6 +77,8 @@ public:
     int runUnitsUsed() const { return m_runCount * kRunCell; }
     // Bit i set when the letter 'a' + i occurs in some option of some slot.
     uint32_t letterMask() const { return m_letterMask; }
+    // Bit i set when some option of some slot begins with the letter 'a' + i.
+    uint32_t initialMask() const { return m_initialMask; }
     QStringView optionText(uint16_t option) const;
     // The chosen text of every slot for combination `combination` (< combinations()),
     // the first slot varying slowest: slotCount() entries, valid until the next call.
@@ -91,6 +93,7 @@ private:
     int m_runLength = 0;  // letters of the current run, counted up to 16
     uint32_t m_runMask = 0;
     uint32_t m_letterMask = 0;
+    uint32_t m_initialMask = 0;
     uint32_t m_combinations = 1;
     // Kept between calls: nothing is allocated per combination once a nick of as many
     // slots was seen.
@@ -128,6 +131,9 @@ public:
     // outside `mask` (a set of letters, bit i for 'a' + i) never is.
     bool lettersIn(const std::vector<QStringView>& texts) const;
     bool lettersWithin(uint32_t mask) const { return (m_mask & ~mask) == 0; }
+    // The first letters of the non-empty pinyin segments (bit i for 'a' + i): a nick
+    // without Latin runs matches only where each begins some option of its slots.
+    uint32_t initials() const;
     // For each syllable number, the segments of pinyinSegments() that are prefixes of the
     // syllable: bit j for segment j (of the first 32); made on first need.
     const std::vector<uint32_t>& syllableStarts() const;
@@ -155,21 +161,38 @@ double pinyinNickScore(const PinyinKeyword& keyword, QStringView nick, PinyinSlo
 // The score of a nick without Latin runs from its slots, as parseNick read them with
 // their combination count: the same as pinyinNickScore, found without texts. A nick that
 // cannot score above `floor` may be answered 0 without its combinations being tried.
+double pinyinSlotsScore(const PinyinKeyword& keyword, const PinyinSlots::Slot* nickSlots,
+                        size_t slotCount, uint32_t combinations, double floor = -1);
 double pinyinSlotsScore(const PinyinKeyword& keyword,
                         const std::vector<PinyinSlots::Slot>& nickSlots, uint32_t combinations,
                         double floor = -1);
+
+// A nick's kept parse where its slots are held elsewhere (PinyinNickParse, or a store of
+// many nicks' slots): valid while they are.
+struct PinyinParseView {
+    uint32_t letters = 0;
+    uint32_t initials = 0;
+    uint32_t combinations = 1;
+    bool runs = false;
+    const PinyinSlots::Slot* nickSlots = nullptr;
+    size_t slotCount = 0;
+};
 
 // What the matcher keeps of a nick between keywords: the letters its readings hold and,
 // for a nick without Latin runs, its slots (a nick with runs is parsed again when
 // scored).
 struct PinyinNickParse {
     uint32_t letters = 0;
+    uint32_t initials = 0;
     uint32_t combinations = 1;
     bool runs = false;
     std::vector<PinyinSlots::Slot> nickSlots;
 
     // Reads the nick (normalised as candidates are), `work` being working space.
     void read(QStringView nick, PinyinSlots& work);
+    PinyinParseView view() const {
+        return {letters, initials, combinations, runs, nickSlots.data(), nickSlots.size()};
+    }
 };
 
 // The nicks that match one keyword, given one by one and kept with their scores.
@@ -181,14 +204,25 @@ public:
         size_t order;  // how many nicks were added before this one
     };
 
-    explicit PinyinMatcher(QStringView keyword) : m_keyword(keyword) {}
+    explicit PinyinMatcher(QStringView keyword);
 
     bool matchesNothing() const { return m_keyword.matchesNothing(); }
     // Scores the nick (normalised as candidates are) and keeps it when it matches.
     void add(QStringView nick, quint64 uid);
-    // The same for a nick read before: one that lacks a letter of the keyword is passed
-    // over, and one without runs is scored from its slots.
-    void add(QStringView nick, quint64 uid, const PinyinNickParse& parse);
+    // The same for a nick read before: one without runs is scored from its slots.
+    void add(QStringView nick, quint64 uid, const PinyinParseView& parse) {
+        // Most nicks lack a letter of the keyword or, without runs, the first letter of a
+        // segment among the first letters of their options: passed over here unread, yet
+        // counted as added.
+        if (m_keyword.lettersWithin(parse.letters) &&
+            (parse.runs || (m_initials & ~parse.initials) == 0))
+            addParsed(nick, uid, parse);
+        else
+            ++m_added;
+    }
+    void add(QStringView nick, quint64 uid, const PinyinNickParse& parse) {
+        add(nick, uid, parse.view());
+    }
     // Keeps only the best `count` matches (by score, then the order added), so that a nick
     // that cannot come among them is not scored in full.
     void keepBest(size_t count) { m_most = count; }
@@ -196,11 +230,13 @@ public:
     const std::vector<Match>& bestFirst();
 
 private:
+    void addParsed(QStringView nick, quint64 uid, const PinyinParseView& parse);
     void keep(double score, quint64 uid);
     // The score a match must pass to be kept: -1 while there is room.
     double floor() const;
 
     PinyinKeyword m_keyword;
+    uint32_t m_initials = 0;  // of m_keyword, read once
     PinyinSlots m_slots;
     std::vector<Match> m_kept;
     size_t m_added = 0;

@@ -150,6 +150,106 @@ TEST_F(UserSearchTest, AnswersAnEmptyListWithoutTheTableOrAMatch) {
     }
 }
 
+// The search keeps what it read of each row of the user table for the next keystroke. A
+// search that has run before answers as one that never ran, whatever changed between.
+TEST_F(UserSearchTest, AnswersAfterChangesAsASearchThatNeverRan) {
+    const QString keywords[] = {"zhang", "zs", "ab", "li", "123", "x"};
+    const auto answer = [](LumoChannelUserSearchData& data, const QString& keyword) {
+        QList<LumoSearchResultInfoData> result;
+        QObject::connect(&data, &LumoChannelUserSearchData::searchFinished, &data,
+                         [&](const QList<LumoSearchResultInfoData>& r) { result = r; });
+        data.search(keyword);
+        QObject::disconnect(&data, &LumoChannelUserSearchData::searchFinished, &data, nullptr);
+        return result;
+    };
+    const auto answers = [&](LumoChannelUserSearchData& data) {
+        QList<QList<LumoSearchResultInfoData>> all;
+        for (const QString& keyword : keywords)
+            all << answer(data, keyword);
+        return all;
+    };
+    auto* kept = search.findChild<LumoChannelUserSearchData*>();
+    ASSERT_TRUE(kept);
+    kept->setMaxResultCount(1000);
+    member(10, L"张三");
+    member(20, L"ab12");
+    member(30, L"李四");
+    member(40, L"xab").setUInt64(L"dwLumoId", 51234);
+    member(50, L"张大");
+    answers(*kept);
+
+    // A code point beyond U+FFFF as the client's wide text holds it.
+    const auto wide = [](char32_t point) {
+        if (sizeof(wchar_t) == 4)
+            return std::wstring(1, wchar_t(point));
+        return std::wstring{wchar_t(QChar::highSurrogate(point)),
+                            wchar_t(QChar::lowSurrogate(point))};
+    };
+    const auto setNick = [this](uint64_t uid, const std::wstring& nick) {
+        return [this, uid, nick] { client.users->addUser(uid).setString(L"strNickname", nick); };
+    };
+    // Each change stays for the cases after it; `keyword` finds `uids` once it is made.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString keyword;
+        QList<quint64> uids;
+    } cases[] = {
+        {"a nick of the same length changed in place", setNick(50, L"李大"), "li", {30, 50}},
+        {"a nick grown at its end", setNick(30, L"李四x"), "x", {30, 40}},
+        {"a nick cut short", setNick(30, L"李"), "x", {40}},
+        {"a nick changed to its full-width form",
+         setNick(20, L"\xFF41\xFF42\xFF11\xFF12"),
+         "ab",
+         {20, 40}},
+        {"the full-width form changed in place",
+         setNick(20, L"\xFF41\xFF43\xFF11\xFF12"),
+         "ab",
+         {40}},
+        {"a member gone, the rows after it moved up",
+         [&] { client.users->removeUser(10); },
+         "zs",
+         {}},
+        {"a member come before all", [&] { member(5, L"张山"); }, "zs", {5}},
+        {"another member at a row with the same nick",
+         [&] {
+             client.users->removeUser(5);
+             member(6, L"张山");
+         },
+         "zs",
+         {6}},
+        {"a nick gone", [&] { client.users->addUser(6).remove(L"strNickname"); }, "zs", {}},
+        {"a nick with a unit beyond U+FFFF",
+         [&] { member(7, L"xab" + wide(0x1F600)); },
+         "ab",
+         {7, 40}},
+        {"that unit changed", [&] { member(7, L"x" + wide(0x1F601) + L"b"); }, "ab", {40}},
+        {"every nick changed, many times over",
+         [&] {
+             for (int round = 0; round < 4; ++round) {
+                 for (uint64_t uid = 100; uid < 400; ++uid) {
+                     const std::wstring tail(40, round % 2 ? L'\x4E09' : L'q');
+                     member(uid, (uid == 399 ? L"zhang" : L"w") + tail);
+                 }
+                 answers(*kept);
+             }
+         },
+         "zhang",
+         {399}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        const QList<QList<LumoSearchResultInfoData>> keptAnswers = answers(*kept);
+        LumoChannelUserSearchData fresh(root.get(), nullptr);
+        fresh.setMaxResultCount(1000);
+        EXPECT_EQ(keptAnswers, answers(fresh)) << c.what;
+        QList<quint64> uids;
+        for (const LumoSearchResultInfoData& record : answer(*kept, c.keyword))
+            uids << record.uid;
+        EXPECT_EQ(uids, c.uids) << c.what;
+    }
+}
+
 class UserSearchLocateTest : public UserSearchTest {
 protected:
     std::vector<std::string> viewLines() const {
