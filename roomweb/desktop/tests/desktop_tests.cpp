@@ -92,8 +92,10 @@ TEST_F(DesktopTest, AFixedShareTellsTheCentredAreaAfterASecondAndStartsAfterThre
     EXPECT_EQ(frame()->mode(), 1);
     EXPECT_TRUE(frame()->countdown()->isVisible());
 
-    // Only lower bounds on the clock: a loaded machine stretches every wait. That the list
-    // comes well before the three seconds shows in the start not having come yet.
+    // Only lower bounds on the clock: a loaded machine stretches every wait. The second's
+    // timers are coarse, which lets each fire up to 5% early (950 ms, three of them
+    // 2850 ms). That the list comes well before the three seconds shows in the start not
+    // having come yet.
     ASSERT_TRUE(geometry.wait(5000));
     EXPECT_GE(clock.elapsed(), 950);
     EXPECT_EQ(started.count(), 0);
@@ -101,7 +103,7 @@ TEST_F(DesktopTest, AFixedShareTellsTheCentredAreaAfterASecondAndStartsAfterThre
     EXPECT_EQ(geometry.at(0).at(0).toList(), geometryList(0, 560, 240, 1359, 839));
 
     ASSERT_TRUE(started.wait(5000));
-    EXPECT_GE(clock.elapsed(), 2950);
+    EXPECT_GE(clock.elapsed(), 2850);
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(geometry.count(), 1) << "the area did not change";
     desktop()->endShare();
