@@ -171,10 +171,7 @@ int levelIconIndex(uint32_t level) {
 }
 
 uint32_t requestNickColour(ILumoChannelWindow* window, uint64_t uid, int purpose, uint32_t colour) {
-    // The window writes the colour through the address during the call.
-    window->request(kNickColourRequest, {purpose, QVariant::fromValue<quint64>(uid),
-                                         QVariant::fromValue(static_cast<void*>(&colour))});
-    return colour;
+    return NickColours(window, purpose).value(uid, colour);
 }
 
 QString userNickColor(uint64_t uid, int purpose) {
@@ -192,16 +189,20 @@ NickColours::NickColours(ILumoChannelWindow* window, int purpose)
       m_args{purpose, QVariant::fromValue<quint64>(0),
              QVariant::fromValue(static_cast<void*>(&m_colour))} {}
 
-QString NickColours::of(uint64_t uid) {
-    m_colour = kDefaultNickColour;
+uint32_t NickColours::value(uint64_t uid, uint32_t untouched) {
+    m_colour = untouched;
     if (m_window) {
         // The window writes the colour through the address during the call.
         m_args[1] = QVariant::fromValue<quint64>(uid);
         m_window->request(kNickColourRequest, m_args);
     }
+    return m_colour;
+}
+
+QString NickColours::of(uint64_t uid) {
+    uint32_t colour = value(uid, kDefaultNickColour);
     // "#rrggbb" in lower case.
     static const char kHex[] = "0123456789abcdef";
-    uint32_t colour = m_colour;
     QChar text[7] = {QLatin1Char('#')};
     for (int i = 6; i > 0; --i, colour >>= 4)
         text[i] = QLatin1Char(kHex[colour & 0xFu]);

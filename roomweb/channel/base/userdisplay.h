@@ -82,6 +82,8 @@ public:
     NickColours& operator=(const NickColours&) = delete;
 
     QString of(uint64_t uid);
+    // The window's answer as a number: `untouched` when it writes none (or there is none).
+    uint32_t value(uint64_t uid, uint32_t untouched);
 
 private:
     ILumoChannelWindow* const m_window;
