@@ -85,6 +85,15 @@ void addEntries(QMenu* menu, const std::vector<MenuEntry>& entries, ChannelWindo
     }
 }
 
+// A new quick-reply frame kept at the end of `frames`, or none while frames are not made.
+comptr<ILumoQuickReplyFrame> keptQuickReplyFrame(bool makes,
+                                                 std::vector<comptr<QuickReplyFrame>>& frames) {
+    if (!makes)
+        return {};
+    frames.push_back(make<QuickReplyFrame>());
+    return comptr<ILumoQuickReplyFrame>(frames.back().get());
+}
+
 }  // namespace
 
 GexMenu* ChannelWindow::createContextMenu(const QString& name, const QVariantMap& info) {
@@ -134,18 +143,12 @@ QWidget* ChannelWindow::searchWidget() {
 
 comptr<ILumoQuickReplyFrame> ChannelWindow::createChatQuickReplyFrame(int reserved) {
     calls.record(QStringLiteral("createChatQuickReplyFrame(%1)").arg(reserved));
-    if (!makesQuickReplyFrames)
-        return {};
-    chatFrames.push_back(make<QuickReplyFrame>());
-    return comptr<ILumoQuickReplyFrame>(chatFrames.back().get());
+    return keptQuickReplyFrame(makesQuickReplyFrames, chatFrames);
 }
 
 comptr<ILumoQuickReplyFrame> ChannelWindow::createPrivateChatQuickReplyFrame(int reserved) {
     calls.record(QStringLiteral("createPrivateChatQuickReplyFrame(%1)").arg(reserved));
-    if (!makesQuickReplyFrames)
-        return {};
-    privateFrames.push_back(make<QuickReplyFrame>());
-    return comptr<ILumoQuickReplyFrame>(privateFrames.back().get());
+    return keptQuickReplyFrame(makesQuickReplyFrames, privateFrames);
 }
 
 void ChannelWindow::showDialog(int kind, const QVariantMap& params) {
