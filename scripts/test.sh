@@ -3,7 +3,7 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test: the unit
 # tests, the demonstration, the formatting check and the Windows builds with their Wine
 # run (`ctest -LE windows` in build-test leaves those out of a quick run). Nothing is
-# optimised, which costs the test run a few seconds and spares the build several minutes,
+# optimised, which costs the test run no measurable time and spares the build minutes,
 # and the debug information is kept to what the sanitizers' reports need (functions and
 # lines).
 set -euo pipefail
