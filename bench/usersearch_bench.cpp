@@ -1,7 +1,9 @@
 // The channel user search's local search in a channel of 100,000 members of the
 // stand-in client, the keyword typed keystroke by keystroke, next to a plain
 // case-insensitive substring scan of the same nicks held in memory. Goal: each search
-// within 3 times the scan and under 16 ms.
+// within 3 times the scan and under 16 ms. The same keystrokes after the client's user
+// table told of a change, when the search reads every row of the table again, are shown
+// beside them (no goal of their own).
 //
 // Nicks have 2 to 8 characters: three in four are Chinese (one character in four of them
 // with several readings), the rest mixed Latin letters, digits and Chinese; half the
@@ -17,6 +19,7 @@
 #include "bench/qtapplication.h"
 #include "bench/sidebyside.h"
 #include "client/testing.h"
+#include "client/usertable.h"
 #include "roomweb/channeltree/search/lumochannelusersearch.h"
 #include "roomweb/channeltree/search/pinyintables.h"
 #include "roomweb/host/comservice.h"
@@ -70,8 +73,9 @@ struct Channel {
         client.users->addQuickUsers(users);
         root = com_service::getComRoot();
         search = std::make_unique<LumoChannelUserSearch>(&channel, root.get());
-        // The search keeps what it read of each member until the member's nick changes:
-        // the first search of the channel reads them all, the keystrokes after it do not.
+        // The search keeps what it read of each member until the client's user table tells
+        // of a change: the first search of the channel reads them all, the keystrokes after
+        // it do not.
         search->searchByKeyword(QStringLiteral("w"));
     }
     static Channel& instance() {
@@ -80,21 +84,45 @@ struct Channel {
     }
 };
 
+// The bound: the nicks held in memory scanned for the keyword.
+void scanNicks(const Channel& c, const QString& keyword) {
+    int hits = 0;
+    for (const QString& nick : c.nicks)
+        hits += nick.contains(keyword, Qt::CaseInsensitive) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+}
+
 void BM_UserSearchKeystroke_vsSubstringScan(benchmark::State& state) {
     Channel& c = Channel::instance();
     const QString keyword = QString::fromUtf16(kKeywords[state.range(0)]);
     state.SetLabel(keyword.toStdString());
     bench::sideBySide(
-        state, 1, [&] { c.search->searchByKeyword(keyword); },
-        [&] {
-            int hits = 0;
-            for (const QString& nick : c.nicks)
-                hits += nick.contains(keyword, Qt::CaseInsensitive) ? 1 : 0;
-            benchmark::DoNotOptimize(hits);
-        });
+        state, 1, [&] { c.search->searchByKeyword(keyword); }, [&] { scanNicks(c, keyword); });
 }
 BENCHMARK(BM_UserSearchKeystroke_vsSubstringScan)
     ->DenseRange(0, int(sizeof kKeywords / sizeof kKeywords[0]) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A change notice before each keystroke: every row of the table is read again, the nicks
+// themselves unchanged.
+void BM_UserSearchKeystrokeAfterTableNotice_vsSubstringScan(benchmark::State& state) {
+    Channel& c = Channel::instance();
+    const QString keyword = QString::fromUtf16(kKeywords[state.range(0)]);
+    state.SetLabel(keyword.toStdString());
+    const comptr<client::testing::RowSet> none = client::testing::make<client::testing::RowSet>();
+    bench::sideBySide(
+        state, 1,
+        [&] {
+            c.client.users->deliverUserTable(2, none.get());
+            c.search->searchByKeyword(keyword);
+        },
+        [&] { scanNicks(c, keyword); });
+}
+BENCHMARK(BM_UserSearchKeystrokeAfterTableNotice_vsSubstringScan)
+    ->Arg(0)
+    ->Arg(4)
+    ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -10,6 +10,7 @@
 #include "roomweb/host/channelaccess.h"
 #include "roomweb/host/nameids.h"
 #include "roomweb/host/propbagreader.h"
+#include "roomweb/host/sigslothelpers.h"
 
 namespace {
 
@@ -60,6 +61,13 @@ QString shownNick(const PropBagReader& user) {
     return nick;
 }
 
+// The fields whose changes make the kept rows stale.
+const std::vector<NAME_ID>& watchedFields() {
+    static const std::vector<NAME_ID> fields = {nameid::dwUid, nameid::strNickname,
+                                                nameid::dwLumoId};
+    return fields;
+}
+
 }  // namespace
 
 LumoChannelUserSearchData::LumoChannelUserSearchData(IKZComRoot* comRoot, QObject* parent)
@@ -67,14 +75,33 @@ LumoChannelUserSearchData::LumoChannelUserSearchData(IKZComRoot* comRoot, QObjec
 
 LumoChannelUserSearchData::~LumoChannelUserSearchData() = default;
 
+void LumoChannelUserSearchData::watch(ILumoChannelUserList* users) {
+    if (m_watched.get() == users)
+        return;
+    if (m_watched)
+        sigslotDisconnect(m_watched->userTableChanged(watchedFields()), this);
+    m_watched = comptr<ILumoChannelUserList>(users);
+    if (users)
+        sigslotConnect(users->userTableChanged(watchedFields()), this,
+                       &LumoChannelUserSearchData::onUserTable);
+    m_stale = true;
+}
+
+void LumoChannelUserSearchData::onUserTable(int, Data::IRowSet*, Data::IRowSet*) {
+    m_stale = true;
+}
+
 void LumoChannelUserSearchData::search(const QString& keyword) {
     m_keyword = keyword;
     m_resultUids.clear();
     comptr<ILumoChannelUserList> users = channelUserList();
+    watch(users.get());
     comptr<Data::ITable> table = users ? users->getUserTable() : comptr<Data::ITable>();
     comptr<Data::IRowSet> rows =
         table ? table->query(Data::CFilterAND().notNull(nameid::dwUid)) : comptr<Data::IRowSet>();
     const uint32_t rowCount = rows ? rows->count() : 0;
+    if (rowCount != m_rows.size())
+        m_stale = true;
     m_rows.resize(rowCount);
     if (rowCount == 0) {
         m_result.clear();
@@ -94,24 +121,37 @@ void LumoChannelUserSearchData::search(const QString& keyword) {
     pinyin.keepBest(m_maxResultCount);
     const bool byPinyin = !pinyin.matchesNothing();
     std::vector<Match> matches;
-    // The table's rows are the members' records.
-    for (uint32_t i = 0; i < rowCount; ++i) {
-        comptr<IPropBagWrapper> bag = rows->row(i);
-        if (!bag)
-            continue;
-        const quint64 uid = bag->getUInt64(nameid::dwUid);
-        const UserSearchRows::Row& row =
-            m_rows.refresh(i, uid, bag->getString(nameid::strNickname));
+    const auto match = [&](const UserSearchRows::Row& row) {
         const QStringView nick = m_rows.nick(row);
         if ((keyUnits & ~row.units) == 0 && row.length >= keyLength &&
             nick.contains(key, Qt::CaseInsensitive))
-            matches.push_back({uid, row.length == keyLength ? EqualNick : NickHolds});
+            matches.push_back({row.uid, row.length == keyLength ? EqualNick : NickHolds});
         else if (row.length != 0 && byPinyin)
-            pinyin.add(nick, uid, m_rows.parse(row));
-        if (byNumber) {
-            const quint64 number = bag->getUInt64(nameid::dwLumoId);
-            if (number && numberHolds(number, key))
-                matches.push_back({uid, NumberHolds});
+            pinyin.add(nick, row.uid, m_rows.parse(row));
+        if (byNumber && row.number && numberHolds(row.number, key))
+            matches.push_back({row.uid, NumberHolds});
+    };
+    if (m_stale || (byNumber && !m_numbersKept)) {
+        // The table's rows are the members' records.
+        for (uint32_t i = 0; i < rowCount; ++i) {
+            comptr<IPropBagWrapper> bag = rows->row(i);
+            if (!bag) {
+                m_rows.row(i).absent = true;
+                continue;
+            }
+            UserSearchRows::Row& row = m_rows.refresh(i, bag->getUInt64(nameid::dwUid),
+                                                      bag->getString(nameid::strNickname));
+            if (byNumber)
+                row.number = bag->getUInt64(nameid::dwLumoId);
+            match(row);
+        }
+        m_stale = false;
+        m_numbersKept = byNumber;
+    } else {
+        for (uint32_t i = 0; i < rowCount; ++i) {
+            const UserSearchRows::Row& row = m_rows.row(i);
+            if (!row.absent)
+                match(row);
         }
     }
     std::stable_sort(matches.begin(), matches.end(),

@@ -9,7 +9,10 @@
 #include <QString>
 #include <vector>
 
+#include "client/channelservice.h"
 #include "kzbase/commgr.h"
+#include "kzbase/datatable.h"
+#include "kzbase/sigslot.h"
 #include "kzbase/unk.h"
 #include "roomweb/channeltree/search/usersearchrows.h"
 
@@ -27,7 +30,7 @@ struct LumoSearchResultInfoData {
 };
 Q_DECLARE_METATYPE(LumoSearchResultInfoData)
 
-class LumoChannelUserSearchData : public QObject {
+class LumoChannelUserSearchData : public QObject, public sigslot::has_slots {
     Q_OBJECT
     Q_PROPERTY(quint32 maxResultCount READ maxResultCount WRITE setMaxResultCount)
 public:
@@ -41,7 +44,9 @@ public:
     // whose nick (full-width forms as ASCII, case ignored) equals the keyword, then those
     // whose nick holds it, then those whose public number holds it, each in the table's
     // order; then the matches by pinyin, best first; each member once, at most
-    // maxResultCount places taken.
+    // maxResultCount places taken. The client's rows are read again only when its user
+    // table said that a member came, went or changed nick or number since the last read,
+    // or when it holds another number of rows: otherwise what was kept of them answers.
     void search(const QString& keyword);
 
 signals:
@@ -50,12 +55,20 @@ signals:
 private:
     // The records of the first uids of m_resultUids, as pages are shown them.
     void collectResult();
+    // Watches the user table of `users` for changes, once for each user list.
+    void watch(ILumoChannelUserList* users);
+    void onUserTable(int kind, Data::IRowSet* rows, Data::IRowSet* before);
 
     comptr<IKZComRoot> m_comRoot;
     QString m_keyword;
     QList<LumoSearchResultInfoData> m_result;
     // By the table's rows, as the last search read them.
     UserSearchRows m_rows;
+    // The user list whose table is watched, held so that another is told from it.
+    comptr<ILumoChannelUserList> m_watched;
+    // The table changed since m_rows was read; the public numbers were not read with it.
+    bool m_stale = true;
+    bool m_numbersKept = false;
     // The matches in rank order, each once: as many as the result may take.
     std::vector<quint64> m_resultUids;
     quint32 m_maxResultCount = 0;

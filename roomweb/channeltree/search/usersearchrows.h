@@ -30,7 +30,9 @@ public:
         uint32_t initials = 0;
         uint8_t combinations = 1;
         bool runs = false;
-        bool raw = false;  // the client's text differs from the half-width form
+        bool raw = false;     // the client's text differs from the half-width form
+        bool absent = false;  // the table gave no record at this row
+        quint64 number = 0;   // the public number, where the search keeps it
     };
 
     UserSearchRows();
@@ -42,8 +44,9 @@ public:
     // The row `index` (< the count kept) as of the member `uid` with the client's nick `text`
     // (null for none), read again unless it is that already. Inline: it runs for every
     // member of every search.
-    const Row& refresh(size_t index, quint64 uid, const wchar_t* text) {
+    Row& refresh(size_t index, quint64 uid, const wchar_t* text) {
         Row& row = m_rows[index];
+        row.absent = false;
         if (row.uid == uid && text) {
             // Most texts are of units below U+10000 only, each kept as it is.
             const char16_t* kept = m_text.data() + row.text + (row.raw ? row.length : 0);
@@ -56,6 +59,10 @@ public:
         }
         return refreshFrom(row, uid, text);
     }
+
+    // The row `index` (< the count kept) as last read.
+    Row& row(size_t index) { return m_rows[index]; }
+    size_t size() const { return m_rows.size(); }
 
     QStringView nick(const Row& row) const {
         return QStringView(m_text.data() + row.text, qsizetype(row.length));

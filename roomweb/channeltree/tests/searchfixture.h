@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/testing.h"
+#include "client/usertable.h"
 #include "roomweb/channeltree/search/lumochannelusersearch.h"
 #include "roomweb/host/comservice.h"
 #include "tests/support/clientfixture.h"
@@ -22,11 +23,19 @@ protected:
         : ClientTest(
               client::testing::ClientBuilder().channel(kSid).subChannel(kSubSid).me(kMyUid)) {}
 
-    // A member in the sub-channel, in the user table after those of smaller uids.
+    // A member in the sub-channel, in the user table after those of smaller uids; the
+    // table tells of it as the client's does.
     client::testing::PropBag& member(uint64_t uid, const std::wstring& nick) {
-        return client.users->addUser(uid)
-            .setString(L"strNickname", nick)
-            .setUInt32(L"dwPid", kSubSid);
+        client::testing::PropBag& bag =
+            client.users->addUser(uid).setString(L"strNickname", nick).setUInt32(L"dwPid", kSubSid);
+        tableChanged(0);
+        return bag;
+    }
+
+    // The user table's change notice of `kind` (0 added, 1 removed, 2 updated).
+    void tableChanged(int kind) {
+        client.users->deliverUserTable(kind,
+                                       client::testing::make<client::testing::RowSet>().get());
     }
 
     // The uids of the last searchFinished, in order.

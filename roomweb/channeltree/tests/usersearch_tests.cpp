@@ -7,6 +7,7 @@
 
 #include "roomweb/channeltree/lumochanneltreenewview.h"
 #include "roomweb/channeltree/tests/searchfixture.h"
+#include "roomweb/host/nameids.h"
 
 namespace ct = client::testing;
 
@@ -151,7 +152,8 @@ TEST_F(UserSearchTest, AnswersAnEmptyListWithoutTheTableOrAMatch) {
 }
 
 // The search keeps what it read of each row of the user table for the next keystroke. A
-// search that has run before answers as one that never ran, whatever changed between.
+// search that has run before answers as one that never ran, whatever changed between, once
+// the table told of the change.
 TEST_F(UserSearchTest, AnswersAfterChangesAsASearchThatNeverRan) {
     const QString keywords[] = {"zhang", "zs", "ab", "li", "123", "x"};
     const auto answer = [](LumoChannelUserSearchData& data, const QString& keyword) {
@@ -239,6 +241,7 @@ TEST_F(UserSearchTest, AnswersAfterChangesAsASearchThatNeverRan) {
     };
     for (const auto& c : cases) {
         c.change();
+        tableChanged(2);
         const QList<QList<LumoSearchResultInfoData>> keptAnswers = answers(*kept);
         LumoChannelUserSearchData fresh(root.get(), nullptr);
         fresh.setMaxResultCount(1000);
@@ -248,6 +251,44 @@ TEST_F(UserSearchTest, AnswersAfterChangesAsASearchThatNeverRan) {
             uids << record.uid;
         EXPECT_EQ(uids, c.uids) << c.what;
     }
+}
+
+// What was kept answers until the client's user table tells of a change or holds another
+// number of rows. The table is watched once for each search, for as long as it lives.
+TEST_F(UserSearchTest, ReadsTheTableAgainAfterItsNoticeOrAnotherRowCount) {
+    member(10, L"ab");
+    member(20, L"cd");
+    search.searchByKeyword("ab");
+    EXPECT_EQ(foundUids(), QList<quint64>({10}));
+    EXPECT_EQ(client.users->userTableReceivers(), 1u);
+    EXPECT_EQ(client.users->watchedFields.calls().back(),
+              std::vector<NAME_ID>({nameid::dwUid, nameid::strNickname, nameid::dwLumoId}));
+
+    // A change the table does not tell of is not seen...
+    client.users->addUser(20).setString(L"strNickname", L"xab");
+    search.searchByKeyword("a");
+    search.searchByKeyword("ab");
+    EXPECT_EQ(foundUids(), QList<quint64>({10}));
+    // ...until it does.
+    tableChanged(2);
+    search.searchByKeyword("ab");
+    EXPECT_EQ(foundUids(), QList<quint64>({10, 20}));
+    // Another number of rows is read whether told of or not.
+    client.users->addUser(30).setString(L"strNickname", L"abc").setUInt32(L"dwPid", kSubSid);
+    search.searchByKeyword("ab");
+    EXPECT_EQ(foundUids(), QList<quint64>({10, 20, 30}));
+    // Public numbers are read by the first search for digits after the rows were read.
+    client.users->addUser(20).setUInt64(L"dwLumoId", 24680);
+    search.searchByKeyword("468");
+    EXPECT_EQ(foundUids(), QList<quint64>({20}));
+
+    {
+        LumoChannelUserSearchData other(root.get(), nullptr);
+        other.search("ab");
+        other.search("cd");
+        EXPECT_EQ(client.users->userTableReceivers(), 2u);
+    }
+    EXPECT_EQ(client.users->userTableReceivers(), 1u);
 }
 
 class UserSearchLocateTest : public UserSearchTest {
