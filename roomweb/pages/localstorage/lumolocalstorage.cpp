@@ -30,6 +30,22 @@ int collectTableName(void* context, int columns, char** values, char** names) {
     return 0;
 }
 
+// The text's UTF-8 form into `out`, whose storage is reused: ASCII texts, the usual keys
+// and values, are narrowed in place; others take Qt's conversion.
+void utf8Into(std::string& out, const QString& text) {
+    const int size = text.size();
+    out.resize(size_t(size));
+    const ushort* units = text.utf16();
+    for (int i = 0; i < size; ++i) {
+        if (units[i] >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            out.assign(bytes.constData(), size_t(bytes.size()));
+            return;
+        }
+        out[size_t(i)] = char(units[i]);
+    }
+}
+
 }  // namespace
 
 LumoLocalStorage::LumoLocalStorage(QObject* parent)
@@ -191,12 +207,12 @@ bool LumoLocalStorage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int LumoLocalStorage::_insert(sqlite3_stmt* insert, const QString& key, const QString& value) {
-    const QByteArray keyBytes = key.toUtf8();
-    const QByteArray valueBytes = value.toUtf8();
-    int ret = m_sqlite->sqlite3_bind_text(insert, 1, keyBytes.constData(), keyBytes.size(),
+    utf8Into(m_keyBytes, key);
+    utf8Into(m_valueBytes, value);
+    int ret = m_sqlite->sqlite3_bind_text(insert, 1, m_keyBytes.data(), int(m_keyBytes.size()),
                                           SQLITE_STATIC);
     if (ret == 0)
-        ret = m_sqlite->sqlite3_bind_text(insert, 2, valueBytes.constData(), valueBytes.size(),
+        ret = m_sqlite->sqlite3_bind_text(insert, 2, m_valueBytes.data(), int(m_valueBytes.size()),
                                           SQLITE_STATIC);
     // A key that could not be bound would be written as NULL.
     if (ret != 0)

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <memory>
+#include <string>
 
 #include "roomweb/pages/localstorage/csqlitewrapper.h"
 
@@ -81,4 +82,7 @@ private:
     // need not stay.
     QHash<const QObject*, QString> m_hostBySite;
     QMap<QString, QMap<QString, QString>> m_pendingByHost;
+    // The UTF-8 forms of the key and value bound last, their storage kept between inserts.
+    std::string m_keyBytes;
+    std::string m_valueBytes;
 };

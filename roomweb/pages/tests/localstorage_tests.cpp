@@ -116,6 +116,8 @@ TEST_F(StorageTest, HostsKeysAndValuesOfAnyKindRoundTrip) {
         {"quotes in the host", "h'o\"st", "k", "v"},
         {"non-ASCII", QString::fromUtf8("站点.中国"), QString::fromUtf8("键"), QString::fromUtf8("值 ✓")},
         {"long", QString(3000, 'h'), QString(5000, 'k'), QString(100000, 'v')},
+        {"short after long", "c.net", "s", "t"},
+        {"ASCII, then units beyond it", "c.net", QString::fromUtf8("key-é"), QString::fromUtf8("value ✓ 😀")},
         {"a line feed, and a NUL in the value", kHost, "a\nb", QString("v") + QChar(0) + "w"},
     };
     // clang-format on
