@@ -20,17 +20,3 @@ MarshalResult MarshalPacker::pushString(const std::string& text) {
     m_buffer->append(text.data(), n);
     return 0;
 }
-
-MarshalResult MarshalUnpacker::popString(std::string& out) {
-    const uint32_t before = m_position;
-    uint16_t n = 0;
-    if (const MarshalResult r = popUint16(n))
-        return r;
-    if (remaining() < n) {
-        m_position = before;
-        return MARSHAL_E_NOT_ENOUGH_DATA;
-    }
-    out.assign(reinterpret_cast<const char*>(m_start + m_position), n);
-    m_position += n;
-    return 0;
-}

@@ -85,8 +85,18 @@ public:
     MarshalResult popUint32(uint32_t& out) { return popValue(out); }
     MarshalResult popUint64(uint64_t& out) { return popValue(out); }
     // The 16-bit length and that many bytes into `out`; on failure the position and `out`
-    // stay as they were.
-    MarshalResult popString(std::string& out);
+    // stay as they were. Inline, as the integer steps: frames hold many short texts.
+    MarshalResult popString(std::string& out) {
+        uint16_t n = 0;
+        if (remaining() < sizeof n)
+            return MARSHAL_E_NOT_ENOUGH_DATA;
+        std::memcpy(&n, m_start + m_position, sizeof n);
+        if (remaining() - sizeof n < n)
+            return MARSHAL_E_NOT_ENOUGH_DATA;
+        out.assign(reinterpret_cast<const char*>(m_start + m_position + sizeof n), n);
+        m_position += uint32_t(sizeof n) + n;
+        return 0;
+    }
 
     uint32_t position() const { return m_position; }
     uint32_t size() const { return m_size; }
