@@ -15,6 +15,7 @@
 #include "roomweb/messaging/pictureroutes.h"
 #include "roomweb/messaging/tests/legacyuifixture.h"
 #include "tests/support/qtprint.h"
+#include "tests/support/systemtempfolder.h"
 
 namespace ct = client::testing;
 
@@ -198,8 +199,11 @@ protected:
     }
     QString cache() const { return folder.filePath("cache"); }
 
-    // Beside the tests rather than in the system's temporary folder, where pages may read.
+    // Beside the tests rather than in the system's temporary folder, where pages may read;
+    // and that folder moved into this one, so that the files here lie outside it wherever
+    // the tests run (a checkout under /tmp would otherwise hold them).
     QTemporaryDir folder{QDir::current().filePath("legacyui-XXXXXX")};
+    SystemTempFolder systemTemp{folder.filePath("systemp")};
     // What came of the picture: the downloader's calls, the HTTP manager's requests, the
     // channel window's dialogs and the refusals logged, in that order.
     QStringList outcome() const {
