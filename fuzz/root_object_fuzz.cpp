@@ -18,12 +18,13 @@
 // the client's cache (every link followed, as the kernel walks the path), and only onto
 // an http(s) address whose host is not one the app maps itself; pages never unmap the
 // app's mappings; a mapped pair unmaps again; the feedback program starts only with log
-// files (plain names or the log folder and what it holds, where its reads land, after it
-// splits its first argument at ","), its arguments read back as the names, the content's
-// Base64 and the test flag, within 3047 characters; a page log line is one line with the
-// page's tag and text; ticket actions emit exactly what their prefix says; the hall opens
-// only http(s) addresses; Base64 sends send the decoded bytes; a subscription passes the
-// low 64 bits read as a decimal number (else 0) and the types as an ordered set.
+// files (the log folder and what it holds, where its reads land, a plain name read in
+// the log folder, after it splits its first argument at ","), its arguments read back as
+// the names, the content's Base64 and the test flag, within 3047 characters; a page log
+// line is one line with the page's tag and text; ticket actions emit exactly what their
+// prefix says; the hall opens only http(s) addresses; Base64 sends send the decoded
+// bytes; a subscription passes the low 64 bits read as a decimal number (else 0) and the
+// types as an ordered set.
 #include <windows.h>
 
 #include <QDir>
@@ -322,13 +323,16 @@ QStringList arguments(const QString& line) {
     return args;
 }
 
-// What the program may be handed: a name alone, or the log folder and what is in it,
-// where the program's reads land.
-bool isLogFile(const World& w, const QString& name) {
+// A name alone, which the program reads in the log folder.
+bool isPlainName(const QString& name) {
     static const QRegularExpression separators(QStringLiteral("[/\\\\:]"));
-    if (!name.contains(separators) && name != QLatin1String(".") && name != QLatin1String(".."))
-        return true;
-    return inside(name, w.logFolder);
+    return !name.contains(separators) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// What the program may be handed: the log folder and what is in it, where the program's
+// reads land; a name alone is read in the log folder.
+bool isLogFile(const World& w, const QString& name) {
+    return inside(isPlainName(name) ? w.logFolder + '/' + name : name, w.logFolder);
 }
 
 void checkFeedback(World& w, const QStringList& names, const QString& content) {
@@ -339,9 +343,8 @@ void checkFeedback(World& w, const QStringList& names, const QString& content) {
     if (started.empty()) {
         static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,40}\\z"));
         const bool plainNames =
-            names.size() <= 8 && std::all_of(names.begin(), names.end(), [](const QString& n) {
-                return plain.match(n).hasMatch() && n != QLatin1String(".") &&
-                       n != QLatin1String("..");
+            names.size() <= 8 && std::all_of(names.begin(), names.end(), [&w](const QString& n) {
+                return plain.match(n).hasMatch() && isLogFile(w, n);
             });
         FUZZ_CHECK(!plainNames || content.size() > 100, "plain names refused: " << show(joined));
         return;

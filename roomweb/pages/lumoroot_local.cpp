@@ -190,9 +190,12 @@ void LumoRoot::feedBack(QStringList fileNames, QString content) {
             LUMO_LOG(kTag, 1) << "feedBack refused, a zero in: " << name;
             return;
         }
+        // The program takes a plain name as a file of the log folder: it must really lie
+        // there as well, for the name may be a link that leads anywhere.
         for (const QString& file : name.split(QLatin1Char(','))) {
-            const QString path = cleanFolder(file);
-            if (!isPlainFileName(file) && (path.isEmpty() || !isFolderIn(path, {logFolder}))) {
+            const QString path =
+                cleanFolder(isPlainFileName(file) ? logFolder + QLatin1Char('/') + file : file);
+            if (path.isEmpty() || !isFolderIn(path, {logFolder})) {
                 LUMO_LOG(kTag, 1) << "feedBack refused, not a log file: " << name;
                 return;
             }

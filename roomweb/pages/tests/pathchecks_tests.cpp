@@ -109,6 +109,8 @@ TEST_F(PathChecks, EachCheckAnswersWhereTheCallLands) {
         {"the folder",                       inside,                         "MF"},
         {"the folder through a dot",         folder.path("."),               "MF"},
         {"the folder in other letters",      otherCase + "/sub/f",           ""},
+        {"a plain name inside",              "sub",                          "F"},
+        {"a plain name that is a link leading out", "outfile",               ""},
     };
     // clang-format on
     for (const auto& row : rows) {
