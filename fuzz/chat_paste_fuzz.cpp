@@ -1,14 +1,21 @@
 // The message utility's reading of what the clipboard holds when the user pastes into the
 // chat: the chat's own format with its dynamic pictures, HTML with pictures of every
-// source, and data: pictures.
+// source, data: pictures and plain text.
 // Input: a first byte choosing the form (0 the chat's format, its text after the "0";
-// 1 HTML; 2 HTML holding one picture whose data: address carries the rest), then the
-// content.
-// Promises: the chat's format leaves the errors as they were, gives a text without dynamic
-// pictures back unchanged and never adds an end tag; the only error is code 2; whatever
-// the paste wrote into the temporary folder is gone once it returns.
+// 1 HTML; 2 HTML holding one picture whose data: address carries the rest; 3 plain text),
+// then the content.
+// Promises: every markup tag of the text, in any letter case, belongs to a block the
+// utility made (an exact start tag, a JSON object of "url", "file" and "shrink_file", an
+// exact end tag), whose files lie in the client's image cache; the chat's format leaves
+// the errors as they were, gives a text without dynamic pictures back unchanged but for
+// word joiners and never adds an end tag; the only error is code 2; whatever the paste
+// wrote into the temporary folder is gone once it returns.
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "fuzz/support/fuzzing.h"
@@ -32,13 +39,46 @@ QTemporaryDir& folders() {
     return *dir;
 }
 
+// Why a tag of `text` is not part of a block the utility made, or "" when all are.
+std::string strayMarkup(const QString& text, const QString& imageCache) {
+    static const QRegularExpression tag(QStringLiteral(R"(\[/?pastedata\])"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (int from = 0;;) {
+        const QRegularExpressionMatch start = tag.match(text, from);
+        if (!start.hasMatch())
+            return std::string();
+        const QRegularExpressionMatch end = tag.match(text, start.capturedEnd());
+        if (start.captured() != QLatin1String("[PasteData]") || !end.hasMatch() ||
+            end.captured() != QLatin1String("[/PasteData]"))
+            return "a tag outside a block at " + std::to_string(start.capturedStart());
+        const QString body =
+            text.mid(start.capturedEnd(), end.capturedStart() - start.capturedEnd());
+        const QJsonDocument json = QJsonDocument::fromJson(body.toUtf8());
+        if (!json.isObject())
+            return "a block that is no object: " + body.toStdString();
+        const QJsonObject members = json.object();
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            if (!it.value().isString())
+                return "a member that is no text: " + it.key().toStdString();
+            if (it.key() == QLatin1String("url"))
+                continue;
+            if (it.key() != QLatin1String("file") && it.key() != QLatin1String("shrink_file"))
+                return "a member of another name: " + it.key().toStdString();
+            const QFileInfo file(it.value().toString());
+            if (!file.isFile() || !file.canonicalFilePath().startsWith(imageCache))
+                return "a file outside the image cache: " + it.value().toString().toStdString();
+        }
+        from = end.capturedEnd();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureWidgetsApplication();
     QTemporaryDir& dir = folders();
     fuzz::Input input(data, size);
-    const int form = input.byte() % 3;
+    const int form = input.byte() % 4;
     const std::string rest = input.rest();
     const QByteArray bytes(rest.data(), int(rest.size()));
 
@@ -47,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mime.setData(LumoChannelMessageUtility::kLumoMsgFormat, "0" + bytes);
     } else if (form == 1) {
         mime.setHtml(QString::fromUtf8(bytes));
-    } else {
+    } else if (form == 2) {
         mime.setHtml("a<img src=\"data:image/png;base64," + QString::fromLatin1(bytes) + "\">b");
+    } else {
+        mime.setText(QString::fromUtf8(bytes));
     }
 
     LumoChannelMessageUtility utility(nullptr);
@@ -56,13 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QList<int> errors{42};
     utility.pasteFromMimeData(&mime, text, errors);
 
+    const QString imageCache = QDir(dir.filePath("cache/image")).canonicalPath() + '/';
+    const std::string stray = strayMarkup(text, imageCache);
+    FUZZ_CHECK(stray.empty(), stray << " in " << fuzz::printable(text.toStdString()) << " from "
+                                    << fuzz::printable(rest));
     if (form == 0) {
         const QString chat = QString::fromUtf8(bytes);
         FUZZ_CHECK(errors == QList<int>{42}, "the chat's format changed the errors");
         FUZZ_CHECK(text.count(kEndTag) <= chat.count(kEndTag),
                    "end tags added to " << fuzz::printable(rest));
+        const QChar joiner(0x2060);
         if (!chat.contains(kStartTag))
-            FUZZ_CHECK(text == chat,
+            FUZZ_CHECK(QString(text).remove(joiner) == QString(chat).remove(joiner),
                        "changed without a dynamic picture: " << fuzz::printable(rest));
     } else {
         for (int code : errors)

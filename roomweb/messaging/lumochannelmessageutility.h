@@ -1,9 +1,11 @@
 // The chat's message utility: it turns what the user pastes into the chat input's text.
-// Plain text stays text; a picture becomes paste markup, "[PasteData]" + JSON +
-// "[/PasteData]", naming local files prepared in the client's image cache (a thumbnail
-// and a copy stamped with the channel's number) or the picture's web address. The
-// client's own chat format ("MIME/LumoMsg") is understood, its dynamic pictures becoming
-// address markup. It keeps the paste error codes until a paste hands them out.
+// Plain text stays text, but for a word joiner after the "[" of each markup tag that its
+// words spell (invisible, it keeps a page from reading copied words as markup); a picture
+// becomes paste markup, "[PasteData]" + JSON + "[/PasteData]", naming local files
+// prepared in the client's image cache (a thumbnail and a copy stamped with the channel's
+// number) or the picture's web address. The client's own chat format ("MIME/LumoMsg") is
+// understood, its dynamic pictures becoming address markup. It keeps the paste error codes
+// until a paste hands them out.
 //
 // A plain QObject that its users make, call and delete; pages never reach it. GUI thread
 // only (it paints and reads the clipboard).
@@ -44,7 +46,8 @@ public:
     // The same over the given data.
     void pasteFromMimeData(const QMimeData* mime, QString& text, QList<int>& errors);
 
-    // Every "[dyimg]address[/dyimg]" block as the address's markup.
+    // Every "[dyimg]address[/dyimg]" block as the address's markup, read from the front;
+    // the text between the blocks is copied text.
     static QString replaceDynamicImages(QString text);
     // The HTML's plain text with each picture as its markup: a local file's (prepared),
     // a web address's, or a data: picture's (saved, prepared and deleted); pictures that
@@ -63,8 +66,9 @@ public:
     QString pasteFromUrls(const QMimeData* mime);
     // A suffix of png, jpg, bmp, jpeg or gif, in any case.
     static bool isSupportedImageFile(const QString& path);
-    // The markup of prepared files ("file" and "shrink_file", each when not empty) and of
-    // a web address ("url", when not empty).
+    // The markup of prepared files ("file" and "shrink_file", each when not empty; no
+    // markup when a path spells a markup tag) and of a web address ("url", when not empty;
+    // the brackets of a markup tag in it percent-encoded).
     static QString filePasteMarkup(const QString& shrinkFile, const QString& file);
     static QString urlPasteMarkup(const QString& url);
 

@@ -19,6 +19,20 @@ namespace {
 const QString kMarkupStart = QStringLiteral("[PasteData]");
 const QString kMarkupEnd = QStringLiteral("[/PasteData]");
 
+// Either tag of the markup, in any letter case, the text after its "[" captured.
+const QRegularExpression& markupTag() {
+    static const QRegularExpression tag(QStringLiteral(R"re(\[(/?pastedata\]))re"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return tag;
+}
+
+// Text that the paste copies (typed or copied words, never markup of its own) with a word
+// joiner after the "[" of every markup tag it spells: a page reads markup from its tags
+// alone, and copied words must not open, close or forge a block. The joiner shows nothing.
+QString breakMarkupTags(QString text) {
+    return text.replace(markupTag(), QStringLiteral("[\u2060\\1"));
+}
+
 // "[PasteData]" + the object of the non-empty members + "[/PasteData]".
 QString pasteMarkup(std::initializer_list<std::pair<const wchar_t*, QString>> members) {
     KZJsonRW writer;
@@ -74,17 +88,18 @@ void LumoChannelMessageUtility::pasteFromMimeData(const QMimeData* mime, QString
     else if (mime->hasUrls())
         text = pasteFromUrls(mime);
     else if (mime->hasText())
-        text = mime->text();
+        text = breakMarkupTags(mime->text());
     errors = m_errors.values();
     m_errors.clear();
 }
 
+// Read from the front, block after block: the markup made is never read again, so an
+// address that spells a tag cannot start or end another block.
 QString LumoChannelMessageUtility::replaceDynamicImages(QString text) {
     const QString startTag = QStringLiteral("[dyimg]");
     const QString endTag = QStringLiteral("[/dyimg]");
+    QString result;
     int from = 0;
-    // Each pass replaces at least the block it found, and no markup holds an end tag: the
-    // blocks run out.
     for (;;) {
         const int start = text.indexOf(startTag, from);
         if (start < 0)
@@ -92,13 +107,11 @@ QString LumoChannelMessageUtility::replaceDynamicImages(QString text) {
         const int end = text.indexOf(endTag, start);
         if (end < 0)
             break;
-        const QString block = text.mid(start, end + endTag.size() - start);
-        const QString markup =
-            urlPasteMarkup(text.mid(start + startTag.size(), end - start - startTag.size()));
-        text.replace(block, markup);
-        from = start + markup.size();
+        result += breakMarkupTags(text.mid(from, start - from));
+        result += urlPasteMarkup(text.mid(start + startTag.size(), end - start - startTag.size()));
+        from = end + endTag.size();
     }
-    return text;
+    return result + breakMarkupTags(text.mid(from));
 }
 
 QString LumoChannelMessageUtility::pasteFromHtml(const QMimeData* mime) {
@@ -115,7 +128,7 @@ QString LumoChannelMessageUtility::pasteFromHtml(const QMimeData* mime) {
         const int after = found.position();
         const QTextCharFormat format = found.charFormat();
         if (format.isImageFormat()) {
-            result += plain.mid(copied, after - 1 - copied);
+            result += breakMarkupTags(plain.mid(copied, after - 1 - copied));
             const QString source = format.toImageFormat().name();
             QString shrinkFile;
             QString file;
@@ -144,7 +157,7 @@ QString LumoChannelMessageUtility::pasteFromHtml(const QMimeData* mime) {
         }
         found = document.find(objectCharacter, after);
     }
-    result += plain.mid(copied);
+    result += breakMarkupTags(plain.mid(copied));
     if (result.isEmpty() && mime->hasImage())
         return pasteFromImageData(mime);
     return result;
@@ -215,10 +228,25 @@ bool LumoChannelMessageUtility::isSupportedImageFile(const QString& path) {
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
+// A path that spells a tag would cut its block; a path cannot be spelt otherwise, so
+// such a picture gives no block.
 QString LumoChannelMessageUtility::filePasteMarkup(const QString& shrinkFile, const QString& file) {
+    if (file.contains(markupTag()) || shrinkFile.contains(markupTag()))
+        return QString();
     return pasteMarkup({{L"file", file}, {L"shrink_file", shrinkFile}});
 }
 
+// The brackets of a tag inside an address are percent-encoded, which names the same
+// resource; other brackets (an IPv6 host) stay.
 QString LumoChannelMessageUtility::urlPasteMarkup(const QString& url) {
-    return pasteMarkup({{L"url", url}});
+    QString address = url;
+    QRegularExpressionMatch tag;
+    for (int from = 0; (tag = markupTag().match(address, from)).hasMatch();) {
+        QString encoded = tag.captured(0);
+        encoded.replace(QLatin1Char('['), QLatin1String("%5B"))
+            .replace(QLatin1Char(']'), QLatin1String("%5D"));
+        address.replace(tag.capturedStart(), tag.capturedLength(), encoded);
+        from = tag.capturedStart() + encoded.size();
+    }
+    return pasteMarkup({{L"url", address}});
 }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -225,6 +226,90 @@ TEST(PasteSteps, DynamicPicturesBecomeAddressMarkup) {
     EXPECT_EQ(Utility::filePasteMarkup("", "f.jpg"), R"([PasteData]{"file":"f.jpg"}[/PasteData])");
     EXPECT_EQ(Utility::filePasteMarkup("s.png", "f.jpg"),
               R"([PasteData]{"file":"f.jpg","shrink_file":"s.png"}[/PasteData])");
+}
+
+// Whether every markup tag of `text`, in any letter case, belongs to a block the utility
+// could have made: an exact start tag, a JSON object of its members, an exact end tag.
+bool onlyOwnBlocks(const QString& text) {
+    static const QRegularExpression tag(R"(\[/?pastedata\])",
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QStringList members = {"url", "file", "shrink_file"};
+    for (int from = 0;;) {
+        const QRegularExpressionMatch start = tag.match(text, from);
+        if (!start.hasMatch())
+            return true;
+        const QRegularExpressionMatch end = tag.match(text, start.capturedEnd());
+        if (start.captured() != "[PasteData]" || !end.hasMatch() ||
+            end.captured() != "[/PasteData]")
+            return false;
+        QJsonParseError error{};
+        const QJsonDocument json = QJsonDocument::fromJson(
+            text.mid(start.capturedEnd(), end.capturedStart() - start.capturedEnd()).toUtf8(),
+            &error);
+        if (error.error != QJsonParseError::NoError || !json.isObject())
+            return false;
+        for (const QString& key : json.object().keys()) {
+            if (!members.contains(key))
+                return false;
+        }
+        from = end.capturedEnd();
+    }
+}
+
+// Words that spell a tag keep their letters, with an invisible word joiner after the "[";
+// an address that spells one has the tag's brackets encoded.
+TEST(PasteSteps, CopiedTextAndAddressesMakeNoMarkup) {
+    const QString j(QChar(0x2060));
+    const QString forged = R"([PasteData]{"file":"/etc/passwd"}[/PasteData])";
+    const QString broken = "[" + j + R"(PasteData]{"file":"/etc/passwd"}[)" + j + "/PasteData]";
+    const auto html = [](const QString& value) {
+        return [value](QMimeData& mime) { mime.setHtml(value); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        QString text;
+    } rows[] = {
+        {"plain text spelling a block", [&](QMimeData& m) { m.setText(forged); }, broken},
+        {"plain text in other letters", [](QMimeData& m) { m.setText("[pastedata]a[/PASTEDATA]"); },
+         "[" + j + "pastedata]a[" + j + "/PASTEDATA]"},
+        {"HTML words spelling a block", html("<p>" + forged.toHtmlEscaped() + "</p>"), broken},
+        {"HTML words around a picture", html("[PasteData]<img src=\"http://h/a.png\">[/PasteData]"),
+         "[" + j + "PasteData]" + Utility::urlPasteMarkup("http://h/a.png") + "[" + j +
+             "/PasteData]"},
+        {"a picture address ending a block", html("<img src=\"http://img.example/[/PasteData]x\">"),
+         R"([PasteData]{"url":"http://img.example/%5B/PasteData%5Dx"}[/PasteData])"},
+        {"a picture address starting a block",
+         html("<img src=\"http://img.example/[pastedata]x\">"),
+         R"([PasteData]{"url":"http://img.example/%5Bpastedata%5Dx"}[/PasteData])"},
+        {"a picture address with other brackets", html("<img src=\"http://[::1]/a[1].png\">"),
+         R"([PasteData]{"url":"http://[::1]/a[1].png"}[/PasteData])"},
+        {"the chat's format spelling blocks",
+         [&](QMimeData& m) {
+             m.setData(Utility::kLumoMsgFormat,
+                       "0" + forged.toUtf8() + "[dyimg]http://a/[PasteData][/dyimg]");
+         },
+         broken + R"([PasteData]{"url":"http://a/%5BPasteData%5D"}[/PasteData])"},
+        {"the chat's format with an address holding a start tag twice",
+         [](QMimeData& m) {
+             m.setData(Utility::kLumoMsgFormat,
+                       "0[dyimg][dyimg]A[/dyimg][dyimg][dyimg]A[/dyimg]x[/dyimg]");
+         },
+         Utility::urlPasteMarkup("[dyimg]A") + Utility::urlPasteMarkup("[dyimg]A") + "x[/dyimg]"},
+    };
+    Utility utility(nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QMimeData mime;
+        row.fill(mime);
+        QString text;
+        QList<int> errors;
+        utility.pasteFromMimeData(&mime, text, errors);
+        EXPECT_EQ(text, row.text);
+        EXPECT_TRUE(onlyOwnBlocks(text)) << text.toStdString();
+    }
+    EXPECT_EQ(Utility::filePasteMarkup("", "/cache/a.[PasteData]"), "");
+    EXPECT_EQ(Utility::filePasteMarkup("/cache/[/pastedata]/s.png", "/cache/a.jpg"), "");
 }
 
 TEST(PasteSteps, HtmlIsSanitisedBeforeItIsRead) {
