@@ -20,8 +20,9 @@
 #include "roomweb/desktop/overlay/overlaymessage.h"
 
 namespace Json {
+class CharReader;
 class Value;
-}
+}  // namespace Json
 class LumoOverlay;
 
 class LumoOverlayPrivate : public tinyipc::IpcServerListener {
@@ -76,6 +77,8 @@ private:
     bool isGameWindow(uint32_t pid, uint32_t window) const;
 
     LumoOverlay* m_owner;
+    // Reads every body, one at a time on the thread that started the server.
+    std::unique_ptr<Json::CharReader> m_bodyReader;
     std::unique_ptr<tinyipc::IpcServer> m_server;
     std::map<uint32_t, tinyipc::IpcClient*> m_clients;            // owned by the server
     std::map<std::string, Handler, std::less<>> m_topicHandlers;  // null: accepted and ignored

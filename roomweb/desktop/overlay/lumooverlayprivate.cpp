@@ -4,9 +4,15 @@
 #include <json/value.h>
 
 #include <QVariant>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "roomweb/core/boundary.h"
+#include "roomweb/core/jsonhelper.h"
 #include "roomweb/core/logrecord.h"
 #include "roomweb/desktop/overlay/lumooverlay.h"
 #include "roomweb/desktop/overlay/lumooverlay_p.h"
@@ -17,6 +23,44 @@
 using tinyipc::IpcClient;
 
 namespace {
+
+// The reader of the game side's bodies: comments are skipped, not kept (nothing reads
+// them); trailing commas and a byte order mark stay errors. Its limit counts values, not
+// arrays and objects: the innermost of kJsonMaxDepth of them holds a value one deeper, and
+// deeper still makes it throw.
+std::unique_ptr<Json::CharReader> makeBodyReader() {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["skipBom"] = false;
+    builder["stackLimit"] = lumo::kJsonMaxDepth + 1;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}
+
+// The nesting of arrays and objects in `value` (0 for a single value), walked without
+// recursion.
+unsigned nesting(const Json::Value& value) {
+    unsigned deepest = 0;
+    std::vector<std::pair<const Json::Value*, unsigned>> open{{&value, 0u}};
+    while (!open.empty()) {
+        const auto [container, depth] = open.back();
+        open.pop_back();
+        if (!container->isArray() && !container->isObject())
+            continue;
+        deepest = std::max(deepest, depth + 1);
+        for (const Json::Value& member : *container)
+            open.emplace_back(&member, depth + 1);
+    }
+    return deepest;
+}
+
+// Whether a body that the reader took is nested no deeper than outside JSON may be. Only
+// a body with more opening brackets than the limit can be, so most are never walked.
+bool withinJsonDepth(std::string_view body, const Json::Value& value) {
+    const auto brackets =
+        std::count_if(body.begin(), body.end(), [](char c) { return c == '[' || c == '{'; });
+    return brackets <= std::ptrdiff_t(lumo::kJsonMaxDepth) || nesting(value) <= lumo::kJsonMaxDepth;
+}
 
 bool isInputMessage(uint32_t message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
@@ -85,7 +129,7 @@ QVariantMap notice(const char* type, uint32_t pid) {
 }  // namespace
 
 LumoOverlayPrivate::LumoOverlayPrivate(LumoOverlay* owner)
-    : m_owner(owner), m_server(tinyipc::IpcServer::create()) {
+    : m_owner(owner), m_bodyReader(makeBodyReader()), m_server(tinyipc::IpcServer::create()) {
     m_topicHandlers = {
         {overlaytopic::kGameProcess, &LumoOverlayPrivate::_onGameProcess},
         {overlaytopic::kGameInput, &LumoOverlayPrivate::_onGameInput},
@@ -215,7 +259,6 @@ void LumoOverlayPrivate::onClientClose(IpcClient* client) {
 
 void LumoOverlayPrivate::onClientMessage(IpcClient* client, uint32_t, uint32_t,
                                          const std::string& payload) {
-    // The reader throws for bodies nested beyond its depth limit.
     lumo::guarded("LumoOverlayPrivate::onClientMessage", [&] {
         // One message per input event: the topic and the body are read in place.
         tinyipc::MessageReader in(payload);
@@ -226,10 +269,23 @@ void LumoOverlayPrivate::onClientMessage(IpcClient* client, uint32_t, uint32_t,
         if (handler == m_topicHandlers.end())
             return;
         Json::Value value;
-        Json::Reader reader;
-        // Comments are skipped, not kept: nothing reads them.
         const char* body = message.body.data();
-        if (!reader.parse(body, body + message.body.size(), value, false))
+        bool parsed = false;
+        bool deep = false;
+        try {
+            parsed = m_bodyReader->parse(body, body + message.body.size(), &value, nullptr);
+        } catch (const Json::Exception&) {
+            deep = true;  // the reader's own limit
+        }
+        if (parsed && !withinJsonDepth(message.body, value))
+            deep = true;
+        if (deep) {
+            OVERLAY_LOG("LumoOverlayPrivate::onClientMessage")
+                << "body dropped, nested deeper than " << lumo::kJsonMaxDepth
+                << " levels, pid=" << client->pid();
+            return;
+        }
+        if (!parsed)
             return;
         client->setSendTimeout(true);
         if (handler->second)

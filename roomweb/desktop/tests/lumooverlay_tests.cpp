@@ -10,6 +10,8 @@
 #include <string>
 
 #include "common/tinyipc/ipcserver.h"
+#include "kzbase/testing.h"
+#include "roomweb/core/jsonhelper.h"
 #include "roomweb/desktop/overlay/lumooverlay.h"
 #include "roomweb/desktop/overlay/lumooverlay_p.h"
 #include "roomweb/desktop/tests/overlayfixture.h"
@@ -443,7 +445,46 @@ TEST_F(OverlayController, UntrustedPayloadsAreDropped) {
     EXPECT_EQ(game.commands().size(), 1u);
     EXPECT_TRUE(windows.peer.received().empty());
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_TRUE(log.contains("Exceeded stackLimit"));
+    EXPECT_TRUE(log.contains("body dropped, nested deeper than 256 levels"));
+}
+
+// A body is read as deep as any outside JSON may go and no deeper: a deeper one never
+// reaches its handler ("game.input" logs each body it drops) and is logged.
+TEST_F(OverlayController, BodiesDeeperThanTheJsonLimitAreDropped) {
+    GameSide game;
+    ASSERT_TRUE(startAndLink(game));
+    // Arrays and objects in turn, an array outermost.
+    const auto nested = [](unsigned depth, const std::string& inner) {
+        std::string body;
+        for (unsigned level = 0; level < depth; ++level)
+            body += level % 2 ? "{\"a\":" : "[";
+        body += inner;
+        for (unsigned level = depth; level-- > 0;)
+            body += level % 2 ? "}" : "]";
+        return body;
+    };
+    const struct {
+        const char* name;
+        unsigned depth;
+        const char* inner;
+        bool handled;
+    } rows[] = {
+        {"as deep as the limit, holding a value", lumo::kJsonMaxDepth, "0", true},
+        {"one level deeper, empty inside", lumo::kJsonMaxDepth + 1, "", false},
+        {"one level deeper, holding a value", lumo::kJsonMaxDepth + 1, "0", false},
+        {"within the reader's own limit", 1000, "0", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kzbase::testing::clearLog();
+        const size_t answered = game.commands().size();
+        ASSERT_TRUE(game.send("game.input", nested(row.depth, row.inner)));
+        // Handled in order: once this is answered, the body before it was handled.
+        ASSERT_TRUE(game.send("game.process", "{}"));
+        ASSERT_TRUE(game.waitForCommands(answered + 1));
+        EXPECT_EQ(log.contains("game input dropped, bad members"), row.handled);
+        EXPECT_EQ(log.contains("body dropped, nested deeper than 256 levels"), !row.handled);
+    }
 }
 
 }  // namespace
