@@ -2,11 +2,13 @@
 // that finds the link's window may send.
 // Input: one byte of settings (bit 0: a publication runs, bit 1: the broadcaster's name is
 // set), then texts, one per line, each delivered as the links deliver it.
-// Promises: nothing escapes the links' signal; every text sent is a compact JSON object
-// whose first member "cmd" names one of the bridge's five answers, and goes to the
-// broadcaster's link only; a login answer goes out only for a cookie a text asked about,
-// and the ticket is never logged.
+// Promises: nothing escapes the links' signal; a text arrives as a command exactly when it
+// is JSON nested no deeper than 256 arrays and objects; every text sent is a compact JSON
+// object whose first member "cmd" names one of the bridge's five answers, and goes to the
+// broadcaster's link only, and nothing is sent while no broadcaster is named; a login
+// answer goes out only for a cookie a text asked about, and the ticket is never logged.
 #include <QObject>
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "client/testing.h"
 #include "fuzz/support/fuzzing.h"
+#include "fuzz/support/jsondepth.h"
 #include "kzbase/testing.h"
 #include "roomweb/core/ipctextlinks.h"
 #include "roomweb/core/jsonhelper.h"
@@ -80,18 +83,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(settings & 2))
         bridge->setClientName(QString());
     links.sent.clear();
+    size_t arrived = 0;
+    QObject::connect(bridge.get(), &LumoAnchorLogic::commandArrived, bridge.get(),
+                     [&](std::string, const rapidjson::Document&) { ++arrived; });
     size_t loginQuestions = 0;
     for (const std::string& line :
          fuzz::lines(reinterpret_cast<const uint8_t*>(rest.data()), rest.size())) {
         if (line.find("queryLoginInfoReq") != std::string::npos)
             ++loginQuestions;
-        links.deliver(QString::fromUtf8(line.data(), int(line.size())));
+        const QString text = QString::fromUtf8(line.data(), int(line.size()));
+        arrived = 0;
+        links.deliver(text);
+        const QByteArray bytes = text.toUtf8();
+        rapidjson::Document reference;
+        const bool readable =
+            fuzz::isAcceptedJson(reference, bytes.constData(), size_t(bytes.size()));
+        FUZZ_CHECK(arrived == (readable ? 1u : 0u),
+                   "arrived " << arrived << " times: " << fuzz::printable(line));
     }
 
     size_t logins = 0;
     for (const auto& [to, text] : links.sent) {
-        FUZZ_CHECK(to == QLatin1String("caster") || (!(settings & 2) && to.isEmpty()),
-                   "sent to " << to.toStdString());
+        FUZZ_CHECK(to == QLatin1String("caster") && (settings & 2),
+                   "sent to \"" << to.toStdString() << "\"");
         rapidjson::Document document;
         document.Parse(text.data(), text.size());
         FUZZ_CHECK(!document.HasParseError() && document.IsObject() &&

@@ -64,8 +64,7 @@ void LumoAnchorLogic::onIpcCopydataMessage(const QString& msg) {
 void LumoAnchorLogic::_handleEvent(const std::string& data) {
     LUMO_LOG(kFriendTag, 3) << "_handleEvent, data=" << data;
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(data.data(), data.size());
-    if (document.HasParseError()) {
+    if (!lumo::parseJsonDocument(document, data.data(), data.size())) {
         LUMO_LOG(kFriendTag, 1) << QStringLiteral("参数无效: json=") << data;
         return;
     }
@@ -99,7 +98,13 @@ void LumoAnchorLogic::_handleEvent(const std::string& data) {
     }
 }
 
+// Only the broadcaster named by the page hears the bridge: without a name (before a
+// publication or after it ended or was refused) nothing goes to any link.
 bool LumoAnchorLogic::_sendMessageToLumoAnchor(const std::string& msg, bool secret) {
+    if (m_clientName.isEmpty()) {
+        LUMO_LOG(kFriendTag, 3) << "_sendMessageToLumoAnchor, no broadcaster named";
+        return false;
+    }
     if (secret)
         LUMO_LOG(kFriendTag, 3) << "_sendMessageToLumoAnchor, msg=<" << quint64(msg.size())
                                 << " bytes>";

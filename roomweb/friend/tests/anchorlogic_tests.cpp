@@ -5,8 +5,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "roomweb/core/jsonhelper.h"
 #include "roomweb/friend/logic/lumoanchorlogic.h"
 #include "roomweb/friend/tests/friendobjectsfixture.h"
 
@@ -19,6 +22,17 @@ const std::string kInit = R"(caster {"cmd":"initChannelReq",)" + kWho + R"(,"cli
 std::string published(int publish, const std::string& cookie) {
     return R"(caster {"cmd":"queryPublishInfoResp","publish":)" + std::to_string(publish) +
            R"(,"cookie":)" + cookie + "}";
+}
+
+// Objects and arrays in turn, `depth` of them, the outermost a channel question.
+std::string nested(unsigned depth) {
+    std::string text;
+    for (unsigned level = 0; level < depth; ++level)
+        text += level % 2 ? "[" : R"({"cmd":"queryChannelInfoReq","a":)";
+    text += "0";
+    for (unsigned level = depth; level-- > 0;)
+        text += level % 2 ? "]" : "}";
+    return text;
 }
 
 class AnchorTest : public FriendObjectTest {
@@ -137,6 +151,34 @@ TEST_F(AnchorTest, ATicketGoesToNoLinkWithoutTheBroadcastersName) {
     EXPECT_TRUE(takeSent().empty());
 }
 
+// Before a publication, after it ended and after a refusal, no broadcaster is named:
+// the questions of any link go unanswered.
+TEST_F(AnchorTest, QuestionsGoToNoLinkWithoutTheBroadcastersName) {
+    const std::vector<std::function<void()>> forget = {
+        [&] { bridge->setClientName(QString()); },
+        [&] {
+            bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
+            bridge->publishVideo(false, QString());
+        },
+        [&] {
+            bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
+            bridge->publishVideoResp(3, false, LumoAnchorLogic::kCameraName);
+        },
+    };
+    for (size_t way = 0; way < forget.size(); ++way) {
+        SCOPED_TRACE(way);
+        bridge->setClientName(QStringLiteral("caster"));
+        forget[way]();
+        ASSERT_EQ(bridge->getClientName(), QString());
+        takeSent();
+        links.deliver(R"({"cmd":"queryChannelInfoReq","cookie":12})");
+        links.deliver(R"({"cmd":"queryPublishInfoReq","cookie":5})");
+        links.deliver(R"({"cmd":"initChannelRsp","result":0})");
+        bridge->publishVideoResp(6, true, LumoAnchorLogic::kCameraName);
+        EXPECT_EQ(takeSent(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(AnchorTest, AnyTextIsReadWithoutHarm) {
     std::vector<std::string> commands;
     QObject::connect(bridge.get(), &LumoAnchorLogic::commandArrived, bridge.get(),
@@ -158,6 +200,11 @@ TEST_F(AnchorTest, AnyTextIsReadWithoutHarm) {
         {"negative cookie",   R"({"cmd":"queryPublishInfoReq","cookie":-1})", true,
                                 {published(0, "0")}},
         {"deep",              std::string(100000, '['),                    false, {}},
+        {"as deep as the limit", nested(lumo::kJsonMaxDepth),             true,
+                                {R"(caster {"cmd":"queryChannelInfoResp",)" + kWho + R"(,"cookie":0})"}},
+        {"one level deeper",  nested(lumo::kJsonMaxDepth + 1),             false, {}},
+        {"deeper, then closed", nested(296),                               false, {}},
+        {"far deeper, then closed", nested(5001),                          false, {}},
         {"size fields",       R"({"cmd":"expectCameraResolutionRsp","width":"a","height":9})",
                                 true, {}},
     };
