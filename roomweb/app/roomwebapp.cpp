@@ -202,7 +202,9 @@ void RoomwebApp::_initCefNetwork() {
     m_prefetchBrowser = m_browserCreator->createPopupBrowser(prefetchPageUrl(),
                                                              _hiddenBrowserOptions(false, 10, 10));
     LUMO_LOG("Channel", 1) << "create browser to init cef network";
-    QTimer::singleShot(15000, this, &RoomwebApp::on_closeBrowserForNetwork);
+    // Precise: the prefetch page has the whole time, and a single shot of 2000 ms or more
+    // is otherwise coarse and may end up to 5 % early.
+    QTimer::singleShot(15000, Qt::PreciseTimer, this, &RoomwebApp::on_closeBrowserForNetwork);
 }
 
 void RoomwebApp::on_closeBrowserForNetwork() {

@@ -160,6 +160,7 @@ public:
     bool isInAiMode() const { return m_entry.inAiMode; }
     bool isFirstLandingPending() const { return m_entry.firstLandingPending; }
     bool isFirstLandingTimerActive() const { return m_firstLandingTimer.isActive(); }
+    const QTimer& firstLandingTimer() const { return m_firstLandingTimer; }
 
 public slots:
     void on_channelJoined(quint32 sid, QString channelName, quint32 asid, quint32 userCount,

@@ -165,6 +165,9 @@ void RoomwebApp::initCefWeb() {
     // Connected once for the app's life, however many entries fetch.
     connect(&m_firstLandingTimer, &QTimer::timeout, this, &RoomwebApp::on_first_entryUrl,
             Qt::UniqueConnection);
+    // Precise: an answer that comes within the wait is used, and a coarse timer may end
+    // up to 5 % early.
+    m_firstLandingTimer.setTimerType(Qt::PreciseTimer);
     m_firstLandingTimer.setSingleShot(true);
     m_firstLandingTimer.start(kFirstLandingTimeoutMs);
 }

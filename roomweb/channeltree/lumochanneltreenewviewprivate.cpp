@@ -86,6 +86,9 @@ LumoChannelTreeNewViewPrivate::LumoChannelTreeNewViewPrivate(QObject* view)
     m_lastPassTimer.setObjectName(QStringLiteral("lastDelayAddTimer"));
     m_lastPassTimer.setParent(this);
     m_lastPassTimer.setSingleShot(true);
+    // Precise: what still waits for its sub-channel has the whole time to be shown, and a
+    // coarse timer may end up to 5 % early.
+    m_lastPassTimer.setTimerType(Qt::PreciseTimer);
     m_lastPassTimer.setInterval(kLastPassMs);
     connect(&m_delayTimer, &QTimer::timeout, this,
             &LumoChannelTreeNewViewPrivate::onDelayAddUserTimeout);

@@ -52,6 +52,9 @@ LumoChannelBulletin::LumoChannelBulletin(QObject* channel, IKZComRoot* comRoot)
     : LumoChannelObject(channel, comRoot, "ChannelBulletin", Reach::DynamicProperty),
       m_refreshTimer(new QTimer(this)),
       m_identity(lumo::nextCounterValue()) {
+    // Precise: the server sets the period of its live feed, and a coarse timer may ask
+    // again up to 5 % sooner.
+    m_refreshTimer->setTimerType(Qt::PreciseTimer);
     qRegisterMetaType<INT32>("INT32");
     qRegisterMetaType<UID_T>("UID_T");
     const QString stored = KZSettings(kSettingGroup).tagValue(kClosedChannelsTag, QString());

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "kzutility/testing.h"
 #include "roomweb/host/remoteobjectnodes.h"
@@ -32,6 +34,21 @@ QStringList objectNames(const QList<QObject*>& objects) {
     for (QObject* o : objects)
         out << (o ? o->objectName() : QStringLiteral("<gone>"));
     return out;
+}
+
+// The types of the single shots of `interval` pending on this thread: QTimer::singleShot
+// keeps each in an object of the thread's event dispatcher.
+std::vector<Qt::TimerType> pendingSingleShots(int interval) {
+    std::vector<Qt::TimerType> types;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (QObject* shot : dispatcher->children()) {
+        for (const QAbstractEventDispatcher::TimerInfo& timer :
+             dispatcher->registeredTimers(shot)) {
+            if (timer.interval == interval)
+                types.push_back(timer.timerType);
+        }
+    }
+    return types;
 }
 
 using AppInit = AppTest;
@@ -84,6 +101,8 @@ TEST_F(AppInit, PreloadStartsAHiddenPrefetchBrowserInsteadOfAnEntry) {
     EXPECT_TRUE(lumocefcore::testing::coreCalls().contains(
         "createPopupBrowser(https://www.lumo.example/lumo_prefetch/index.html)"));
     EXPECT_TRUE(log.contains("create browser to init cef network"));
+    // The prefetch page has its whole 15 s: the close never comes sooner.
+    EXPECT_EQ(pendingSingleShots(15000), std::vector<Qt::TimerType>{Qt::PreciseTimer});
     app()->on_closeBrowserForNetwork();
     EXPECT_TRUE(log.contains("close browser for network"));
 }

@@ -218,6 +218,8 @@ TEST_F(EntryWithoutMemories, TheFallbackTimerRetriesTheTemplateOnceAndLateAnswer
     answerTemplateFetch(302, "https://land.test/slow", 200);
     enter();
     ASSERT_TRUE(app()->isFirstLandingTimerActive());
+    // An answer within the 10 s is used: the fallback never comes sooner.
+    EXPECT_EQ(app()->firstLandingTimer().timerType(), Qt::PreciseTimer);
     app()->on_first_entryUrl();  // as the 10000 ms timer does
     EXPECT_TRUE(log.contains("first landing, timeout"));
     EXPECT_EQ(mainUrl(), kTemplate5001);

@@ -14,6 +14,9 @@ LumoChannelUserSearch::LumoChannelUserSearch(QObject* channel, IKZComRoot* comRo
     m_data->setMaxResultCount(6);
     connect(&m_refresh, &QTimer::timeout, this, &LumoChannelUserSearch::on_updateUsers);
     m_refresh.start(500);
+    // Precise: the answers of the first 500 ms reach the page together, and a coarse timer
+    // may end up to 5 % early, between two of them.
+    m_handOff.setTimerType(Qt::PreciseTimer);
     m_handOff.setSingleShot(true);
     m_handOff.setInterval(500);
     connect(&m_handOff, &QTimer::timeout, this, &LumoChannelUserSearch::on_delayHandResult);

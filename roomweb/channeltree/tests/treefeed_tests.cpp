@@ -3,11 +3,14 @@
 // brings it in, the reception and locate notices.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "kzbase/testing.h"
 #include "roomweb/channeltree/tests/treefeedfixture.h"
 #include "roomweb/host/nameids.h"
+#include "tests/support/realclock.h"
 
 namespace {
 
@@ -268,6 +271,20 @@ TEST_F(TreeFeed, TheStopSequenceDropsAndCountsWhatStillWaits) {
     EXPECT_FALSE(delayTimer()->isActive());
     fire(lastPassTimer());
     EXPECT_EQ(log.find("丢弃用户数量1").size(), 2u) << "the first user was dropped, not kept";
+}
+
+// By the real clock, the last pass comes no sooner than 3000 ms after the repeating timer
+// ended: what waits for its sub-channel has all of that time to be shown.
+TEST_F(TreeFeed, TheLastPassComesNoSoonerThan3000MsLater) {
+    start();
+    users(0, {comptr<PropBag>(&userRow(7, kHall, L"Kite"))});
+    client.channel->stopAnswer = true;
+    d->onDelayAddUserTimeout();  // learns of the stop
+    const QElapsedTimer clock = realclock::startPastAHalfSecond();
+    d->onDelayAddUserTimeout();  // the next tick
+    ASSERT_TRUE(lastPassTimer()->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("丢弃用户数量1"); }, 6000));
+    EXPECT_GE(clock.elapsed(), 3000);
 }
 
 TEST_F(TreeFeed, APassWithoutTheUserTableStillAsksWhetherToStop) {

@@ -14,6 +14,9 @@ DsCountdownWidget::DsCountdownWidget(QWidget* parent)
       m_digits{QImage(kFolder + QStringLiteral("countdown_num_1.png")),
                QImage(kFolder + QStringLiteral("countdown_num_2.png")),
                QImage(kFolder + QStringLiteral("countdown_num_3.png"))} {
+    // Precise: each digit shows for a whole second and the end comes after whole seconds,
+    // where a coarse timer may end up to 5 % early.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &DsCountdownWidget::tick);
     setFixedSize(m_background.size());

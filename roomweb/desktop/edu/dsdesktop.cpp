@@ -45,6 +45,9 @@ DsDesktop::DsDesktop(QObject* parent) : QObject(parent), m_debounce(new QTimer(t
     if (parent)
         parent->setProperty("DsDesktop", QVariant::fromValue<QObject*>(this));
     _initDpi();
+    // Precise: changes less than a second apart give the page one list, and a coarse
+    // timer may end up to 5 % early, between two of them.
+    m_debounce->setTimerType(Qt::PreciseTimer);
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(1000);
     connect(m_debounce, &QTimer::timeout, this, &DsDesktop::realUpdateGeo);

@@ -16,6 +16,7 @@
 #include "roomweb/desktop/edu/dswindowselector.h"
 #include "roomweb/desktop/edu/edumodule.h"
 #include "roomweb/desktop/tests/edufixture.h"
+#include "tests/support/realclock.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ TEST_F(DesktopTest, EduPublishesItselfAndItsDesktopObject) {
 TEST_F(DesktopTest, AFixedShareTellsTheCentredAreaAfterASecondAndStartsAfterThree) {
     QSignalSpy geometry(desktop(), &DsDesktop::geomotryChanged);
     QSignalSpy started(desktop(), &DsDesktop::start);
-    QElapsedTimer clock;
-    clock.start();
+    const QElapsedTimer clock = realclock::startPastAHalfSecond();
     ASSERT_TRUE(desktop()->setShareMode(0));
     EXPECT_TRUE(toolbar()->isVisible());
     EXPECT_EQ(toolbar()->pos(), QPoint(862, 0));
@@ -92,21 +92,51 @@ TEST_F(DesktopTest, AFixedShareTellsTheCentredAreaAfterASecondAndStartsAfterThre
     EXPECT_EQ(frame()->mode(), 1);
     EXPECT_TRUE(frame()->countdown()->isVisible());
 
-    // Only lower bounds on the clock: a loaded machine stretches every wait. The second's
-    // timers are coarse, which lets each fire up to 5% early (950 ms, three of them
-    // 2850 ms). That the list comes well before the three seconds shows in the start not
-    // having come yet.
+    // Only lower bounds on the clock: a loaded machine stretches every wait. That the list
+    // comes well before the three seconds shows in the start not having come yet.
     ASSERT_TRUE(geometry.wait(5000));
-    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_EQ(started.count(), 0);
     ASSERT_EQ(geometry.count(), 1);
     EXPECT_EQ(geometry.at(0).at(0).toList(), geometryList(0, 560, 240, 1359, 839));
 
     ASSERT_TRUE(started.wait(5000));
-    EXPECT_GE(clock.elapsed(), 2850);
+    EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(geometry.count(), 1) << "the area did not change";
     desktop()->endShare();
+}
+
+// By the real clock, the waits a page sees end no sooner than a second, started together:
+// the area list after the last change, and each digit of the countdown (one here).
+TEST_F(DesktopTest, TheAreaListAndEachDigitWaitAWholeSecond) {
+    DsCountdownWidget countdown(nullptr);
+    QSignalSpy over(&countdown, &DsCountdownWidget::sigCountdownOver);
+    QSignalSpy geometry(desktop(), &DsDesktop::geomotryChanged);
+    struct Wait {
+        const char* name;
+        const QSignalSpy& ended;
+        qint64 at = -1;
+    };
+    Wait waits[] = {{"area list", geometry}, {"digit", over}};
+    const QElapsedTimer clock = realclock::startPastAHalfSecond();
+    desktop()->on_sigPromptGeomotryChanged(QRect(10, 10, 800, 600));
+    countdown.start(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            bool all = true;
+            for (Wait& w : waits) {
+                if (w.at < 0 && !w.ended.isEmpty())
+                    w.at = clock.elapsed();
+                all = all && w.at >= 0;
+            }
+            return all;
+        },
+        5000));
+    for (const Wait& w : waits) {
+        SCOPED_TRACE(w.name);
+        EXPECT_GE(w.at, 1000);
+    }
 }
 
 TEST_F(DesktopTest, AFixedAreaIsCentredInsideTheScreenAndToldInTheScreensPixels) {
@@ -194,12 +224,12 @@ TEST_F(DesktopTest, SmallStepsWithinASecondGiveOneListForTheLastArea) {
     for (int step = 1; step <= 5; ++step) {
         if (step > 1)
             QTest::qWait(100);
-        drag(f, handle + QPoint(10 * step, 0));
         sinceLastStep.start();
+        drag(f, handle + QPoint(10 * step, 0));
     }
     release(f, handle + QPoint(50, 0));
     ASSERT_TRUE(geometry.wait(5000));
-    EXPECT_GE(sinceLastStep.elapsed(), 950);
+    EXPECT_GE(sinceLastStep.elapsed(), 1000);
     QTest::qWait(200);
     ASSERT_EQ(geometry.count(), 1);
     EXPECT_EQ(geometry.at(0).at(0).toList(), geometryList(0, 610, 240, 1409, 839));

@@ -33,6 +33,9 @@ comptr<ILumoChannelInfomation> loggedChannelInfo(const comptr<IKZComRoot>& root)
 
 LeaveChannelProxy::LeaveChannelProxy() : m_ackTimer(this) {
     setObjectName(QStringLiteral("LeaveChannelProxy"));
+    // Precise: the page has the whole wait to acknowledge, and a coarse timer may end up
+    // to 5 % early.
+    m_ackTimer.setTimerType(Qt::PreciseTimer);
     m_ackTimer.setSingleShot(true);
     m_ackTimer.setInterval(kAckTimeout);
     connect(&m_ackTimer, &QTimer::timeout, this, &LeaveChannelProxy::on_timeout);

@@ -39,6 +39,9 @@ const QString LumoAnchorLogic::kCameraName = QStringLiteral("Lumo开播");
 LumoAnchorLogic::LumoAnchorLogic() : m_retryTimer(this) {
     setObjectName(QStringLiteral("LumoAnchorLogic"));
     connect(&m_retryTimer, &QTimer::timeout, this, &LumoAnchorLogic::on_retryInitChannel);
+    // Precise: the broadcaster hears the announcements, and a coarse timer may repeat one
+    // up to 5 % sooner.
+    m_retryTimer.setTimerType(Qt::PreciseTimer);
     m_retryTimer.setInterval(kRetryInterval);
     m_ticket = com_service::getService<ILumoZABTicket>(lumo::service::kCommonComponentLevelService);
     sigslotConnect(m_ticket->ticketArrived(), this, &LumoAnchorLogic::_onTicketArrived);

@@ -29,6 +29,9 @@ ServicesMgr& servicesManager() {
 RoleHeartBeat::RoleHeartBeat() : m_timer(this) {
     LUMO_LOG(kFriendTag, 1) << "entrance";
     setObjectName(QStringLiteral("RoleHeartBeat"));
+    // Precise: the service sets the interval and hears the beats, and a coarse timer may
+    // beat up to 5 % sooner.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &RoleHeartBeat::onBeatTimer);
 }
 

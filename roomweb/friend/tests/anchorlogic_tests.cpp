@@ -2,6 +2,7 @@
 // tickets as the broadcaster receives them, and what it makes of any text.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "roomweb/core/jsonhelper.h"
 #include "roomweb/friend/logic/lumoanchorlogic.h"
 #include "roomweb/friend/tests/friendobjectsfixture.h"
+#include "tests/support/realclock.h"
 
 namespace {
 
@@ -51,12 +53,16 @@ protected:
 
 TEST_F(AnchorTest, APublicationAnnouncesTheChannelEverySecondUntilTheBroadcasterAnswers) {
     bridge->setExpectCameraResolution(1280, 720);
+    const QElapsedTimer clock = realclock::startPastAHalfSecond();
     bridge->publishVideo(true, LumoAnchorLogic::kCameraName);
     EXPECT_EQ(takeSent(), (std::vector<std::string>{kInit, published(1, "9999")}));
     ASSERT_TRUE(retryTimer()->isActive());
     EXPECT_EQ(retryTimer()->interval(), 1000);
     EXPECT_FALSE(retryTimer()->isSingleShot());
-    QTest::qWait(1100);
+    // By the real clock, the broadcaster hears the next announcement no sooner than a
+    // second later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !links.sent.empty(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_EQ(takeSent(), std::vector<std::string>{kInit});
 
     links.deliver(R"({"cmd":"initChannelRsp","result":3})");

@@ -2,12 +2,14 @@
 // signal, the page's acknowledgement and confirmation, and the leave going on.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "roomweb/friend/logic/leavechannelproxy.h"
 #include "roomweb/friend/tests/friendobjectsfixture.h"
+#include "tests/support/realclock.h"
 
 namespace {
 
@@ -71,6 +73,17 @@ TEST_F(LeaveProxyTest, ALeaveIsShownToThePageAndGoesOnWithoutAnAcknowledgement) 
                   (QStringList{kDisable, joinInfo.isEmpty() ? "continueLeaveChannel({})"
                                                             : "continueLeaveChannel({0:0,1:7})"}));
     }
+}
+
+// By the real clock, the client goes on no sooner than 3000 ms after the page heard of the
+// leave: the page has all of that time to acknowledge.
+TEST_F(LeaveProxyTest, WithoutAnAcknowledgementTheLeaveGoesOnNoSoonerThan3000Ms) {
+    const QElapsedTimer clock = realclock::startPastAHalfSecond();
+    takeOver({});
+    ASSERT_EQ(wantToLeave.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return takeoverCalls().contains("continueLeaveChannel({})"); }, 6000));
+    EXPECT_GE(clock.elapsed(), 3000);
 }
 
 TEST_F(LeaveProxyTest, AnAcknowledgedLeaveWaitsForTheConfirmationAndGoesOnOnce) {

@@ -1,7 +1,9 @@
 // The role heartbeat against the game role and heartbeat services played by the test.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <climits>
 #include <string>
@@ -12,6 +14,7 @@
 #include "roomweb/friend/service/protocolbase.h"
 #include "roomweb/friend/service/roleheartbeat.h"
 #include "roomweb/friend/tests/friendfixture.h"
+#include "tests/support/realclock.h"
 
 namespace ct = client::testing;
 
@@ -138,6 +141,19 @@ TEST_F(RoleHeartBeatTest, NewRoleIsSignalledAndBeatenAtOnceARepeatIsSilent) {
     answerRole(qes::game::role::kGameRoleUpdateNotice, 2);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(heartbeats().size(), 2u);
+}
+
+// By the real clock, the service hears the beats no closer together than the interval it
+// set: after the beat of a new role the next comes a second later, not sooner.
+TEST_F(RoleHeartBeatTest, BeatsComeNoSoonerThanTheIntervalApart) {
+    heartbeat->init();
+    const long long second = 1000;
+    answerInterval(&second);
+    const QElapsedTimer clock = realclock::startPastAHalfSecond();
+    answerRole(qes::game::role::kGameRoleUpdateNotice, 2);
+    ASSERT_EQ(heartbeats().size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heartbeats().size() == 2; }, 4000));
+    EXPECT_GE(clock.elapsed(), 1000);
 }
 
 TEST_F(RoleHeartBeatTest, ResultCodeDoesNotGateTheRole) {

@@ -175,6 +175,8 @@ TEST_F(BulletinFeeds, TheLiveReplySetsTheRefreshTimer) {
     };
     auto* timer = bulletin()->findChild<QTimer*>();
     ASSERT_TRUE(timer);
+    // The server sees the period: the next request never comes sooner.
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
     for (const LiveCase& c : cases) {
         SCOPED_TRACE(c.name);
         bulletin()->requestLiveShowInfo();
