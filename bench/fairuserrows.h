@@ -162,17 +162,14 @@ private:
         const uint32_t role = bag->getUInt32(nameid::dwRole);
         keep(kept.role, role, changed);
         keep(kept.rewardsPointInChannel, bag->getUInt32(nameid::dwSmemberJifen), changed);
-        // Who may speak and type: the user's own flags, then the sub-channel's rules by
-        // role (guests up to 25, all typing stopped below 150).
+        // Who may speak and type: the user's own flags, then the sub-channel's rules by role.
         const bool ignoreVoice = bag->getBool(nameid::bIsIgnoreVoice) != 0;
         const bool ignoreText = bag->getBool(nameid::bIsIgnoreText) != 0;
         const PropBagReader::SubChannelRules& sub = rules(pid);
-        const int32_t signedRole = int32_t(role);
         const bool voice = !ignoreVoice && bag->getBool(nameid::bIsVoiceDisable) == 0 &&
-                           (!sub.known || signedRole > 25 || sub.styled || !sub.guestVoice);
+                           sub.allowVoice(int32_t(role));
         const bool text = !ignoreText && bag->getBool(nameid::bIsTextDisable) == 0 &&
-                          (!sub.known || !((sub.allTextDisabled && signedRole < 150) ||
-                                           (sub.guestTextDisabled && signedRole <= 25)));
+                          sub.allowText(int32_t(role));
         keep(kept.enableVoice, voice, changed);
         keep(kept.enableText, text, changed);
         keep(kept.speaking, m_voice && m_voice->isUserSpeaking(kept.uid), changed);

@@ -6,6 +6,7 @@
 #include <QRegExp>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -200,12 +201,18 @@ uint32_t NickColours::value(uint64_t uid, uint32_t untouched) {
 }
 
 QString NickColours::of(uint64_t uid) {
+    return of(uid, nullptr);
+}
+
+QString NickColours::of(uint64_t uid, const QString* known) {
     uint32_t colour = value(uid, kDefaultNickColour);
     // "#rrggbb" in lower case.
     static const char kHex[] = "0123456789abcdef";
     QChar text[7] = {QLatin1Char('#')};
     for (int i = 6; i > 0; --i, colour >>= 4)
         text[i] = QLatin1Char(kHex[colour & 0xFu]);
+    if (known && known->size() == 7 && std::equal(text, text + 7, known->constData()))
+        return *known;
     return QString(text, 7);
 }
 
