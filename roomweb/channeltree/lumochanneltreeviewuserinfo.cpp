@@ -19,9 +19,17 @@ constexpr int kTreeNickColour = 2;
 // VIP levels above this are shown as this.
 constexpr uint32_t kTopVipLevel = 9;
 
-// `text` as a QString: `known` (may be null) when it holds the same text, so that a text
-// read again unchanged is neither converted nor allocated again.
-QString textOf(const wchar_t* text, const QString* known) {
+// Sets `field` to `value` unless it holds that very text already (the same units in the
+// same storage): a row read again into the row it was read into two runs before, as the
+// views' two lists of rows take turns, then moves no reference counts.
+void putText(QString& field, const QString& value) {
+    if (field.constData() != value.constData() || field.size() != value.size())
+        field = value;
+}
+
+// Sets `field` to `text`: to `known` (may be null) when it holds the same text, so that a
+// text read again unchanged is neither converted nor allocated again.
+void readText(QString& field, const wchar_t* text, const QString* known) {
     if (known) {
         const QChar* unit = known->constData();
         const int size = known->size();
@@ -31,10 +39,12 @@ QString textOf(const wchar_t* text, const QString* known) {
         for (; *c != 0 && i < size && uint32_t(*c) <= 0xFFFFu && unit[i].unicode() == *c;
              ++c, ++i) {
         }
-        if (*c == 0 && i == size)
-            return *known;
+        if (*c == 0 && i == size) {
+            putText(field, *known);
+            return;
+        }
     }
-    return QString::fromWCharArray(text);
+    field = QString::fromWCharArray(text);
 }
 
 }  // namespace
@@ -240,9 +250,9 @@ void readShownFields(const comptr<IPropBagWrapper>& bag, LumoChannelTreeViewUser
     row.uid = user.getUInt64(nameid::dwUid);
     const uint32_t pid = user.getUInt32(nameid::dwPid);
     row.pid = pid;
-    row.nickname = textOf(user.nickname(), before ? &before->nickname : nullptr);
+    readText(row.nickname, user.nickname(), before ? &before->nickname : nullptr);
     row.gender = user.getByte(nameid::btSex);
-    row.signature = textOf(user.signature(), before ? &before->signature : nullptr);
+    readText(row.signature, user.signature(), before ? &before->signature : nullptr);
     row.bindedPhone = user.getBool(nameid::bIsBindMobile);
     row.vip = user.getBool(nameid::bIsVip);
     row.vipLevel = std::min<uint32_t>(user.getByte(nameid::btVipLevel), kTopVipLevel);
@@ -264,24 +274,27 @@ void readShownFields(const comptr<IPropBagWrapper>& bag, LumoChannelTreeViewUser
     row.enableText = !row.ignoreText && !user.getBool(nameid::bIsTextDisable) &&
                      sources.subChannelRules(pid).allowText(row.role);
     if (before && before->signature == row.signature && !row.signature.contains(QLatin1Char('['))) {
-        row.displaySignature = before->displaySignature;
+        putText(row.displaySignature, before->displaySignature);
     } else {
         row.displaySignature = ::displaySignature(user.signature());
     }
     if (before && before->nickname == row.nickname && before->nickFont == sources.font &&
         before->nickFallback == sources.fallbackNick) {
-        row.displayNickname = before->displayNickname;
+        putText(row.displayNickname, before->displayNickname);
     } else {
         row.displayNickname =
             ::displayNickname(user.nickname(), sources.fallbackNick, sources.font);
     }
-    row.nickFont = sources.font;
-    row.nickFallback = sources.fallbackNick;
+    if (!(row.nickFont == sources.font))
+        row.nickFont = sources.font;
+    if (row.nickFallback != sources.fallbackNick)
+        row.nickFallback = sources.fallbackNick;
     row.speaking = isUserSpeaking(sources.voice.get(), row.uid);
     row.speakVolume = userSpeakerVolume(sources.audio.get(), bag);
-    row.nickColor = sources.nickColours.of(row.uid, before ? &before->nickColor : nullptr);
+    putText(row.nickColor, sources.nickColours.of(row.uid, before ? &before->nickColor : nullptr));
     row.settled = user.getBool(nameid::bIsSettle);
-    row.bag = bag;
+    if (row.bag.get() != bag.get())
+        row.bag = bag;
 }
 
 // The marks derived from the record and the plug-in map: sent with a row, never compared.
