@@ -105,11 +105,13 @@ QList<quint64> LumoChannelTreeNewView::_rowsToSend(QList<quint64> rows, bool mov
     return rows;
 }
 
+// A user row goes to the page only when it changes, and is kept only to compare the next
+// run's with: of an unchanged row, what is not compared is not read again.
 QVariantList LumoChannelTreeNewView::_userInfos() {
     using Row = LumoChannelTreeNewViewUserInfo;
     UserRowSources sources;
     const auto fill = [&](UID_T uid, Row& row, const Row* before) {
-        return Row::fill(uid, row, before, sources);
+        return Row::refresh(uid, row, before, sources);
     };
     QVariantList maps = treewindow::refreshRows(m_windowUsers, m_userRecords[0], m_userRecords[1],
                                                 fill, &Row::VariantConvertor::toVariantMap);

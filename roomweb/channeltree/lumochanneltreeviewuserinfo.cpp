@@ -19,9 +19,17 @@ constexpr int kTreeNickColour = 2;
 // VIP levels above this are shown as this.
 constexpr uint32_t kTopVipLevel = 9;
 
-// `text` as a QString: `known` (may be null) when it holds the same text, so that a text
-// read again unchanged is neither converted nor allocated again.
-QString textOf(const wchar_t* text, const QString* known) {
+// Sets `field` to `value` unless it holds that very text already (the same units in the
+// same storage): a row read again into the row it was read into two runs before, as the
+// views' two lists of rows take turns, then moves no reference counts.
+void putText(QString& field, const QString& value) {
+    if (field.constData() != value.constData() || field.size() != value.size())
+        field = value;
+}
+
+// Sets `field` to `text`: to `known` (may be null) when it holds the same text, so that a
+// text read again unchanged is neither converted nor allocated again.
+void readText(QString& field, const wchar_t* text, const QString* known) {
     if (known) {
         const QChar* unit = known->constData();
         const int size = known->size();
@@ -31,10 +39,12 @@ QString textOf(const wchar_t* text, const QString* known) {
         for (; *c != 0 && i < size && uint32_t(*c) <= 0xFFFFu && unit[i].unicode() == *c;
              ++c, ++i) {
         }
-        if (*c == 0 && i == size)
-            return *known;
+        if (*c == 0 && i == size) {
+            putText(field, *known);
+            return;
+        }
     }
-    return QString::fromWCharArray(text);
+    field = QString::fromWCharArray(text);
 }
 
 }  // namespace
@@ -194,7 +204,6 @@ UserRowSources::UserRowSources()
       window(getServiceInterface<ILumoChannelWindow>(com_service::getComRoot(),
                                                      lumo::service::kChannelService)),
       nickColours(window.get(), kTreeNickColour),
-      official(officialUserService()),
       voice(getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService)),
       audio(getComService<IChannelAudioLogic>(lumo::service::kChannelService)),
       font(QApplication::font()),
@@ -211,6 +220,14 @@ const PropBagReader::SubChannelRules& UserRowSources::subChannelRules(uint32_t s
     return m_subChannels.back().second;
 }
 
+ILumoCheckOfficialUser* UserRowSources::official() {
+    if (!m_officialKnown) {
+        m_official = officialUserService();
+        m_officialKnown = true;
+    }
+    return m_official.get();
+}
+
 std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapper* bag) {
     if (!bag)
         return nullptr;
@@ -224,32 +241,23 @@ void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row
     readTreeViewUserInfo(bag, row, sources, nullptr);
 }
 
-void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row,
-                          UserRowSources& sources, const LumoChannelTreeViewUserInfo* before) {
-    comptr<IPropBagWrapper> held(bag);
-    PropBagReader user(bag);
-    ILumoCheckOfficialUser* official = sources.official.get();
-    const auto rules = [&](uint32_t sid) -> const auto& {
-        return sources.subChannelRules(sid);
-    };
+namespace {
+
+// The fields a row is compared on, with the display texts made from them, and the record.
+void readShownFields(const comptr<IPropBagWrapper>& bag, LumoChannelTreeViewUserInfo& row,
+                     UserRowSources& sources, const LumoChannelTreeViewUserInfo* before) {
+    PropBagReader user(bag.get());
     row.uid = user.getUInt64(nameid::dwUid);
-    row.pid = user.getUInt32(nameid::dwPid);
-    row.nickname = textOf(user.nickname(), before ? &before->nickname : nullptr);
+    const uint32_t pid = user.getUInt32(nameid::dwPid);
+    row.pid = pid;
+    readText(row.nickname, user.nickname(), before ? &before->nickname : nullptr);
     row.gender = user.getByte(nameid::btSex);
-    row.signature = textOf(user.signature(), before ? &before->signature : nullptr);
+    readText(row.signature, user.signature(), before ? &before->signature : nullptr);
     row.bindedPhone = user.getBool(nameid::bIsBindMobile);
     row.vip = user.getBool(nameid::bIsVip);
     row.vipLevel = std::min<uint32_t>(user.getByte(nameid::btVipLevel), kTopVipLevel);
     row.vipFace = user.getBool(nameid::bVipFace);
     row.superVip = user.getBool(nameid::bSuperVipName);
-    row.annualVip = isAnnualVip(held);
-    row.officialuid = isOfficialUid(official, row.uid);
-    row.officiallumono = isOfficialLumoNumber(official, held);
-    row.svip = isSvip(held);
-    row.svipLevel = svipLevel(held);
-    row.superVipName2 = isSuperVipName2(held);
-    row.sortTipsType = sortTipsType(held);
-    row.canHandle = userCanHandle(official, row.uid, held);
     row.purpleDiamond = user.getBool(nameid::bPurpleDiamond);
     row.lumoNumber = user.getUInt64(nameid::dwLumoId);
     row.level = static_cast<uint32_t>(user.userLevel());
@@ -257,26 +265,72 @@ void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row
     row.activity = user.getUInt32(nameid::dwActive);
     row.role = static_cast<int>(user.getUInt32(nameid::dwRole));
     row.rewardsPonitInChannel = user.getUInt32(nameid::dwSmemberJifen);
-    row.enableVoice = user.isEnableVoiceInChannel(rules);
-    row.enableText = user.isEnableTextInChannel(rules);
-    row.displaySignature = ::displaySignature(user.signature());
+    // Who may speak and type: the user's own flags, then its sub-channel's rules by role,
+    // each field read once.
+    row.ignoreVoice = user.getBool(nameid::bIsIgnoreVoice);
+    row.ignoreText = user.getBool(nameid::bIsIgnoreText);
+    row.enableVoice = !row.ignoreVoice && !user.getBool(nameid::bIsVoiceDisable) &&
+                      sources.subChannelRules(pid).allowVoice(row.role);
+    row.enableText = !row.ignoreText && !user.getBool(nameid::bIsTextDisable) &&
+                     sources.subChannelRules(pid).allowText(row.role);
+    if (before && before->signature == row.signature && !row.signature.contains(QLatin1Char('['))) {
+        putText(row.displaySignature, before->displaySignature);
+    } else {
+        row.displaySignature = ::displaySignature(user.signature());
+    }
     if (before && before->nickname == row.nickname && before->nickFont == sources.font &&
         before->nickFallback == sources.fallbackNick) {
-        row.displayNickname = before->displayNickname;
+        putText(row.displayNickname, before->displayNickname);
     } else {
         row.displayNickname =
             ::displayNickname(user.nickname(), sources.fallbackNick, sources.font);
     }
-    row.nickFont = sources.font;
-    row.nickFallback = sources.fallbackNick;
+    if (!(row.nickFont == sources.font))
+        row.nickFont = sources.font;
+    if (row.nickFallback != sources.fallbackNick)
+        row.nickFallback = sources.fallbackNick;
     row.speaking = isUserSpeaking(sources.voice.get(), row.uid);
-    row.speakVolume = userSpeakerVolume(sources.audio.get(), held);
-    row.ignoreVoice = user.getBool(nameid::bIsIgnoreVoice);
-    row.ignoreText = user.getBool(nameid::bIsIgnoreText);
-    row.nickColor = sources.nickColours.of(row.uid);
-    row.strPluginExtent = userPluginExtentMap(bag);
+    row.speakVolume = userSpeakerVolume(sources.audio.get(), bag);
+    putText(row.nickColor, sources.nickColours.of(row.uid, before ? &before->nickColor : nullptr));
     row.settled = user.getBool(nameid::bIsSettle);
-    row.bag = held;
+    if (row.bag.get() != bag.get())
+        row.bag = bag;
+}
+
+// The marks derived from the record and the plug-in map: sent with a row, never compared.
+void readUnshownFields(const comptr<IPropBagWrapper>& bag, LumoChannelTreeViewUserInfo& row,
+                       UserRowSources& sources) {
+    ILumoCheckOfficialUser* official = sources.official();
+    row.annualVip = isAnnualVip(bag);
+    row.officialuid = isOfficialUid(official, row.uid);
+    row.officiallumono = isOfficialLumoNumber(official, bag);
+    row.svip = isSvip(bag);
+    row.svipLevel = svipLevel(bag);
+    row.superVipName2 = isSuperVipName2(bag);
+    row.sortTipsType = sortTipsType(bag);
+    row.canHandle = userCanHandle(official, row.uid, bag);
+    row.strPluginExtent = userPluginExtentMap(bag.get());
+}
+
+void takeUnshownFields(const LumoChannelTreeViewUserInfo& from, LumoChannelTreeViewUserInfo& row) {
+    row.annualVip = from.annualVip;
+    row.officialuid = from.officialuid;
+    row.officiallumono = from.officiallumono;
+    row.svip = from.svip;
+    row.svipLevel = from.svipLevel;
+    row.superVipName2 = from.superVipName2;
+    row.sortTipsType = from.sortTipsType;
+    row.canHandle = from.canHandle;
+    row.strPluginExtent = from.strPluginExtent;
+}
+
+}  // namespace
+
+void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row,
+                          UserRowSources& sources, const LumoChannelTreeViewUserInfo* before) {
+    const comptr<IPropBagWrapper> held(bag);
+    readShownFields(held, row, sources, before);
+    readUnshownFields(held, row, sources);
 }
 
 namespace {
@@ -297,6 +351,19 @@ bool sameShownFields(const LumoChannelTreeViewUserInfo& a, const LumoChannelTree
            a.nickColor == b.nickColor && a.settled == b.settled;
 }
 
+// The member's record from the run's user list; without it the row is emptied but for its
+// uid, so that a list of rows keeps its order by uid.
+comptr<IPropBagWrapper> recordOf(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
+                                 UserRowSources& sources) {
+    ILumoChannelUserList* users = sources.users.get();
+    comptr<IPropBagWrapper> bag = users ? users->getUserInfo(uid) : comptr<IPropBagWrapper>();
+    if (!bag) {
+        row = LumoChannelTreeNewViewUserInfo();
+        row.uid = uid;
+    }
+    return bag;
+}
+
 }  // namespace
 
 bool LumoChannelTreeNewViewUserInfo::fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
@@ -308,14 +375,24 @@ bool LumoChannelTreeNewViewUserInfo::fill(UID_T uid, LumoChannelTreeNewViewUserI
 bool LumoChannelTreeNewViewUserInfo::fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
                                           const LumoChannelTreeNewViewUserInfo* previous,
                                           UserRowSources& sources) {
-    ILumoChannelUserList* users = sources.users.get();
-    comptr<IPropBagWrapper> bag = users ? users->getUserInfo(uid) : comptr<IPropBagWrapper>();
-    if (!bag) {
-        // Empty but for its uid, so that a list of rows keeps its order by uid.
-        row = LumoChannelTreeNewViewUserInfo();
-        row.uid = uid;
+    const comptr<IPropBagWrapper> bag = recordOf(uid, row, sources);
+    if (!bag)
         return false;
-    }
     readTreeViewUserInfo(bag.get(), row, sources, previous);
     return !previous || !sameShownFields(row, *previous);
+}
+
+bool LumoChannelTreeNewViewUserInfo::refresh(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
+                                             const LumoChannelTreeNewViewUserInfo* previous,
+                                             UserRowSources& sources) {
+    const comptr<IPropBagWrapper> bag = recordOf(uid, row, sources);
+    if (!bag)
+        return false;
+    readShownFields(bag, row, sources, previous);
+    if (previous && sameShownFields(row, *previous)) {
+        takeUnshownFields(*previous, row);
+        return false;
+    }
+    readUnshownFields(bag, row, sources);
+    return true;
 }

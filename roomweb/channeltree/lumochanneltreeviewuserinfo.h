@@ -228,11 +228,13 @@ public:
     // What the sub-channel's record says about typing and speaking, read once per
     // sub-channel.
     const PropBagReader::SubChannelRules& subChannelRules(uint32_t sid);
+    // The client's official-account check (null without it), looked up on first use: only
+    // the fields that are not compared ask it, and a run of unchanged rows reads none.
+    ILumoCheckOfficialUser* official();
 
     const comptr<ILumoChannelUserList> users;
     const comptr<ILumoChannelWindow> window;
     NickColours nickColours;  // the tree's, from `window`
-    const comptr<ILumoCheckOfficialUser> official;
     const comptr<ILumoChannelVoiceInfo> voice;
     const comptr<IChannelAudioLogic> audio;
     const QFont font;
@@ -241,15 +243,20 @@ public:
 private:
     const comptr<ILumoChannelInfomation> m_channel;
     std::vector<std::pair<uint32_t, PropBagReader::SubChannelRules>> m_subChannels;
+    comptr<ILumoCheckOfficialUser> m_official;
+    bool m_officialKnown = false;
 };
 
 // The row of the member whose record `bag` is; null for a null record. The caller owns it.
 std::unique_ptr<LumoChannelTreeViewUserInfo> buildTreeViewUserInfo(IPropBagWrapper* bag);
 // Reads every field of `row` from the member's record `bag` (not null), which the row keeps.
 void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row);
-// The same with the run's sources. The display nick of `before` (a row read earlier, or
-// null) is taken over when it was made from the same nick, font and fallback: it is a
-// function of those alone, and measuring the nick's width is the dearest part of a row.
+// The same with the run's sources. The display texts of `before` (a row read earlier, or
+// null) are taken over where they were made from the same inputs, as functions of those
+// alone: the display nick from the same nick, font and fallback (measuring the nick's
+// width is the dearest part of a row), the display signature from the same signature
+// without a tag in square brackets (a tag's picture is asked of the client every time),
+// and the colour's text from the same colour.
 void readTreeViewUserInfo(IPropBagWrapper* bag, LumoChannelTreeViewUserInfo& row,
                           UserRowSources& sources, const LumoChannelTreeViewUserInfo* before);
 
@@ -267,4 +274,9 @@ struct LumoChannelTreeNewViewUserInfo : LumoChannelTreeViewUserInfo {
     // The same with the run's sources.
     static bool fill(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
                      const LumoChannelTreeNewViewUserInfo* previous, UserRowSources& sources);
+    // As fill, for a view that hands a row on only when it counts as changed and keeps it
+    // only to compare the next one with: of a row that counts as unchanged, the fields
+    // that are not compared are taken over from `previous` rather than read.
+    static bool refresh(UID_T uid, LumoChannelTreeNewViewUserInfo& row,
+                        const LumoChannelTreeNewViewUserInfo* previous, UserRowSources& sources);
 };

@@ -84,7 +84,8 @@ int userRoleInChannel(uint64_t uid, uint32_t channelId) {
 QVariantMap userPluginExtentMap(IPropBagWrapper* bag) {
     QVariantMap result;
     uint32_t length = 0;
-    const uint8_t* data = PropBagReader(bag).getRaw(nameid::strPluginExtent, length);
+    // Read through the caller's reference: the tree views ask this of every row they read.
+    const uint8_t* data = bag ? bag->getRaw(nameid::strPluginExtent, length) : nullptr;
     if (!data || length == 0)
         return result;
     std::map<uint16_t, std::string> entries;

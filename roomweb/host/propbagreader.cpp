@@ -69,30 +69,33 @@ PropBagReader::SubChannelRules PropBagReader::subChannelRules(uint32_t sid) {
 }
 
 bool PropBagReader::isEnableTextInChannel() const {
-    return isEnableTextInChannel(&PropBagReader::subChannelRules);
+    if (getBool(nameid::bIsIgnoreText) || getBool(nameid::bIsTextDisable))
+        return false;
+    return subChannelRules(getUInt32(nameid::dwPid)).allowText(roleOf(*this));
 }
 
 bool PropBagReader::isEnableVoiceInChannel() const {
-    return isEnableVoiceInChannel(&PropBagReader::subChannelRules);
+    if (getBool(nameid::bIsIgnoreVoice) || getBool(nameid::bIsVoiceDisable))
+        return false;
+    return subChannelRules(getUInt32(nameid::dwPid)).allowVoice(roleOf(*this));
 }
 
-bool PropBagReader::textAllowedBy(const SubChannelRules& rules) const {
-    if (!rules.known)
+bool PropBagReader::SubChannelRules::allowText(int32_t role) const {
+    if (!known)
         return true;
-    const int32_t role = roleOf(*this);
-    if (rules.allTextDisabled && role < kAllTextDisableExemptRole)
+    if (allTextDisabled && role < kAllTextDisableExemptRole)
         return false;
-    if (rules.guestTextDisabled && role <= kGuestRoleMax)
+    if (guestTextDisabled && role <= kGuestRoleMax)
         return false;
     return true;
 }
 
-bool PropBagReader::voiceAllowedBy(const SubChannelRules& rules) const {
-    if (!rules.known)
+bool PropBagReader::SubChannelRules::allowVoice(int32_t role) const {
+    if (!known)
         return true;
-    if (roleOf(*this) > kGuestRoleMax)
+    if (role > kGuestRoleMax)
         return true;
-    if (rules.styled)
+    if (styled)
         return true;
-    return !rules.guestVoice;
+    return !guestVoice;
 }

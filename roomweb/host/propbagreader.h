@@ -47,29 +47,16 @@ public:
         bool guestVoice = false;
         // The rules of the record (null: unknown).
         static SubChannelRules of(IPropBagWrapper* subChannel);
+        // Whether a user of `role` ("dwRole") may type or speak there, when its own ignore
+        // and disable flags do not forbid it.
+        bool allowText(int32_t role) const;
+        bool allowVoice(int32_t role) const;
     };
-    // The two questions above with the rules of the bag's sub-channel at hand, as
-    // `rulesOf(sid)` gives them for the bag's "dwPid" (asked only when the user's own
-    // flags leave the answer open).
-    template <typename RulesOf>
-    bool isEnableTextInChannel(RulesOf&& rulesOf) const {
-        if (getBool(nameid::bIsIgnoreText) || getBool(nameid::bIsTextDisable))
-            return false;
-        return textAllowedBy(rulesOf(getUInt32(nameid::dwPid)));
-    }
-    template <typename RulesOf>
-    bool isEnableVoiceInChannel(RulesOf&& rulesOf) const {
-        if (getBool(nameid::bIsIgnoreVoice) || getBool(nameid::bIsVoiceDisable))
-            return false;
-        return voiceAllowedBy(rulesOf(getUInt32(nameid::dwPid)));
-    }
     // The sub-channel's rules as the channel service gives them; unknown without either.
     static SubChannelRules subChannelRules(uint32_t sid);
 
 private:
     const wchar_t* textOrEmpty(const NAME_ID& id) const;
-    bool textAllowedBy(const SubChannelRules& rules) const;
-    bool voiceAllowedBy(const SubChannelRules& rules) const;
 
     comptr<IPropBagWrapper> m_bag;
 };

@@ -25,13 +25,51 @@ QString joined(const std::vector<std::string>& texts) {
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// A request's arguments, numbers and texts as they are, an address as "colour".
-QString argumentText(const QVariantList& args) {
-    QStringList parts;
-    for (const QVariant& arg : args)
-        parts << (arg.userType() == QMetaType::VoidStar ? QStringLiteral("colour")
-                                                        : arg.toString());
-    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+// `n` in decimal, without a text of its own.
+void appendNumber(QString& text, qulonglong n) {
+    char digits[20];
+    int at = sizeof digits;
+    do {
+        digits[--at] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    text += QLatin1String(digits + at, int(sizeof digits) - at);
+}
+
+void appendNumber(QString& text, qlonglong n) {
+    if (n < 0)
+        text += QLatin1Char('-');
+    appendNumber(text, n < 0 ? 0 - qulonglong(n) : qulonglong(n));
+}
+
+// "request(code,[args])": numbers and texts as they are, an address as "colour". Written
+// into one text: the channel tree asks for a nick colour per row on every run.
+QString requestText(int code, const QVariantList& args) {
+    QString text;
+    text.reserve(48);
+    text += QLatin1String("request(");
+    appendNumber(text, qlonglong(code));
+    text += QLatin1String(",[");
+    for (int i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        const QVariant& arg = args[i];
+        switch (arg.userType()) {
+            case QMetaType::VoidStar:
+                text += QLatin1String("colour");
+                break;
+            case QMetaType::Int:
+                appendNumber(text, qlonglong(arg.toInt()));
+                break;
+            case QMetaType::ULongLong:
+                appendNumber(text, qulonglong(arg.toULongLong()));
+                break;
+            default:
+                text += arg.toString();
+        }
+    }
+    text += QLatin1String("])");
+    return text;
 }
 
 }  // namespace
@@ -47,7 +85,7 @@ uint32_t ChannelUserList::getUserCount(uint32_t subSid) {
 }
 
 void ChannelWindow::request(int code, const QVariantList& args) {
-    calls.record(QStringLiteral("request(%1,%2)").arg(code).arg(argumentText(args)));
+    calls.record(requestText(code, args));
     if (code != 0 || args.size() < 3 || args[2].userType() != QMetaType::VoidStar)
         return;
     auto it = nickColours.find({args[0].toInt(), args[1].toULongLong()});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "client/testing.h"
@@ -227,6 +229,11 @@ TEST(ClientUtility, UtilityServicesAnswerFromWhatTestsSet) {
     EXPECT_EQ(colour, 0xFF112233u) << "left as it was for a uid without a colour";
     EXPECT_EQ(entry.channelWindow->calls.calls().first(),
               QStringLiteral("request(0,[3,%1,colour])").arg(kOtherUid));
+    entry.channelWindow->request(
+        -7, QVariantList{INT_MIN, QStringLiteral("x"), QVariant::fromValue<quint64>(UINT64_MAX)});
+    EXPECT_EQ(entry.channelWindow->calls.calls().last(),
+              "request(-7,[-2147483648,x,18446744073709551615])")
+        << "numbers and texts as they are";
 
     EXPECT_EQ(client.users->getUserCount(kSubSid), 3u);
     EXPECT_EQ(client.users->getUserCount(1), 0u);

@@ -6,6 +6,7 @@
 #include <QRegExp>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +91,9 @@ double textWidth(const QString& text, const QFont& font) {
 }
 
 // ---- Marks of member rows ----
+//
+// The marks read the record through the caller's reference: the tree views ask them of
+// every row they read, and a reference of their own would be taken and dropped each time.
 
 bool userCanHandle(uint64_t uid, const comptr<IPropBagWrapper>& bag) {
     return userCanHandle(officialUserService().get(), uid, bag);
@@ -97,30 +101,28 @@ bool userCanHandle(uint64_t uid, const comptr<IPropBagWrapper>& bag) {
 
 bool userCanHandle(ILumoCheckOfficialUser* official, uint64_t uid,
                    const comptr<IPropBagWrapper>& bag) {
-    PropBagReader user(bag.get());
-    if (isOfficialUid(official, uid) || user.getBool(nameid::bIsVip) ||
-        user.getBool(nameid::bSuperVipName))
+    if (isOfficialUid(official, uid) || bag->getBool(nameid::bIsVip) != 0 ||
+        bag->getBool(nameid::bSuperVipName) != 0)
         return true;
     const uint8_t tips = sortTipsType(bag);
     return (tips >= 2 && tips <= 5) || isSvip(bag) || isOfficialLumoNumber(official, bag);
 }
 
 uint8_t sortTipsType(const comptr<IPropBagWrapper>& bag) {
-    PropBagReader user(bag.get());
-    const uint8_t vipLevel = user.getByte(nameid::btVipLevel);
+    const uint8_t vipLevel = bag->getByte(nameid::btVipLevel);
     if (vipLevel >= 9)
         return kVipLevel9SortTips;
     if (vipLevel == 8)
         return kVipLevel8SortTips;
-    return static_cast<uint8_t>(user.getUInt32(nameid::dwSortTipsType) & 0xFF);
+    return static_cast<uint8_t>(bag->getUInt32(nameid::dwSortTipsType) & 0xFF);
 }
 
 bool isAnnualVip(const comptr<IPropBagWrapper>& bag) {
-    return PropBagReader(bag.get()).getUInt32(nameid::dwVipChannelTop) == kAnnualVipChannelTop;
+    return bag->getUInt32(nameid::dwVipChannelTop) == kAnnualVipChannelTop;
 }
 
 bool isSuperVipName2(const comptr<IPropBagWrapper>& bag) {
-    return PropBagReader(bag.get()).getBool(nameid::bSuperVipName2);
+    return bag->getBool(nameid::bSuperVipName2) != 0;
 }
 
 bool isSvip(const comptr<IPropBagWrapper>& bag) {
@@ -128,7 +130,7 @@ bool isSvip(const comptr<IPropBagWrapper>& bag) {
 }
 
 uint32_t svipLevel(const comptr<IPropBagWrapper>& bag) {
-    return PropBagReader(bag.get()).getUInt32(nameid::dwBrilliantVipGrade);
+    return bag->getUInt32(nameid::dwBrilliantVipGrade);
 }
 
 bool isOfficialUid(uint64_t uid, const comptr<IPropBagWrapper>&) {
@@ -146,12 +148,11 @@ bool isOfficialLumoNumber(const comptr<IPropBagWrapper>& bag) {
 bool isOfficialLumoNumber(ILumoCheckOfficialUser* official, const comptr<IPropBagWrapper>& bag) {
     if (!official)
         return false;
-    PropBagReader user(bag.get());
     uint64_t number = 0;
-    if (user.has(nameid::dwVipLiangNumber))
-        number = user.getUInt32(nameid::dwVipLiangNumber);
+    if (bag->has(nameid::dwVipLiangNumber) != 0)
+        number = bag->getUInt32(nameid::dwVipLiangNumber);
     if (number == 0)
-        number = user.getUInt64(nameid::dwLumoId);
+        number = bag->getUInt64(nameid::dwLumoId);
     return official->isOfficialNumber(number);
 }
 
@@ -200,12 +201,18 @@ uint32_t NickColours::value(uint64_t uid, uint32_t untouched) {
 }
 
 QString NickColours::of(uint64_t uid) {
+    return of(uid, nullptr);
+}
+
+QString NickColours::of(uint64_t uid, const QString* known) {
     uint32_t colour = value(uid, kDefaultNickColour);
     // "#rrggbb" in lower case.
     static const char kHex[] = "0123456789abcdef";
     QChar text[7] = {QLatin1Char('#')};
     for (int i = 6; i > 0; --i, colour >>= 4)
         text[i] = QLatin1Char(kHex[colour & 0xFu]);
+    if (known && known->size() == 7 && std::equal(text, text + 7, known->constData()))
+        return *known;
     return QString(text, 7);
 }
 

@@ -82,6 +82,9 @@ public:
     NickColours& operator=(const NickColours&) = delete;
 
     QString of(uint64_t uid);
+    // The same, `known` (may be null) when it spells that colour: a colour asked again
+    // unchanged is not made into a new text.
+    QString of(uint64_t uid, const QString* known);
     // The window's answer as a number: `untouched` when it writes none (or there is none).
     uint32_t value(uint64_t uid, uint32_t untouched);
 

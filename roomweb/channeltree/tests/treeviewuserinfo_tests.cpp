@@ -117,6 +117,7 @@ class TreeNewViewUserInfo : public TreeViewUserInfo {
 public:
     using Row = LumoChannelTreeNewViewUserInfo;
     using ClientTest::client;
+    using ClientTest::kSubSid;
     using TreeViewUserInfo::services;
     ct::PropBag& owl() { return *client.users->users.at(kOtherUid); }
 };
@@ -167,6 +168,10 @@ TEST_P(TreeNewViewUserChange, OnlyTheFieldsShownCountAsAChange) {
     GetParam().change(*this);
     Row row;
     EXPECT_EQ(Row::fill(kOtherUid, row, &previous), GetParam().changed);
+    UserRowSources sources;
+    Row refreshed;
+    EXPECT_EQ(Row::refresh(kOtherUid, refreshed, &previous, sources), GetParam().changed)
+        << "the same answer without reading what is not compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,6 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
         UserChange{"Role", [](auto& t) { t.owl().setUInt32(L"dwRole", 100); }, true},
         UserChange{"Settled", [](auto& t) { t.owl().setBool(L"bIsSettle", true); }, true},
         UserChange{"IgnoredText", [](auto& t) { t.owl().setBool(L"bIsIgnoreText", true); }, true},
+        UserChange{"VoiceDisabled", [](auto& t) { t.owl().setBool(L"bIsVoiceDisable", true); },
+                   true},
+        UserChange{"TextDisabled", [](auto& t) { t.owl().setBool(L"bIsTextDisable", true); }, true},
+        UserChange{"GuestsSilencedInTheSubChannel",
+                   [](auto& t) {
+                       t.client.channel->addSubChannel(t.kSubSid).setBool(L"bGuestVoice", true);
+                   },
+                   true},
         UserChange{"Speaking", [](auto& t) { t.client.voice->speaking = {kOwl}; }, true},
         UserChange{"NickColour",
                    [](auto& t) {
@@ -231,6 +244,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       NickReuse{"Fallback", [](auto& row) { row.nickFallback = "Guest"; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The display signature of an earlier row is taken over only for the same signature
+// without a tag, whose picture the client is asked for every time; the earlier row here
+// carries a display signature no signature gives.
+struct SignatureReuse {
+    const char* name;
+    const wchar_t* before;
+    const wchar_t* now;
+    const char* shown;  // nullptr: the one taken over
+};
+
+class TreeNewViewSignatureReuse : public TreeNewViewUserInfo,
+                                  public ::testing::WithParamInterface<SignatureReuse> {};
+
+TEST_P(TreeNewViewSignatureReuse, TheDisplaySignatureIsKeptOnlyForTheSameTaglessText) {
+    owl().setString(L"strSign", GetParam().before);
+    Row before;
+    ASSERT_TRUE(Row::fill(kOtherUid, before, nullptr));
+    before.displaySignature = "kept";
+    owl().setString(L"strSign", GetParam().now);
+    Row row;
+    Row::fill(kOtherUid, row, &before);
+    EXPECT_EQ(row.displaySignature, GetParam().shown ? GetParam().shown : "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TreeNewViewSignatureReuse,
+    ::testing::Values(SignatureReuse{"Same", L"gone fishing", L"gone fishing", nullptr},
+                      SignatureReuse{"Empty", L"", L"", nullptr},
+                      SignatureReuse{"Other", L"gone fishing", L"back", "back"},
+                      SignatureReuse{"Tagged", L"[ab]hello", L"[ab]hello", "[ab]hello"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A row that counts as unchanged is not read whole; once it changes, it carries what is
+// not compared as the client has it then.
+TEST_F(TreeNewViewUserInfo, ARowSentAgainCarriesTheFieldsNotComparedAsTheyAreNow) {
+    UserRowSources sources;
+    Row first;
+    ASSERT_TRUE(Row::refresh(kOtherUid, first, nullptr, sources));
+    EXPECT_FALSE(first.svip);
+    owl().setUInt32(L"dwBrilliantVipGrade", 3);
+    Row unchanged;
+    EXPECT_FALSE(Row::refresh(kOtherUid, unchanged, &first, sources));
+    owl().setUInt32(L"dwActive", 4);
+    Row changed;
+    ASSERT_TRUE(Row::refresh(kOtherUid, changed, &unchanged, sources));
+    const QVariantMap map = Row::VariantConvertor::toVariantMap(changed);
+    EXPECT_EQ(map.value("svip"), true);
+    EXPECT_EQ(map.value("svipLevel"), 3u);
+    EXPECT_EQ(map.value("activity"), 4u);
+}
 
 TEST_F(TreeNewViewUserInfo, ARowComparedWithAnotherUsersRowIsChanged) {
     Row lark;
