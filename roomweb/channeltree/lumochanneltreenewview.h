@@ -19,6 +19,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "client/uid.h"
@@ -113,6 +114,8 @@ private:
     QSet<UID_T> m_dirtyChannels;
     // Previous and current rows, each list in ascending id order.
     std::vector<LumoChannelTreeNewViewUserInfo> m_userRecords[2];
+    // What the user rows are read from, made at the first run that reads them.
+    std::unique_ptr<UserRowSources> m_userSources;
     std::vector<LumoChannelTreeNewViewChannelInfo> m_channelRecords[2];
     QSharedPointer<QObject> m_channelInfoObject;
     // The sub-channels published on the channel-info object.

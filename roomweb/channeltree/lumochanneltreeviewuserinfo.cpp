@@ -199,16 +199,30 @@ bool LumoChannelTreeUserFields::settled() const {
     return m_row.settled;
 }
 
-UserRowSources::UserRowSources()
-    : users(channelUserList()),
-      window(getServiceInterface<ILumoChannelWindow>(com_service::getComRoot(),
-                                                     lumo::service::kChannelService)),
-      nickColours(window.get(), kTreeNickColour),
-      voice(getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService)),
-      audio(getComService<IChannelAudioLogic>(lumo::service::kChannelService)),
-      font(QApplication::font()),
-      fallbackNick(QCoreApplication::translate("LumoChannelTreeViewUserInfo", "Lumo_User")),
-      m_channel(getComService<ILumoChannelInfomation>(lumo::service::kChannelService)) {}
+UserRowSources::UserRowSources() {
+    beginRun();
+}
+
+void UserRowSources::beginRun() {
+    if (!users)
+        users = channelUserList();
+    if (!window || !m_nickColours) {
+        window = getServiceInterface<ILumoChannelWindow>(com_service::getComRoot(),
+                                                         lumo::service::kChannelService);
+        m_nickColours.emplace(window.get(), kTreeNickColour);
+    }
+    if (!voice)
+        voice = getComService<ILumoChannelVoiceInfo>(lumo::service::kChannelService);
+    if (!audio)
+        audio = getComService<IChannelAudioLogic>(lumo::service::kChannelService);
+    if (!m_channel)
+        m_channel = getComService<ILumoChannelInfomation>(lumo::service::kChannelService);
+    font = QApplication::font();
+    m_subChannels.clear();
+    m_official = comptr<ILumoCheckOfficialUser>();
+    m_officialKnown = false;
+    m_fallbackKnown = false;
+}
 
 const PropBagReader::SubChannelRules& UserRowSources::subChannelRules(uint32_t sid) {
     for (const auto& known : m_subChannels)
@@ -218,6 +232,14 @@ const PropBagReader::SubChannelRules& UserRowSources::subChannelRules(uint32_t s
         sid, PropBagReader::SubChannelRules::of(m_channel ? m_channel->getSubChannelInfo(sid).get()
                                                           : nullptr));
     return m_subChannels.back().second;
+}
+
+const QString& UserRowSources::fallbackNick() {
+    if (!m_fallbackKnown) {
+        m_fallbackNick = QCoreApplication::translate("LumoChannelTreeViewUserInfo", "Lumo_User");
+        m_fallbackKnown = true;
+    }
+    return m_fallbackNick;
 }
 
 ILumoCheckOfficialUser* UserRowSources::official() {
@@ -279,19 +301,26 @@ void readShownFields(const comptr<IPropBagWrapper>& bag, LumoChannelTreeViewUser
         row.displaySignature = ::displaySignature(user.signature());
     }
     if (before && before->nickname == row.nickname && before->nickFont == sources.font &&
-        before->nickFallback == sources.fallbackNick) {
+        (!before->nickBlank || before->nickFallback == sources.fallbackNick())) {
         putText(row.displayNickname, before->displayNickname);
+        row.nickBlank = before->nickBlank;
+        putText(row.nickFallback, before->nickFallback);
     } else {
-        row.displayNickname =
-            ::displayNickname(user.nickname(), sources.fallbackNick, sources.font);
+        // As displayNickname makes it, the fallback asked for only when the nick shows
+        // nothing.
+        QString shown = ::displayNickname(user.nickname(), QString(), sources.font);
+        row.nickBlank = nickShowsNothing(shown, sources.font);
+        row.nickFallback = row.nickBlank ? sources.fallbackNick() : QString();
+        if (!row.nickFallback.isEmpty())
+            shown = row.nickFallback;
+        row.displayNickname = shown;
     }
     if (!(row.nickFont == sources.font))
         row.nickFont = sources.font;
-    if (row.nickFallback != sources.fallbackNick)
-        row.nickFallback = sources.fallbackNick;
     row.speaking = isUserSpeaking(sources.voice.get(), row.uid);
     row.speakVolume = userSpeakerVolume(sources.audio.get(), bag);
-    putText(row.nickColor, sources.nickColours.of(row.uid, before ? &before->nickColor : nullptr));
+    putText(row.nickColor,
+            sources.nickColours().of(row.uid, before ? &before->nickColor : nullptr));
     row.settled = user.getBool(nameid::bIsSettle);
     if (row.bag.get() != bag.get())
         row.bag = bag;

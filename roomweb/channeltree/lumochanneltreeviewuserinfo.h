@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,8 +66,10 @@ struct LumoChannelTreeViewUserInfo {
     QVariantMap strPluginExtent;
     bool settled = false;
     comptr<IPropBagWrapper> bag;  // the record the row was read from; not a map key
-    // What displayNickname was made from besides the nick; not map keys.
+    // What displayNickname was made from besides the nick; not map keys. The fallback
+    // counts only for a nick that shows nothing (`nickBlank`), and is kept only then.
     QFont nickFont;
+    bool nickBlank = false;
     QString nickFallback;
 };
 
@@ -217,13 +220,23 @@ public:
 };
 
 // What user rows are read from besides the member's record: the client's services, the
-// sub-channels' records, the application's font and the fallback nick. A run of reads
-// (one window's rows) looks them up once rather than once per row and field; the next run
-// looks them up again, so that a service that came or went, or a new font, is seen then.
-// GUI thread only; lives for one run.
+// sub-channels' records, the application's font and the fallback nick. A view keeps one
+// for its life and starts each run of reads (one window's rows) with beginRun(). The
+// client's services are looked up once, like the component root itself: the client keeps
+// them for the channel's life, so a view keeps each one it found, and one not found yet is
+// looked up again at the next run. The sub-channels' records and the font are read again
+// each run, the fallback nick at most once a run. GUI thread only.
 class UserRowSources {
 public:
+    // Looks the services up and begins the first run.
     UserRowSources();
+    UserRowSources(const UserRowSources&) = delete;
+    UserRowSources& operator=(const UserRowSources&) = delete;
+
+    // Begins another run: looks up the services still missing, takes the application's
+    // font and forgets what the last run read of sub-channels, the official-account check
+    // and the fallback nick.
+    void beginRun();
 
     // What the sub-channel's record says about typing and speaking, read once per
     // sub-channel.
@@ -231,20 +244,26 @@ public:
     // The client's official-account check (null without it), looked up on first use: only
     // the fields that are not compared ask it, and a run of unchanged rows reads none.
     ILumoCheckOfficialUser* official();
+    // The tree's nick colours, from `window` (none without it).
+    NickColours& nickColours() { return *m_nickColours; }
 
-    const comptr<ILumoChannelUserList> users;
-    const comptr<ILumoChannelWindow> window;
-    NickColours nickColours;  // the tree's, from `window`
-    const comptr<ILumoChannelVoiceInfo> voice;
-    const comptr<IChannelAudioLogic> audio;
-    const QFont font;
-    const QString fallbackNick;
+    comptr<ILumoChannelUserList> users;
+    comptr<ILumoChannelWindow> window;
+    comptr<ILumoChannelVoiceInfo> voice;
+    comptr<IChannelAudioLogic> audio;
+    QFont font;
+    // The translation of the fallback nick, asked for once a run and only when some nick
+    // shows nothing: most runs never need it.
+    const QString& fallbackNick();
 
 private:
-    const comptr<ILumoChannelInfomation> m_channel;
+    comptr<ILumoChannelInfomation> m_channel;
+    std::optional<NickColours> m_nickColours;  // always made, again when `window` is found
     std::vector<std::pair<uint32_t, PropBagReader::SubChannelRules>> m_subChannels;
     comptr<ILumoCheckOfficialUser> m_official;
     bool m_officialKnown = false;
+    QString m_fallbackNick;
+    bool m_fallbackKnown = false;
 };
 
 // The row of the member whose record `bag` is; null for a null record. The caller owns it.

@@ -55,9 +55,13 @@ QString displayNickname(const wchar_t* nick, const QString& fallback, const QFon
     const DisplayNameFilter& filter = DisplayNameFilter::instance();
     if (filter.needsFiltering(text))
         filter.filter(text);
-    if (!fallback.isEmpty() && (text.isEmpty() || textWidth(text, font) == 0.0))
+    if (!fallback.isEmpty() && nickShowsNothing(text, font))
         return fallback;
     return text;
+}
+
+bool nickShowsNothing(const QString& text, const QFont& font) {
+    return text.isEmpty() || textWidth(text, font) == 0.0;
 }
 
 QString displaySignature(const wchar_t* signature) {

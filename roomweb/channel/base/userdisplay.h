@@ -27,6 +27,9 @@
 QString displayNickname(const wchar_t* nick, const QString& fallback);
 // The same, measured in `font` (the application's font, looked up once by the caller).
 QString displayNickname(const wchar_t* nick, const QString& fallback, const QFont& font);
+// Whether a nick as displayNickname filtered it shows nothing in `font` (empty, or of
+// width 0): the case in which the fallback takes its place.
+bool nickShowsNothing(const QString& text, const QFont& font);
 // The signature as pages show it: formatted as the UI framework formats names, with each
 // tag of one to three word characters in square brackets ("[ab]") dropped where the
 // client has a VIP signature picture for it and kept otherwise.

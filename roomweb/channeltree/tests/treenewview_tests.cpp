@@ -41,6 +41,15 @@ protected:
     // The ids of a viewChanged or viewChanged2 emission.
     static QByteArray ids(const QSignalSpy& spy, int i) { return spy[i][3].toByteArray(); }
 
+    // Users 1000 to 1059 in the room, every folder open, the view's first runs made.
+    void showSixtyUsers() {
+        for (uint64_t uid = 1000; uid < 1060; ++uid)
+            userRow(uid, kRoom, (L"user" + std::to_wstring(uid)).c_str());
+        tree().requestItems();
+        tree().expandAllFolders();
+        tree().updateItems();
+    }
+
     QPointer<LumoChannelTreeNewView> m_tree;
 };
 
@@ -156,13 +165,7 @@ TEST_F(TreeNewViewOneChannel, AnEmptyTreeSendsNothingAndAnEmptyRowListIsZero) {
 // Room with 60 more users, every folder open, the window at the top.
 class TreeNewViewRows : public TreeNewView {
 protected:
-    TreeNewViewRows() {
-        for (uint64_t uid = 1000; uid < 1060; ++uid)
-            userRow(uid, kRoom, (L"user" + std::to_wstring(uid)).c_str());
-        tree().requestItems();
-        tree().expandAllFolders();
-        tree().updateItems();
-    }
+    TreeNewViewRows() { showSixtyUsers(); }
 };
 
 TEST_F(TreeNewViewRows, AScrollSendsTheIdsAgainAndOverScansAboveTenThousandAreIgnored) {
@@ -265,6 +268,38 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "nickColor", "#123456", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A view keeps the client's services it found; one missing at a run is looked for again at
+// the next, and what it says reaches the page then. Here the voice information and the
+// channel window are missing from the view's first run on.
+class TreeNewViewServices : public TreeNewView {
+protected:
+    TreeNewViewServices() {
+        ct::setServiceInterface<ILumoChannelVoiceInfo>("com.lumo.channelservice",
+                                                       comptr<ct::ChannelVoiceInfo>());
+        showSixtyUsers();
+    }
+};
+
+TEST_F(TreeNewViewServices, ThoseThatComeLaterAreUsedFromTheNextRun) {
+    const comptr<ct::ChannelVoiceInfo> voice = client.voice;
+    const comptr<ct::ChannelWindow> window = ct::make<ct::ChannelWindow>();
+    voice->speaking = {1005};
+    window->nickColours[{2, 1005}] = 0x123456u;
+    QSignalSpy changed(&tree(), &LumoChannelTreeNewView::viewChanged);
+    tree().fetchItems(5000);
+    EXPECT_EQ(changed.size(), 0) << "nothing changed while the services are missing";
+
+    ct::setServiceInterface<ILumoChannelVoiceInfo>("com.lumo.channelservice", voice);
+    ct::setServiceInterface<ILumoChannelWindow>("com.lumo.channelservice", window);
+    tree().fetchItems(5000);
+    ASSERT_EQ(changed.size(), 1);
+    const QVariantList users = changed[0][4].toList();
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users[0].toMap().value("uid"), 1005.0);
+    EXPECT_EQ(users[0].toMap().value("speaking"), true);
+    EXPECT_EQ(users[0].toMap().value("nickColor"), "#123456");
+}
 
 // The display nicks sent for user 1005 by an emission of viewChanged2.
 QStringList nicksOf1005(const QSignalSpy& spy, int i) {

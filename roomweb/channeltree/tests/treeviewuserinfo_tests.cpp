@@ -210,9 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The display nick of an earlier row is taken over only when it was made from the same
-// nick, font and fallback; the earlier row here carries a display nick no measure gives.
+// nick and font, and, for a nick that shows nothing, the same fallback; the earlier row
+// here carries a display nick no measure gives.
 struct NickReuse {
     const char* name;
+    const wchar_t* nick;
     std::function<void(LumoChannelTreeViewUserInfo&)> differ;
     bool reused;
 };
@@ -221,28 +223,35 @@ class TreeNewViewNickReuse : public TreeNewViewUserInfo,
                              public ::testing::WithParamInterface<NickReuse> {};
 
 TEST_P(TreeNewViewNickReuse, TheDisplayNickIsKeptOnlyForTheSameInputs) {
-    owl().setString(L"strNickname", L"Owl");
+    owl().setString(L"strNickname", GetParam().nick);
     Row before;
     ASSERT_TRUE(Row::fill(kOtherUid, before, nullptr));
-    ASSERT_EQ(before.displayNickname, "Owl");
+    const QString shown = before.displayNickname;
+    ASSERT_EQ(shown, *GetParam().nick ? "Owl" : "Lumo_User");
     before.displayNickname = "kept";
     GetParam().differ(before);
     Row row;
     Row::fill(kOtherUid, row, &before);
-    EXPECT_EQ(row.displayNickname, GetParam().reused ? "kept" : "Owl");
-    EXPECT_EQ(row.nickname, "Owl");
+    EXPECT_EQ(row.displayNickname, GetParam().reused ? "kept" : shown);
+    EXPECT_EQ(row.nickname, QString::fromWCharArray(GetParam().nick));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TreeNewViewNickReuse,
-    ::testing::Values(NickReuse{"Same", [](auto&) {}, true},
-                      NickReuse{"Nick", [](auto& row) { row.nickname = "Owlet"; }, false},
-                      NickReuse{"Font",
-                                [](auto& row) {
-                                    row.nickFont.setPointSize(row.nickFont.pointSize() + 7);
-                                },
-                                false},
-                      NickReuse{"Fallback", [](auto& row) { row.nickFallback = "Guest"; }, false}),
+    ::testing::Values(
+        NickReuse{"Same", L"Owl", [](auto&) {}, true},
+        NickReuse{"Nick", L"Owl", [](auto& row) { row.nickname = "Owlet"; }, false},
+        NickReuse{"Font", L"Owl",
+                  [](auto& row) { row.nickFont.setPointSize(row.nickFont.pointSize() + 7); },
+                  false},
+        NickReuse{"FallbackOfANickThatShows", L"Owl", [](auto& row) { row.nickFallback = "Guest"; },
+                  true},
+        NickReuse{"SameFallbackOfANickThatShowsNothing", L"", [](auto&) {}, true},
+        NickReuse{"FallbackOfANickThatShowsNothing", L"",
+                  [](auto& row) { row.nickFallback = "Guest"; }, false},
+        NickReuse{"FontOfANickThatShowsNothing", L"",
+                  [](auto& row) { row.nickFont.setPointSize(row.nickFont.pointSize() + 7); },
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The display signature of an earlier row is taken over only for the same signature

@@ -107,11 +107,14 @@ void LumoChannelTreeViewPrivate::collect() {
     }
 
     using UserRow = LumoChannelTreeNewViewUserInfo;
-    UserRowSources userSources;
+    if (userSources)
+        userSources->beginRun();
+    else
+        userSources = std::make_unique<UserRowSources>();
     const QVariantList userInfos = treewindow::refreshRows(
         userIds, userRecords[0], userRecords[1],
         [&](UID_T uid, UserRow& row, const UserRow* before) {
-            return UserRow::fill(uid, row, before, userSources);
+            return UserRow::fill(uid, row, before, *userSources);
         },
         &LumoChannelTreeViewUserInfo::VariantConvertor::toVariantMap);
     std::swap(userRecords[0], userRecords[1]);

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "client/channelservice.h"
@@ -59,6 +60,8 @@ public:
     QList<UID_T> userIds;
     QList<UID_T> channelIds;
     std::vector<LumoChannelTreeNewViewUserInfo> userRecords[2];
+    // What the user rows are read from, made at the first collect that reads them.
+    std::unique_ptr<UserRowSources> userSources;
     std::vector<LumoChannelTreeNewViewChannelInfo> channelRecords[2];
     QBasicTimer timer;
     uint32_t collectBegin = 0;
