@@ -11,16 +11,13 @@
 // word joiners and never adds an end tag; the only error is code 2; whatever the paste
 // wrote into the temporary folder is gone once it returns.
 #include <QDir>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "fuzz/support/fuzzing.h"
 #include "kzutility/testing.h"
 #include "roomweb/messaging/lumochannelmessageutility.h"
+#include "tests/support/pastemarkup.h"
 
 namespace {
 
@@ -37,39 +34,6 @@ QTemporaryDir& folders() {
         return made;
     }();
     return *dir;
-}
-
-// Why a tag of `text` is not part of a block the utility made, or "" when all are.
-std::string strayMarkup(const QString& text, const QString& imageCache) {
-    static const QRegularExpression tag(QStringLiteral(R"(\[/?pastedata\])"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    for (int from = 0;;) {
-        const QRegularExpressionMatch start = tag.match(text, from);
-        if (!start.hasMatch())
-            return std::string();
-        const QRegularExpressionMatch end = tag.match(text, start.capturedEnd());
-        if (start.captured() != QLatin1String("[PasteData]") || !end.hasMatch() ||
-            end.captured() != QLatin1String("[/PasteData]"))
-            return "a tag outside a block at " + std::to_string(start.capturedStart());
-        const QString body =
-            text.mid(start.capturedEnd(), end.capturedStart() - start.capturedEnd());
-        const QJsonDocument json = QJsonDocument::fromJson(body.toUtf8());
-        if (!json.isObject())
-            return "a block that is no object: " + body.toStdString();
-        const QJsonObject members = json.object();
-        for (auto it = members.begin(); it != members.end(); ++it) {
-            if (!it.value().isString())
-                return "a member that is no text: " + it.key().toStdString();
-            if (it.key() == QLatin1String("url"))
-                continue;
-            if (it.key() != QLatin1String("file") && it.key() != QLatin1String("shrink_file"))
-                return "a member of another name: " + it.key().toStdString();
-            const QFileInfo file(it.value().toString());
-            if (!file.isFile() || !file.canonicalFilePath().startsWith(imageCache))
-                return "a file outside the image cache: " + it.value().toString().toStdString();
-        }
-        from = end.capturedEnd();
-    }
 }
 
 }  // namespace
@@ -99,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     utility.pasteFromMimeData(&mime, text, errors);
 
     const QString imageCache = QDir(dir.filePath("cache/image")).canonicalPath() + '/';
-    const std::string stray = strayMarkup(text, imageCache);
+    const std::string stray = pastemarkup::strayMarkup(text, imageCache);
     FUZZ_CHECK(stray.empty(), stray << " in " << fuzz::printable(text.toStdString()) << " from "
                                     << fuzz::printable(rest));
     if (form == 0) {

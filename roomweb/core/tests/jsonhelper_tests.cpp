@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "roomweb/core/jsonhelper.h"
+#include "tests/support/nestedjson.h"
 
 namespace {
 
@@ -122,16 +123,6 @@ TEST(JsonHelper, NumbersBeyondTheDoubleRangeReadAsDefaultAndWriteAsNull) {
 
 namespace {
 
-std::string nested(size_t depth, const char* inner = "1") {
-    std::string text;
-    for (size_t i = 0; i < depth; ++i)
-        text += i % 2 ? "{\"k\":" : "[";
-    text += inner;
-    for (size_t i = depth; i-- > 0;)
-        text += i % 2 ? "}" : "]";
-    return text;
-}
-
 // Documents from outside are read with a depth limit: one level more than the limit is
 // malformed, however it nests, and no depth reaches the stack.
 TEST(ParseJsonDocument, NestingBeyondTheLimitIsMalformed) {
@@ -139,11 +130,11 @@ TEST(ParseJsonDocument, NestingBeyondTheLimitIsMalformed) {
     const struct { const char* name; std::string text; bool parsed; } rows[] = {
         {"a scalar",                       "7",                                 true},
         {"an object",                      R"({"url":"https://a.example/"})",   true},
-        {"as deep as the limit",           nested(lumo::kJsonMaxDepth),         true},
-        {"one level deeper",               nested(lumo::kJsonMaxDepth + 1),     false},
-        {"deep in a member, then closed",  "[" + nested(lumo::kJsonMaxDepth) + "]", false},
-        {"deep, then back and deep again", "[" + nested(lumo::kJsonMaxDepth - 1) + "," + nested(lumo::kJsonMaxDepth - 1) + "]", true},
-        {"100,000 deep",                   nested(100000),                      false},
+        {"as deep as the limit",           nestedJson(lumo::kJsonMaxDepth),         true},
+        {"one level deeper",               nestedJson(lumo::kJsonMaxDepth + 1),     false},
+        {"deep in a member, then closed",  "[" + nestedJson(lumo::kJsonMaxDepth) + "]", false},
+        {"deep, then back and deep again", "[" + nestedJson(lumo::kJsonMaxDepth - 1) + "," + nestedJson(lumo::kJsonMaxDepth - 1) + "]", true},
+        {"100,000 deep",                   nestedJson(100000),                      false},
         {"100,000 deep and cut",           std::string(100000, '['),           false},
         {"not JSON",                       "{url:",                             false},
         {"trailing text",                  "{} x",                              false},

@@ -15,6 +15,7 @@
 #include "roomweb/desktop/overlay/lumooverlay.h"
 #include "roomweb/desktop/overlay/lumooverlay_p.h"
 #include "roomweb/desktop/tests/overlayfixture.h"
+#include "tests/support/nestedjson.h"
 #include "win32/testing.h"
 
 namespace {
@@ -453,16 +454,6 @@ TEST_F(OverlayController, UntrustedPayloadsAreDropped) {
 TEST_F(OverlayController, BodiesDeeperThanTheJsonLimitAreDropped) {
     GameSide game;
     ASSERT_TRUE(startAndLink(game));
-    // Arrays and objects in turn, an array outermost.
-    const auto nested = [](unsigned depth, const std::string& inner) {
-        std::string body;
-        for (unsigned level = 0; level < depth; ++level)
-            body += level % 2 ? "{\"a\":" : "[";
-        body += inner;
-        for (unsigned level = depth; level-- > 0;)
-            body += level % 2 ? "}" : "]";
-        return body;
-    };
     const struct {
         const char* name;
         unsigned depth;
@@ -478,7 +469,7 @@ TEST_F(OverlayController, BodiesDeeperThanTheJsonLimitAreDropped) {
         SCOPED_TRACE(row.name);
         kzbase::testing::clearLog();
         const size_t answered = game.commands().size();
-        ASSERT_TRUE(game.send("game.input", nested(row.depth, row.inner)));
+        ASSERT_TRUE(game.send("game.input", nestedJson(row.depth, row.inner)));
         // Handled in order: once this is answered, the body before it was handled.
         ASSERT_TRUE(game.send("game.process", "{}"));
         ASSERT_TRUE(game.waitForCommands(answered + 1));

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -16,6 +15,7 @@
 #include "kzutility/testing.h"
 #include "roomweb/messaging/lumochannelmessageutility.h"
 #include "roomweb/messaging/tests/chatfixture.h"
+#include "tests/support/pastemarkup.h"
 #include "tests/support/qtprint.h"
 
 namespace {
@@ -228,34 +228,6 @@ TEST(PasteSteps, DynamicPicturesBecomeAddressMarkup) {
               R"([PasteData]{"file":"f.jpg","shrink_file":"s.png"}[/PasteData])");
 }
 
-// Whether every markup tag of `text`, in any letter case, belongs to a block the utility
-// could have made: an exact start tag, a JSON object of its members, an exact end tag.
-bool onlyOwnBlocks(const QString& text) {
-    static const QRegularExpression tag(R"(\[/?pastedata\])",
-                                        QRegularExpression::CaseInsensitiveOption);
-    static const QStringList members = {"url", "file", "shrink_file"};
-    for (int from = 0;;) {
-        const QRegularExpressionMatch start = tag.match(text, from);
-        if (!start.hasMatch())
-            return true;
-        const QRegularExpressionMatch end = tag.match(text, start.capturedEnd());
-        if (start.captured() != "[PasteData]" || !end.hasMatch() ||
-            end.captured() != "[/PasteData]")
-            return false;
-        QJsonParseError error{};
-        const QJsonDocument json = QJsonDocument::fromJson(
-            text.mid(start.capturedEnd(), end.capturedStart() - start.capturedEnd()).toUtf8(),
-            &error);
-        if (error.error != QJsonParseError::NoError || !json.isObject())
-            return false;
-        for (const QString& key : json.object().keys()) {
-            if (!members.contains(key))
-                return false;
-        }
-        from = end.capturedEnd();
-    }
-}
-
 // Words that spell a tag keep their letters, with an invisible word joiner after the "[";
 // an address that spells one has the tag's brackets encoded.
 TEST(PasteSteps, CopiedTextAndAddressesMakeNoMarkup) {
@@ -297,6 +269,7 @@ TEST(PasteSteps, CopiedTextAndAddressesMakeNoMarkup) {
          },
          Utility::urlPasteMarkup("[dyimg]A") + Utility::urlPasteMarkup("[dyimg]A") + "x[/dyimg]"},
     };
+    const QString imageCache = QString::fromStdWString(AppDataPath::GetCachePath()) + "/image";
     Utility utility(nullptr);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -306,7 +279,7 @@ TEST(PasteSteps, CopiedTextAndAddressesMakeNoMarkup) {
         QList<int> errors;
         utility.pasteFromMimeData(&mime, text, errors);
         EXPECT_EQ(text, row.text);
-        EXPECT_TRUE(onlyOwnBlocks(text)) << text.toStdString();
+        EXPECT_EQ(pastemarkup::strayMarkup(text, imageCache), "") << text.toStdString();
     }
     EXPECT_EQ(Utility::filePasteMarkup("", "/cache/a.[PasteData]"), "");
     EXPECT_EQ(Utility::filePasteMarkup("/cache/[/pastedata]/s.png", "/cache/a.jpg"), "");
