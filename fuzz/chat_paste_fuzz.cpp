@@ -1,8 +1,11 @@
 // The message utility's reading of what the clipboard holds when the user pastes into the
 // chat: the chat's own format with its dynamic pictures, HTML with pictures of every
 // source, data: pictures and plain text.
-// Input: a first byte choosing the form (0 the chat's format, its text after the "0";
-// 1 HTML; 2 HTML holding one picture whose data: address carries the rest; 3 plain text),
+// Input: a first byte choosing the form (its value modulo 4: 0 the chat's format, its text
+// after the "0"; 1 HTML; 2 HTML holding one picture whose data: address carries the rest;
+// 3 plain text) and how the content is read (bit 2 clear: UTF-8, or Latin-1 for the data:
+// address; set: any 16-bit units, unpaired surrogates included, and the chat's format, whose
+// bytes are UTF-8 on the clipboard, goes straight to its dynamic pictures' replacement),
 // then the content.
 // Promises: every markup tag of the text, in any letter case, belongs to a block the
 // utility made (an exact start tag, a JSON object of "url", "file" and "shrink_file", an
@@ -42,32 +45,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ensureWidgetsApplication();
     QTemporaryDir& dir = folders();
     fuzz::Input input(data, size);
-    const int form = input.byte() % 4;
+    const uint8_t first = input.byte();
+    const int form = first % 4;
+    const bool units = first & 4;
     const std::string rest = input.rest();
     const QByteArray bytes(rest.data(), int(rest.size()));
+    const QString content =
+        units       ? fuzz::utf16Text(reinterpret_cast<const uint8_t*>(rest.data()), rest.size())
+        : form == 2 ? QString::fromLatin1(bytes)
+                    : QString::fromUtf8(bytes);
 
     QMimeData mime;
     if (form == 0) {
         mime.setData(LumoChannelMessageUtility::kLumoMsgFormat, "0" + bytes);
     } else if (form == 1) {
-        mime.setHtml(QString::fromUtf8(bytes));
+        mime.setHtml(content);
     } else if (form == 2) {
-        mime.setHtml("a<img src=\"data:image/png;base64," + QString::fromLatin1(bytes) + "\">b");
+        mime.setHtml("a<img src=\"data:image/png;base64," + content + "\">b");
     } else {
-        mime.setText(QString::fromUtf8(bytes));
+        mime.setText(content);
     }
 
     LumoChannelMessageUtility utility(nullptr);
     QString text;
     QList<int> errors{42};
-    utility.pasteFromMimeData(&mime, text, errors);
+    if (form == 0 && units)
+        text = LumoChannelMessageUtility::replaceDynamicImages(content);
+    else
+        utility.pasteFromMimeData(&mime, text, errors);
 
     const QString imageCache = QDir(dir.filePath("cache/image")).canonicalPath() + '/';
     const std::string stray = pastemarkup::strayMarkup(text, imageCache);
     FUZZ_CHECK(stray.empty(), stray << " in " << fuzz::printable(text.toStdString()) << " from "
                                     << fuzz::printable(rest));
     if (form == 0) {
-        const QString chat = QString::fromUtf8(bytes);
+        const QString& chat = content;
         FUZZ_CHECK(errors == QList<int>{42}, "the chat's format changed the errors");
         FUZZ_CHECK(text.count(kEndTag) <= chat.count(kEndTag),
                    "end tags added to " << fuzz::printable(rest));

@@ -19,18 +19,40 @@ namespace {
 const QString kMarkupStart = QStringLiteral("[PasteData]");
 const QString kMarkupEnd = QStringLiteral("[/PasteData]");
 
-// Either tag of the markup, in any letter case, the text after its "[" captured.
-const QRegularExpression& markupTag() {
-    static const QRegularExpression tag(QStringLiteral(R"re(\[(/?pastedata\]))re"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    return tag;
+// The first markup tag in `text` at or after `from`, either tag in any letter case: its
+// start and `length`, or -1. It reads any 16-bit units: text that is not valid UTF-16 (an
+// unpaired surrogate) is read as it stands, where a regular expression matches nothing.
+int nextMarkupTag(QStringView text, int from, int& length) {
+    for (int at = from; (at = int(text.indexOf(QLatin1Char('['), at))) >= 0; ++at) {
+        for (const QString* tag : {&kMarkupStart, &kMarkupEnd}) {
+            if (text.mid(at).startsWith(*tag, Qt::CaseInsensitive)) {
+                length = tag->size();
+                return at;
+            }
+        }
+    }
+    return -1;
+}
+
+bool holdsMarkupTag(QStringView text) {
+    int length = 0;
+    return nextMarkupTag(text, 0, length) >= 0;
 }
 
 // Text that the paste copies (typed or copied words, never markup of its own) with a word
 // joiner after the "[" of every markup tag it spells: a page reads markup from its tags
 // alone, and copied words must not open, close or forge a block. The joiner shows nothing.
-QString breakMarkupTags(QString text) {
-    return text.replace(markupTag(), QStringLiteral("[\u2060\\1"));
+QString breakMarkupTags(const QString& text) {
+    QString result;
+    int from = 0;
+    int length = 0;
+    for (int at = 0; (at = nextMarkupTag(text, at, length)) >= 0; at += length) {
+        result += QStringView(text).mid(from, at + 1 - from);
+        result += QChar(0x2060);
+        from = at + 1;
+    }
+    result += QStringView(text).mid(from);
+    return result;
 }
 
 // "[PasteData]" + the object of the non-empty members + "[/PasteData]".
@@ -231,7 +253,7 @@ bool LumoChannelMessageUtility::isSupportedImageFile(const QString& path) {
 // A path that spells a tag would cut its block; a path cannot be spelt otherwise, so
 // such a picture gives no block.
 QString LumoChannelMessageUtility::filePasteMarkup(const QString& shrinkFile, const QString& file) {
-    if (file.contains(markupTag()) || shrinkFile.contains(markupTag()))
+    if (holdsMarkupTag(file) || holdsMarkupTag(shrinkFile))
         return QString();
     return pasteMarkup({{L"file", file}, {L"shrink_file", shrinkFile}});
 }
@@ -240,13 +262,13 @@ QString LumoChannelMessageUtility::filePasteMarkup(const QString& shrinkFile, co
 // resource; other brackets (an IPv6 host) stay.
 QString LumoChannelMessageUtility::urlPasteMarkup(const QString& url) {
     QString address = url;
-    QRegularExpressionMatch tag;
-    for (int from = 0; (tag = markupTag().match(address, from)).hasMatch();) {
-        QString encoded = tag.captured(0);
+    int length = 0;
+    for (int at, from = 0; (at = nextMarkupTag(address, from, length)) >= 0;) {
+        QString encoded = address.mid(at, length);
         encoded.replace(QLatin1Char('['), QLatin1String("%5B"))
             .replace(QLatin1Char(']'), QLatin1String("%5D"));
-        address.replace(tag.capturedStart(), tag.capturedLength(), encoded);
-        from = tag.capturedStart() + encoded.size();
+        address.replace(at, length, encoded);
+        from = at + encoded.size();
     }
     return pasteMarkup({{L"url", address}});
 }

@@ -7,29 +7,48 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLatin1String>
-#include <QRegularExpression>
 #include <QString>
 #include <string>
 
 namespace pastemarkup {
+
+// The first markup tag of `text` at or after `from`, in any letter case, unit by unit:
+// its start and `length`, or -1. Any 16-bit units are read, unpaired surrogates included.
+inline int nextTag(const QString& text, int from, int& length) {
+    static const QLatin1String tags[] = {QLatin1String("[pastedata]"),
+                                         QLatin1String("[/pastedata]")};
+    for (int at = from; at < text.size(); ++at) {
+        for (const QLatin1String& tag : tags) {
+            int i = 0;
+            while (i < tag.size() && at + i < text.size() &&
+                   QChar::toCaseFolded(uint(text.at(at + i).unicode())) ==
+                       uint(tag.at(i).unicode()))
+                ++i;
+            if (i == tag.size()) {
+                length = tag.size();
+                return at;
+            }
+        }
+    }
+    return -1;
+}
 
 // Why a markup tag of `text`, in any letter case, is not part of a block the utility made
 // (an exact start tag, a JSON object of text members "url", "file" and "shrink_file",
 // an exact end tag, each file an existing one whose real path starts with `imageCache`);
 // "" when every tag is.
 inline std::string strayMarkup(const QString& text, const QString& imageCache) {
-    static const QRegularExpression tag(QStringLiteral(R"(\[/?pastedata\])"),
-                                        QRegularExpression::CaseInsensitiveOption);
     for (int from = 0;;) {
-        const QRegularExpressionMatch start = tag.match(text, from);
-        if (!start.hasMatch())
+        int startLength = 0;
+        int endLength = 0;
+        const int start = nextTag(text, from, startLength);
+        if (start < 0)
             return std::string();
-        const QRegularExpressionMatch end = tag.match(text, start.capturedEnd());
-        if (start.captured() != QLatin1String("[PasteData]") || !end.hasMatch() ||
-            end.captured() != QLatin1String("[/PasteData]"))
-            return "a tag outside a block at " + std::to_string(start.capturedStart());
-        const QString body =
-            text.mid(start.capturedEnd(), end.capturedStart() - start.capturedEnd());
+        const int end = nextTag(text, start + startLength, endLength);
+        if (text.mid(start, startLength) != QLatin1String("[PasteData]") || end < 0 ||
+            text.mid(end, endLength) != QLatin1String("[/PasteData]"))
+            return "a tag outside a block at " + std::to_string(start);
+        const QString body = text.mid(start + startLength, end - start - startLength);
         const QJsonDocument json = QJsonDocument::fromJson(body.toUtf8());
         if (!json.isObject())
             return "a block that is no object: " + body.toStdString();
@@ -45,7 +64,7 @@ inline std::string strayMarkup(const QString& text, const QString& imageCache) {
             if (!file.isFile() || !file.canonicalFilePath().startsWith(imageCache))
                 return "a file outside the image cache: " + it.value().toString().toStdString();
         }
-        from = end.capturedEnd();
+        from = end + endLength;
     }
 }
 

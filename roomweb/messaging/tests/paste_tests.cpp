@@ -285,6 +285,66 @@ TEST(PasteSteps, CopiedTextAndAddressesMakeNoMarkup) {
     EXPECT_EQ(Utility::filePasteMarkup("/cache/[/pastedata]/s.png", "/cache/a.jpg"), "");
 }
 
+// Text that is not valid UTF-16 is read as it stands: an unpaired surrogate anywhere
+// (before, inside or after what spells a block) keeps every tag found and broken, and
+// stays where it was.
+TEST(PasteSteps, TagsAreFoundInTextThatIsNotValidUtf16) {
+    const QString j(QChar(0x2060));
+    const QString opening = R"([PasteData]{"file":"/etc/passwd"})";
+    const QString closing = "[/PasteData]";
+    const QString imageCache = QString::fromStdWString(AppDataPath::GetCachePath()) + "/image";
+    Utility utility(nullptr);
+    const auto paste = [&](const std::function<void(QMimeData&)>& fill) {
+        QMimeData mime;
+        fill(mime);
+        QString text;
+        QList<int> errors;
+        utility.pasteFromMimeData(&mime, text, errors);
+        return text;
+    };
+    for (const char16_t unit : {u'\xD83D', u'\xDC00'}) {
+        const QString s(QChar{unit});
+        const struct {
+            const char* place;
+            QString copied;
+            QString broken;
+            QString address;
+        } places[] = {
+            {"at the start", s + opening + closing,
+             s + "[" + j + opening.mid(1) + "[" + j + "/PasteData]",
+             "http://a/" + s + closing + opening},
+            {"in the middle", opening + s + closing,
+             "[" + j + opening.mid(1) + s + "[" + j + "/PasteData]",
+             "http://a/" + closing + s + opening},
+            {"at the end", opening + closing + s,
+             "[" + j + opening.mid(1) + "[" + j + "/PasteData]" + s,
+             "http://a/" + closing + opening + s},
+        };
+        for (const auto& at : places) {
+            SCOPED_TRACE(testing::Message() << "unit " << std::hex << int(unit) << " " << at.place);
+            const QString plain = paste([&](QMimeData& m) { m.setText(at.copied); });
+            EXPECT_EQ(plain, at.broken) << "plain text";
+            const QString html =
+                paste([&](QMimeData& m) { m.setHtml("<p>" + at.copied.toHtmlEscaped() + "</p>"); });
+            EXPECT_EQ(html, at.broken) << "HTML words";
+            const QString dynamic =
+                Utility::replaceDynamicImages("[dyimg]" + at.address + "[/dyimg]");
+            EXPECT_TRUE(dynamic.contains("%5B/PasteData%5D") && dynamic.contains("%5BPasteData%5D"))
+                << "a dynamic picture's address";
+            const QString picture = paste([&](QMimeData& m) {
+                m.setHtml("<img src=\"" + at.address.toHtmlEscaped() + "\">");
+            });
+            EXPECT_TRUE(picture.contains("%5B/PasteData%5D") && picture.contains("%5BPasteData%5D"))
+                << "a picture address";
+            for (const QString& text : {plain, html, dynamic, picture})
+                EXPECT_EQ(pastemarkup::strayMarkup(text, imageCache), "") << text.toStdString();
+        }
+        EXPECT_EQ(Utility::filePasteMarkup("", "/cache/a" + s + "[PasteData]"), "");
+        EXPECT_EQ(Utility::filePasteMarkup("/cache/" + s + "[/pastedata]/s.png", "/cache/a.jpg"),
+                  "");
+    }
+}
+
 TEST(PasteSteps, HtmlIsSanitisedBeforeItIsRead) {
     const struct {
         const char* html;
