@@ -1,7 +1,6 @@
 // Pop-up browsers of this process made from a page's window options.
 #include <windows.h>
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -14,10 +13,13 @@
 
 namespace {
 
-// The url as logged: its query and fragment may carry a ticket.
+// The url as logged: its query and fragment may carry a ticket. The cut reads any 16-bit
+// units, so text that is not valid UTF-16 is cut too.
 QString loggedUrl(const QString& url) {
-    const int cut = url.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    return cut < 0 ? url : url.left(cut);
+    const auto cut = std::find_if(url.begin(), url.end(), [](QChar c) {
+        return c == QLatin1Char('?') || c == QLatin1Char('#');
+    });
+    return url.left(int(cut - url.begin()));
 }
 
 // The far edge of a rectangle the other process gives: an extent that would pass the

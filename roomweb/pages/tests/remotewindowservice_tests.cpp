@@ -228,6 +228,18 @@ TEST_F(RemoteWindowService, TheCreatorReadsEveryOptionAndLogsTheUrlWithoutItsQue
                      "parentHandle:0,resizable:true,sharemem:null,x:null,y:null"));
 }
 
+// An address that is not valid UTF-16 loses its query and fragment in the log all the same.
+TEST_F(RemoteWindowService, TheLoggedUrlLosesItsQueryInTextThatIsNotValidUtf16) {
+    for (const char16_t unit : {u'\xD83D', u'\xDC00'}) {
+        const QString url = "https://p.test/" + QString(QChar{unit}) + "gift?ticket=secret#top";
+        LumoRemoteWindowBrowserCreator::createBrowser({{"url", url}});
+        EXPECT_EQ(lt::liveBrowsers().last()->url(), url);
+    }
+    EXPECT_EQ(log.find("gift,transparent:false").size(), 2u);
+    EXPECT_FALSE(log.contains("secret"));
+    EXPECT_FALSE(log.contains("#top"));
+}
+
 // The other process's numbers are any ints: a far edge past the largest or smallest
 // coordinate stops there.
 TEST_F(RemoteWindowService, CaptionRectanglesStopAtTheEndsOfTheCoordinates) {
