@@ -4,9 +4,10 @@
 // Input: a first byte choosing the form (its value modulo 4: 0 the chat's format, its text
 // after the "0"; 1 HTML; 2 HTML holding one picture whose data: address carries the rest;
 // 3 plain text) and how the content is read (bit 2 clear: UTF-8, or Latin-1 for the data:
-// address; set: any 16-bit units, unpaired surrogates included, and the chat's format, whose
-// bytes are UTF-8 on the clipboard, goes straight to its dynamic pictures' replacement),
-// then the content.
+// address; set: any 16-bit units, unpaired surrogates included, each byte the unit of its
+// value but 0xFF, which takes the next two bytes as one unit, little-endian; and the chat's
+// format, whose bytes are UTF-8 on the clipboard, goes straight to its dynamic pictures'
+// replacement), then the content.
 // Promises: every markup tag of the text, in any letter case, belongs to a block the
 // utility made (an exact start tag, a JSON object of "url", "file" and "shrink_file", an
 // exact end tag), whose files lie in the client's image cache; the chat's format leaves
@@ -39,6 +40,22 @@ QTemporaryDir& folders() {
     return *dir;
 }
 
+// Any 16-bit units, read so that words and odd units are both near at hand: each byte is the
+// unit of its value, but for 0xFF, which takes the next two bytes as one unit.
+QString unitsText(const QByteArray& bytes) {
+    QString text;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const auto at = [&bytes](int k) { return char16_t(uint8_t(bytes[k])); };
+        if (at(i) == 0xFF && i + 2 < bytes.size()) {
+            text.append(QChar(char16_t(at(i + 1) | at(i + 2) << 8)));
+            i += 2;
+        } else {
+            text.append(QChar(at(i)));
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,10 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool units = first & 4;
     const std::string rest = input.rest();
     const QByteArray bytes(rest.data(), int(rest.size()));
-    const QString content =
-        units       ? fuzz::utf16Text(reinterpret_cast<const uint8_t*>(rest.data()), rest.size())
-        : form == 2 ? QString::fromLatin1(bytes)
-                    : QString::fromUtf8(bytes);
+    const QString content = units       ? unitsText(bytes)
+                            : form == 2 ? QString::fromLatin1(bytes)
+                                        : QString::fromUtf8(bytes);
 
     QMimeData mime;
     if (form == 0) {
@@ -74,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         utility.pasteFromMimeData(&mime, text, errors);
 
-    const QString imageCache = QDir(dir.filePath("cache/image")).canonicalPath() + '/';
+    // From the run's folder, which always exists: the cache's folder does not until a
+    // picture is kept, and no real path is none.
+    const QString imageCache = QDir(dir.path()).canonicalPath() + "/cache/image/";
     const std::string stray = pastemarkup::strayMarkup(text, imageCache);
     FUZZ_CHECK(stray.empty(), stray << " in " << fuzz::printable(text.toStdString()) << " from "
                                     << fuzz::printable(rest));
