@@ -109,11 +109,7 @@ QList<quint64> LumoChannelTreeNewView::_rowsToSend(QList<quint64> rows, bool mov
 // run's with: of an unchanged row, what is not compared is not read again.
 QVariantList LumoChannelTreeNewView::_userInfos() {
     using Row = LumoChannelTreeNewViewUserInfo;
-    if (m_userSources)
-        m_userSources->beginRun();
-    else
-        m_userSources = std::make_unique<UserRowSources>();
-    UserRowSources& sources = *m_userSources;
+    UserRowSources& sources = UserRowSources::forRun(m_userSources);
     const auto fill = [&](UID_T uid, Row& row, const Row* before) {
         return Row::refresh(uid, row, before, sources);
     };

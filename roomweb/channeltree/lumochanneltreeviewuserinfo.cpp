@@ -224,6 +224,14 @@ void UserRowSources::beginRun() {
     m_fallbackKnown = false;
 }
 
+UserRowSources& UserRowSources::forRun(std::unique_ptr<UserRowSources>& kept) {
+    if (kept)
+        kept->beginRun();
+    else
+        kept = std::make_unique<UserRowSources>();
+    return *kept;
+}
+
 const PropBagReader::SubChannelRules& UserRowSources::subChannelRules(uint32_t sid) {
     for (const auto& known : m_subChannels)
         if (known.first == sid)

@@ -237,6 +237,8 @@ public:
     // font and forgets what the last run read of sub-channels, the official-account check
     // and the fallback nick.
     void beginRun();
+    // A view's sources for its next run: made at the first (in `kept`), begun again after.
+    static UserRowSources& forRun(std::unique_ptr<UserRowSources>& kept);
 
     // What the sub-channel's record says about typing and speaking, read once per
     // sub-channel.

@@ -107,14 +107,11 @@ void LumoChannelTreeViewPrivate::collect() {
     }
 
     using UserRow = LumoChannelTreeNewViewUserInfo;
-    if (userSources)
-        userSources->beginRun();
-    else
-        userSources = std::make_unique<UserRowSources>();
+    UserRowSources& users = UserRowSources::forRun(userSources);
     const QVariantList userInfos = treewindow::refreshRows(
         userIds, userRecords[0], userRecords[1],
         [&](UID_T uid, UserRow& row, const UserRow* before) {
-            return UserRow::fill(uid, row, before, *userSources);
+            return UserRow::fill(uid, row, before, users);
         },
         &LumoChannelTreeViewUserInfo::VariantConvertor::toVariantMap);
     std::swap(userRecords[0], userRecords[1]);
